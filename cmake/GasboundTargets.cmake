@@ -1,0 +1,55 @@
+# Shared compile settings and the two helpers every folder uses, so that adding a source
+# or a test file never needs a CMake edit.
+
+add_library(gb_settings INTERFACE)
+target_compile_options(gb_settings INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-missing-field-initializers>)
+target_compile_definitions(gb_settings INTERFACE GLM_ENABLE_EXPERIMENTAL GLM_FORCE_XYZW_ONLY)
+if(GASBOUND_SANITIZE)
+  target_compile_options(gb_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                         -fno-sanitize-recover=undefined)
+  target_link_options(gb_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+# gb_add_library(<name> DIRS <folders...> [DEPS <targets...>])
+# One static library from every .cpp below the folders; headers are included as
+# "platform/engine/GameObject.h" relative to src/.
+function(gb_add_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(_src "")
+  foreach(_d ${ARG_DIRS})
+    file(GLOB_RECURSE _more CONFIGURE_DEPENDS "${_d}/*.cpp")
+    list(APPEND _src ${_more})
+  endforeach()
+  if(_src)
+    add_library(${name} STATIC ${_src})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC gb_settings ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE gb_settings ${ARG_DEPS})
+  endif()
+endfunction()
+
+# gb_add_test_dir(<name> DIR <folder> DEPS <targets...>)
+# One GoogleTest executable from every .cpp in <folder>; each test is its own CTest case.
+function(gb_add_test_dir name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name} ${_src})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE gb_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "GASBOUND_ASSETS=${PROJECT_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# gb_add_bench(<name> SOURCES <files...> DEPS <targets...>)
+function(gb_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,13 @@
+#pragma once
+// Each subcommand of `gasbound` adds itself to the command line here. The command-line
+// library is included only by the .cpp files that parse (its headers are slow to build).
+namespace CLI {
+class App;
+}
+
+namespace gb::app {
+
+// Exit code of the subcommand that ran; set by its callback.
+int& ExitCode();
+
+}  // namespace gb::app

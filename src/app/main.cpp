@@ -1,0 +1,21 @@
+// gasbound: one binary, one subcommand per job (see README.md).
+#include <CLI/CLI.hpp>
+
+#include "app/commands/Commands.h"
+#include "common/ConstData.h"
+
+namespace gb::app {
+int& ExitCode() {
+  static int code = 0;
+  return code;
+}
+}  // namespace gb::app
+
+int main(int argc, char** argv) {
+  CLI::App app{"Gasbound: a small online top-down action game"};
+  app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("gasbound ") + gb::ConstData::Version);
+  // Subcommands register here, one line each.
+  CLI11_PARSE(app, argc, argv);
+  return gb::app::ExitCode();
+}

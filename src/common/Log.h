@@ -1,0 +1,41 @@
+#pragma once
+// The developer log: information, warning and error lines, never shown to players.
+// Formatting is fmt's; "{0}" and "{}" both work. Tests capture lines with LogCapture.
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace gb {
+
+enum class LogLevel { Info, Warning, Error };
+
+namespace log {
+
+void Write(LogLevel level, std::string_view message);
+
+template <class... Args>
+void Info(fmt::format_string<Args...> format, Args&&... args) {
+  Write(LogLevel::Info, fmt::format(format, std::forward<Args>(args)...));
+}
+template <class... Args>
+void Warning(fmt::format_string<Args...> format, Args&&... args) {
+  Write(LogLevel::Warning, fmt::format(format, std::forward<Args>(args)...));
+}
+template <class... Args>
+void Error(fmt::format_string<Args...> format, Args&&... args) {
+  Write(LogLevel::Error, fmt::format(format, std::forward<Args>(args)...));
+}
+
+// Lines below this level are not printed (they still reach observers).
+void SetPrintLevel(LogLevel level);
+// Quiet mode for tests and tools that print JSON on stdout: nothing is printed.
+void SetPrinting(bool on);
+
+using Observer = std::function<void(LogLevel, std::string_view)>;
+int AddObserver(Observer observer);
+void RemoveObserver(int id);
+
+}  // namespace log
+}  // namespace gb

@@ -1,0 +1,65 @@
+#include "platform/engine/GameObject.h"
+
+#include "platform/engine/Scene.h"
+
+namespace gb {
+
+GameObject::GameObject(Scene& scene, std::string name, std::uint64_t id)
+    : scene_(&scene), name_(std::move(name)), id_(id), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+Client& GameObject::client() const { return scene_->client(); }
+
+void GameObject::SetLayerRecursively(int layer) {
+  layer_ = layer;
+  for (Transform* child : transform_.Children()) child->gameObject().SetLayerRecursively(layer);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+  GB_ASSERT(!destroyed_, "component added to a destroyed object");
+  Component* raw = component.get();
+  raw->owner_ = this;
+  components_.push_back(std::move(component));
+  scene_->RegisterComponent(raw);
+  if (scene_->Building()) {
+    scene_->pendingAwake_.push_back(raw);
+  } else if (activeInHierarchy_) {
+    scene_->AwakeAndEnable(raw);
+  }
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  RefreshActive();
+}
+
+void GameObject::OnParentChanged() { RefreshActive(); }
+
+void GameObject::RefreshActive() {
+  Transform* parent = transform_.Parent();
+  const bool now = activeSelf_ && (parent == nullptr || parent->gameObject().activeInHierarchy_);
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    if (!now) {
+      ++activationEpoch_;
+      for (auto& c : components_) scene_->DisableComponent(c.get());
+    } else if (!scene_->Building()) {
+      RunEnableHooks();
+    }
+  }
+  // Children follow; copy, a hook may re-parent.
+  const std::vector<Transform*> children = transform_.Children();
+  for (Transform* child : children) child->gameObject().RefreshActive();
+}
+
+void GameObject::RunEnableHooks() {
+  // Index loop: a hook may add components to this object.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    if (!activeInHierarchy_) return;
+    scene_->AwakeAndEnable(components_[i].get());
+  }
+}
+
+}  // namespace gb
