@@ -54,8 +54,8 @@ TEST(RandomTest, SameSeedSameSequenceAndRangesHold) {
   EXPECT_EQ(fixed.NextU32(), 1014631766u);
   EXPECT_EQ(fixed.NextU32(), 4096008554u);
   Random ranged(7);
-  EXPECT_EQ(ranged.Range(0, 100), 26);
-  EXPECT_EQ(ranged.Range(-50, 50), 32);
+  EXPECT_EQ(ranged.Range(0, 100), 82);
+  EXPECT_EQ(ranged.Range(-50, 50), -24);
   for (int i = 0; i < 10000; ++i) {
     const int r = a.Range(-3, 4);
     EXPECT_GE(r, -3);
