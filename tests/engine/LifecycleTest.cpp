@@ -39,8 +39,9 @@ class LifecycleTest : public ::testing::Test {
     client.scenes().LoadSceneNow("Empty");
   }
   Scene& scene() { return client.scene(); }
-  Client client;
+  // Before the client: probes write to it from OnDestroy when the client goes.
   std::vector<std::string> journal;
+  Client client;
 };
 
 TEST_F(LifecycleTest, HooksRunInDocumentedOrder) {
