@@ -1,0 +1,89 @@
+#pragma once
+// One room of the server: its options, its players, the scene it is in and what that
+// scene has accumulated for later joiners (cached creations and kept calls, in arrival
+// order), and the owner of every networked object.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/net/Transport.h"
+#include "platform/net/wire/Codec.h"
+
+namespace gb::server {
+
+struct RoomPlayer {
+  int number = 0;
+  PeerId peer = 0;
+  std::string nickname;
+};
+
+struct ViewRecord {
+  int creator = 0;
+  int owner = 0;  // 0: the room
+  bool roomObject = false;
+};
+
+class Room {
+ public:
+  Room(std::string name, std::string game_version) : name_(std::move(name)), gameVersion_(std::move(game_version)) {}
+
+  const std::string& Name() const { return name_; }
+  const std::string& GameVersion() const { return gameVersion_; }
+
+  int maxPlayers = 0;
+  bool isOpen = true;
+  bool isVisible = true;
+  NetProperties props;
+  std::vector<std::string> lobbyProps;
+  std::vector<std::string> plugins;
+  std::uint64_t createdOrder = 0;
+
+  bool Full() const { return static_cast<int>(players_.size()) >= maxPlayers; }
+  bool Empty() const { return players_.empty(); }
+  const std::map<int, RoomPlayer>& Players() const { return players_; }
+  const RoomPlayer* FindPlayer(int number) const;
+  // Adds a player with the next number (numbers are never reused in a room). The first
+  // player becomes master.
+  RoomPlayer& AddPlayer(PeerId peer, const std::string& nickname);
+  // Removes the player; the master moves to the lowest remaining number. Returns the new
+  // master (0 when the room is empty).
+  int RemovePlayer(int number);
+  int Master() const { return master_; }
+  void SetNickname(int number, const std::string& nickname);
+
+  // Scene
+  const std::string& Scene() const { return scene_; }
+  std::uint32_t Epoch() const { return epoch_; }
+  // A new scene: everything cached for the old one goes.
+  void LoadScene(const std::string& scene);
+
+  // Networked objects
+  bool IsSceneViewId(std::uint32_t view_id) const;
+  const ViewRecord* FindView(std::uint32_t view_id) const;
+  // The owner of a view (instantiated or scene view); -1 when the room has no such view.
+  int OwnerOf(std::uint32_t view_id) const;
+  int ControllerOf(std::uint32_t view_id) const;
+  void AddCreation(const wire::Instantiate& creation);
+  void SetOwner(std::uint32_t view_id, int owner);
+  void RemoveView(std::uint32_t view_id);
+  void KeepCall(const wire::Rpc& call);
+  const std::list<wire::Message>& Cache() const { return cache_; }
+  std::vector<wire::ViewOwner> SceneOwners() const;
+  const std::map<std::uint32_t, ViewRecord>& Views() const { return views_; }
+
+ private:
+  std::string name_;
+  std::string gameVersion_;
+  std::map<int, RoomPlayer> players_;
+  int nextNumber_ = 1;
+  int master_ = 0;
+  std::string scene_;
+  std::uint32_t epoch_ = 0;
+  std::map<std::uint32_t, ViewRecord> views_;
+  std::map<std::uint32_t, int> sceneOwners_;
+  std::list<wire::Message> cache_;
+};
+
+}  // namespace gb::server

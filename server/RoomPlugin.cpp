@@ -1,0 +1,14 @@
+#include "server/RoomPlugin.h"
+
+#include <sodium.h>
+
+#include <cstdint>
+
+namespace gb::server {
+
+void GameRoomPlugin::OnRoomCreated(NetProperties& properties) {
+  if (sodium_init() < 0) return;
+  properties["MapSeed"] = static_cast<std::int32_t>(randombytes_uniform(0x7fffffffu));
+}
+
+}  // namespace gb::server

@@ -1,0 +1,498 @@
+#include "server/RoomServer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "common/Log.h"
+#include "server/AccountService.h"
+
+namespace gb::server {
+namespace {
+
+// Error codes of failed room operations, as clients receive them.
+constexpr int kCodeRoomExists = 32766;
+constexpr int kCodeNoMatch = 32760;
+constexpr int kCodeInvalid = 32762;
+constexpr int kCodeServerFull = 32763;
+constexpr int kViewSequenceBits = 20;
+// Refusals logged per peer before the log goes quiet about that peer.
+constexpr std::uint64_t kLoggedRefusals = 20;
+
+// Names and nicknames come from clients: keep control characters out of the log.
+std::string Printable(const std::string& text) {
+  std::string out;
+  out.reserve(std::min<std::size_t>(text.size(), 64));
+  for (char c : text) {
+    if (out.size() >= 64) {
+      out += "...";
+      break;
+    }
+    out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  }
+  return out;
+}
+
+}  // namespace
+
+RoomServer::RoomServer(ServerConfig config, AccountService* accounts, ServerOutput& output)
+    : config_(std::move(config)), accounts_(accounts), output_(output) {
+  RegisterPlugin("GameRoomPluginV1", std::make_unique<GameRoomPlugin>());
+}
+
+RoomServer::~RoomServer() = default;
+
+void RoomServer::RegisterPlugin(const std::string& name, std::unique_ptr<RoomPlugin> plugin) {
+  plugins_[name] = std::move(plugin);
+}
+
+const Room* RoomServer::FindRoom(const std::string& name) const {
+  auto it = rooms_.find(name);
+  return it == rooms_.end() ? nullptr : it->second.get();
+}
+
+template <class M>
+void RoomServer::SendTo(PeerId peer, const M& message, wire::Channel channel) {
+  if (!wire::Encode(message, buffer_)) {
+    log::Error("Server message {} breaks a field limit; not sent",
+               wire::KindName(static_cast<std::uint8_t>(M::kKind)));
+    return;
+  }
+  SendEncoded(peer, channel);
+}
+
+void RoomServer::SendEncoded(PeerId peer, wire::Channel channel) {
+  ++counters_.messagesOut;
+  counters_.bytesOut += buffer_.size();
+  output_.Send(peer, channel, buffer_);
+}
+
+template <class M>
+void RoomServer::Broadcast(Room& room, const M& message, int except, wire::Channel channel) {
+  if (!wire::Encode(message, buffer_)) return;
+  for (const auto& [number, player] : room.Players()) {
+    if (number != except) SendEncoded(player.peer, channel);
+  }
+}
+
+void RoomServer::Refuse(Peer& peer, Refusal reason, const char* kind) {
+  ++counters_.refusals[static_cast<std::size_t>(reason)];
+  ++peer.refusals;
+  if (peer.refusals <= kLoggedRefusals) {
+    log::Warning("Refused {} from peer {} (player {}): {}", kind, peer.id, peer.number, RefusalName(reason));
+  } else if (peer.refusals == kLoggedRefusals + 1) {
+    log::Warning("Peer {} keeps sending refused messages; no further log lines for it", peer.id);
+  }
+}
+
+void RoomServer::Drop(Peer& peer) {
+  const PeerId id = peer.id;
+  LeaveRoom(peer);
+  output_.Disconnect(id);
+  peers_.erase(id);
+}
+
+// ---------------------------------------------------------------- transport events
+
+void RoomServer::OnConnect(PeerId peer, double now) {
+  if (peers_.size() >= config_.maxPeers) {
+    log::Warning("Peer {} refused: the server is full", peer);
+    output_.Disconnect(peer);
+    return;
+  }
+  Peer p{peer, false, {}, {}, {}, nullptr, 0, RateLimiter(config_.messagesPerSecond, config_.messageBurst), 0};
+  p.limiter.Allow(now);
+  peers_.emplace(peer, std::move(p));
+}
+
+void RoomServer::OnDisconnect(PeerId peer, double) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  LeaveRoom(it->second);
+  peers_.erase(it);
+}
+
+void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, double now) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  Peer& p = it->second;
+  ++counters_.messagesIn;
+  counters_.bytesIn += packet.size();
+  const std::uint8_t kindByte = packet.size() >= wire::kHeaderBytes ? packet[3] : 0;
+  const char* kind = wire::KindName(kindByte);
+  if (!p.limiter.Allow(now)) {
+    Refuse(p, Refusal::RateLimited, kind);
+    return;
+  }
+  if (packet.size() > config_.maxMessageBytes) {
+    Refuse(p, Refusal::TooLarge, kind);
+    return;
+  }
+  wire::Decoded d = wire::Decode(packet);
+  if (d.status == wire::DecodeStatus::UnknownKind) {
+    Refuse(p, Refusal::UnknownKind, kind);
+    return;
+  }
+  if (d.status == wire::DecodeStatus::WrongVersion) {
+    SendTo(p.id, wire::AuthFailed{fmt::format("Protocol version {} is not supported; this server speaks {}",
+                                              d.version, wire::kProtocolVersion)});
+    Refuse(p, Refusal::Malformed, kind);
+    Drop(p);
+    return;
+  }
+  if (d.status != wire::DecodeStatus::Ok) {
+    Refuse(p, Refusal::Malformed, kind);
+    Drop(p);
+    return;
+  }
+  const bool isHello = std::holds_alternative<wire::Hello>(d.message);
+  const bool isPing = std::holds_alternative<wire::Ping>(d.message);
+  if (!p.authenticated && !isHello && !isPing) {
+    Refuse(p, Refusal::NotAuthenticated, kind);
+    return;
+  }
+  std::visit(
+      [&](auto& m) {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, wire::Hello> || std::is_same_v<M, wire::CreateRoom> ||
+                      std::is_same_v<M, wire::JoinRandom> || std::is_same_v<M, wire::LeaveRoom> ||
+                      std::is_same_v<M, wire::SetNickname> || std::is_same_v<M, wire::SetRoomProps> ||
+                      std::is_same_v<M, wire::Ping> || std::is_same_v<M, wire::LoadScene> ||
+                      std::is_same_v<M, wire::Instantiate> || std::is_same_v<M, wire::Destroy> ||
+                      std::is_same_v<M, wire::Ownership> || std::is_same_v<M, wire::Rpc> ||
+                      std::is_same_v<M, wire::Streams>) {
+          Handle(p, m);
+        } else {
+          // A server-to-client kind sent to the server.
+          Refuse(p, Refusal::UnknownKind, kind);
+        }
+      },
+      d.message);
+}
+
+void RoomServer::CloseAll() {
+  std::vector<PeerId> ids;
+  for (auto& [id, p] : peers_) ids.push_back(id);
+  for (PeerId id : ids) Drop(peers_.at(id));
+  rooms_.clear();
+}
+
+// ---------------------------------------------------------------- login and matchmaking
+
+void RoomServer::Handle(Peer& p, wire::Hello& m) {
+  if (p.authenticated) {
+    Refuse(p, Refusal::NotAuthenticated, "hello (already logged in)");
+    return;
+  }
+  p.gameVersion = m.gameVersion;
+  p.nickname = m.nickname;
+  wire::AuthOk ok;
+  if (accounts_ != nullptr) {
+    if (m.authType != 1) {
+      ++counters_.loginFailures;
+      SendTo(p.id, wire::AuthFailed{"Custom authentication is required"});
+      Drop(p);
+      return;
+    }
+    AuthResult r = accounts_->Authenticate(m.authParams);
+    if (!r.ok) {
+      ++counters_.loginFailures;
+      log::Info("Login refused for peer {}: {}", p.id, r.message);
+      SendTo(p.id, wire::AuthFailed{r.message});
+      Drop(p);
+      return;
+    }
+    ok.userId = r.userId;
+    ok.data = r.data;
+    if (r.created) log::Info("Account {} created", r.userId);
+  } else {
+    ok.userId = std::to_string(++anonymousUsers_);
+  }
+  ++counters_.logins;
+  p.authenticated = true;
+  p.userId = ok.userId;
+  ok.nickname = p.nickname;
+  SendTo(p.id, ok);
+}
+
+void RoomServer::Handle(Peer& p, wire::SetNickname& m) {
+  p.nickname = m.nickname;
+  if (p.room != nullptr) {
+    p.room->SetNickname(p.number, m.nickname);
+    Broadcast(*p.room, wire::NicknameChanged{p.number, m.nickname}, -1);
+  }
+}
+
+void RoomServer::Handle(Peer& p, wire::Ping& m) { SendTo(p.id, wire::Pong{m.token}); }
+
+void RoomServer::Handle(Peer& p, wire::CreateRoom& m) {
+  auto fail = [&](int code, std::string message) {
+    SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::CreateRoom), code, std::move(message)});
+  };
+  if (p.room != nullptr) return fail(kCodeInvalid, "Already in a room");
+  if (rooms_.size() >= config_.maxRooms) return fail(kCodeServerFull, "The server holds no more rooms");
+  std::string name = m.name;
+  if (name.empty()) {
+    do {
+      name = fmt::format("room-{}", ++roomSerial_);
+    } while (rooms_.count(name) != 0);
+  } else if (rooms_.count(name) != 0) {
+    return fail(kCodeRoomExists, "A room of that name exists");
+  }
+  for (const auto& plugin : m.plugins) {
+    if (plugins_.count(plugin) == 0) return fail(kCodeInvalid, "Unknown room plug-in: " + plugin);
+  }
+  auto room = std::make_unique<Room>(name, p.gameVersion);
+  const int limit = config_.maxPlayersPerRoom;
+  room->maxPlayers = (m.maxPlayers == 0 || m.maxPlayers > limit) ? limit : m.maxPlayers;
+  room->isOpen = m.isOpen;
+  room->isVisible = m.isVisible;
+  room->props = m.props;
+  room->lobbyProps = m.lobbyProps;
+  room->plugins = m.plugins;
+  room->createdOrder = ++counters_.roomsCreated;
+  for (const auto& plugin : m.plugins) plugins_[plugin]->OnRoomCreated(room->props);
+  Room& r = *room;
+  rooms_[name] = std::move(room);
+  log::Info("Room {} created by peer {} ({} players at most, version {})", Printable(name), p.id, r.maxPlayers,
+            Printable(r.GameVersion()));
+  Join(p, r);
+}
+
+Room* RoomServer::FindMatch(const Peer& p, const wire::JoinRandom& m) {
+  Room* best = nullptr;
+  for (auto& [name, room] : rooms_) {
+    Room& r = *room;
+    if (!r.isOpen || !r.isVisible || r.Full() || r.GameVersion() != p.gameVersion) continue;
+    if (m.expectedMaxPlayers != 0 && r.maxPlayers != m.expectedMaxPlayers) continue;
+    bool match = true;
+    for (const auto& [key, value] : m.expected) {
+      // Only properties listed for the lobby can be matched on.
+      const bool listed = std::find(r.lobbyProps.begin(), r.lobbyProps.end(), key) != r.lobbyProps.end();
+      auto it = r.props.find(key);
+      if (!listed || it == r.props.end() || it->second != value) {
+        match = false;
+        break;
+      }
+    }
+    // The oldest matching room first, so rooms fill up before new ones are used.
+    if (match && (best == nullptr || r.createdOrder < best->createdOrder)) best = &r;
+  }
+  return best;
+}
+
+void RoomServer::Handle(Peer& p, wire::JoinRandom& m) {
+  if (p.room != nullptr) {
+    SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::JoinRandom), kCodeInvalid,
+                                       "Already in a room"});
+    return;
+  }
+  Room* room = FindMatch(p, m);
+  if (room == nullptr) {
+    SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::JoinRandom), kCodeNoMatch,
+                                       "No match found"});
+    return;
+  }
+  Join(p, *room);
+}
+
+void RoomServer::Join(Peer& p, Room& room) {
+  RoomPlayer& player = room.AddPlayer(p.id, p.nickname);
+  p.room = &room;
+  p.number = player.number;
+  wire::Joined j;
+  j.room = room.Name();
+  j.localNumber = player.number;
+  j.master = room.Master();
+  j.maxPlayers = static_cast<std::uint8_t>(room.maxPlayers);
+  j.isOpen = room.isOpen;
+  j.isVisible = room.isVisible;
+  j.props = room.props;
+  j.lobbyProps = room.lobbyProps;
+  for (const auto& [n, rp] : room.Players()) j.players.push_back({n, rp.nickname});
+  j.scene = room.Scene();
+  j.epoch = room.Epoch();
+  j.sceneOwners = room.SceneOwners();
+  SendTo(p.id, j);
+  // What the scene accumulated, in the order it happened.
+  for (const auto& cached : room.Cache()) {
+    if (wire::Encode(cached, buffer_)) SendEncoded(p.id, wire::Channel::Reliable);
+  }
+  Broadcast(room, wire::PlayerJoined{player.number, player.nickname}, player.number);
+  log::Info("Room {}: player {} ({}) joined, {} of {}", Printable(room.Name()), player.number,
+            Printable(player.nickname), room.Players().size(), room.maxPlayers);
+}
+
+void RoomServer::Handle(Peer& p, wire::LeaveRoom&) {
+  if (p.room == nullptr) {
+    Refuse(p, Refusal::NotInRoom, "leave-room");
+    return;
+  }
+  LeaveRoom(p);
+  SendTo(p.id, wire::Left{});
+}
+
+void RoomServer::LeaveRoom(Peer& p) {
+  Room* room = p.room;
+  if (room == nullptr) return;
+  const int number = p.number;
+  p.room = nullptr;
+  p.number = 0;
+  const int oldMaster = room->Master();
+  const int master = room->RemovePlayer(number);
+  // The leaver's own objects go everywhere; objects it had taken over return: room
+  // objects to the room, other players' objects to their creator.
+  std::vector<std::uint32_t> destroyed;
+  std::vector<std::pair<std::uint32_t, int>> returned;
+  for (const auto& [id, view] : room->Views()) {
+    if (view.creator == number && !view.roomObject) {
+      destroyed.push_back(id);
+    } else if (view.owner == number) {
+      returned.emplace_back(id, view.roomObject ? 0 : view.creator);
+    }
+  }
+  for (const auto& owner : room->SceneOwners()) {
+    if (owner.owner == number) returned.emplace_back(owner.viewId, 0);
+  }
+  for (std::uint32_t id : destroyed) {
+    room->RemoveView(id);
+    Broadcast(*room, wire::Destroy{0, room->Epoch(), id}, -1);
+  }
+  for (const auto& [id, owner] : returned) {
+    room->SetOwner(id, owner);
+    Broadcast(*room, wire::Ownership{0, room->Epoch(), id, owner}, -1);
+  }
+  if (room->Empty()) {
+    log::Info("Room {}: player {} left; the room is empty and closes", Printable(room->Name()), number);
+    RemoveRoom(room);
+    return;
+  }
+  Broadcast(*room, wire::PlayerLeft{number, master}, -1);
+  log::Info("Room {}: player {} left, {} remain", Printable(room->Name()), number, room->Players().size());
+  if (master != oldMaster) log::Info("Room {}: master is now player {}", Printable(room->Name()), master);
+}
+
+void RoomServer::RemoveRoom(Room* room) { rooms_.erase(room->Name()); }
+
+// ---------------------------------------------------------------- room messages
+
+bool RoomServer::InCurrentScene(Peer& p, std::uint32_t epoch, const char* kind) {
+  if (p.room == nullptr) {
+    Refuse(p, Refusal::NotInRoom, kind);
+    return false;
+  }
+  if (epoch != p.room->Epoch()) {
+    // Sent before the sender learnt of a scene change: harmless, not a refusal.
+    ++counters_.staleDropped;
+    return false;
+  }
+  return true;
+}
+
+void RoomServer::Handle(Peer& p, wire::SetRoomProps& m) {
+  if (p.room == nullptr) return Refuse(p, Refusal::NotInRoom, "set-room-properties");
+  Room& room = *p.room;
+  if (room.Master() != p.number) return Refuse(p, Refusal::NotMaster, "set-room-properties");
+  for (const auto& [key, value] : m.props) room.props[key] = value;
+  if (m.setOpen) room.isOpen = m.isOpen;
+  if (m.setVisible) room.isVisible = m.isVisible;
+  if (m.setOpen) log::Info("Room {}: {} by player {}", Printable(room.Name()), room.isOpen ? "opened" : "closed", p.number);
+  Broadcast(room, wire::RoomProps{p.number, m.props, room.isOpen, room.isVisible}, -1);
+}
+
+void RoomServer::Handle(Peer& p, wire::LoadScene& m) {
+  if (p.room == nullptr) return Refuse(p, Refusal::NotInRoom, "load-scene");
+  Room& room = *p.room;
+  if (room.Master() != p.number) return Refuse(p, Refusal::NotMaster, "load-scene");
+  room.LoadScene(m.scene);
+  log::Info("Room {}: scene {} loaded by player {}", Printable(room.Name()), Printable(m.scene), p.number);
+  // The master gets its own load back too: it confirms the scene's number.
+  Broadcast(room, wire::LoadScene{p.number, m.scene, room.Epoch()}, -1);
+}
+
+void RoomServer::Handle(Peer& p, wire::Instantiate& m) {
+  if (!InCurrentScene(p, m.epoch, "instantiate")) return;
+  Room& room = *p.room;
+  const bool ownRange = (m.viewId >> kViewSequenceBits) == static_cast<std::uint32_t>(p.number) &&
+                        !room.IsSceneViewId(m.viewId);
+  if (!ownRange || room.FindView(m.viewId) != nullptr) return Refuse(p, Refusal::BadViewId, "instantiate");
+  if (m.roomObject && room.Master() != p.number) return Refuse(p, Refusal::NotMaster, "room-object instantiate");
+  m.sender = p.number;
+  m.owner = m.roomObject ? 0 : p.number;
+  room.AddCreation(m);
+  Broadcast(room, m, p.number);
+}
+
+void RoomServer::Handle(Peer& p, wire::Destroy& m) {
+  if (!InCurrentScene(p, m.epoch, "destroy")) return;
+  Room& room = *p.room;
+  if (room.FindView(m.viewId) == nullptr) return Refuse(p, Refusal::UnknownView, "destroy");
+  if (room.ControllerOf(m.viewId) != p.number) return Refuse(p, Refusal::NotController, "destroy");
+  room.RemoveView(m.viewId);
+  m.sender = p.number;
+  Broadcast(room, m, p.number);
+}
+
+void RoomServer::Handle(Peer& p, wire::Ownership& m) {
+  if (!InCurrentScene(p, m.epoch, "ownership")) return;
+  Room& room = *p.room;
+  const int owner = room.OwnerOf(m.viewId);
+  if (owner < 0) return Refuse(p, Refusal::UnknownView, "ownership");
+  const bool controller = room.ControllerOf(m.viewId) == p.number;
+  const bool takesRoomObject = owner == 0 && m.owner == p.number;
+  const bool validTarget = m.owner == 0 || room.FindPlayer(m.owner) != nullptr;
+  if (!(controller || takesRoomObject) || !validTarget) {
+    Refuse(p, Refusal::NotController, "ownership");
+    // Only the sender hears of it: its copy goes back to the real owner.
+    SendTo(p.id, wire::Ownership{0, room.Epoch(), m.viewId, owner});
+    return;
+  }
+  room.SetOwner(m.viewId, m.owner);
+  m.sender = p.number;
+  Broadcast(room, m, p.number);
+}
+
+void RoomServer::Handle(Peer& p, wire::Rpc& m) {
+  if (!InCurrentScene(p, m.epoch, "remote-call")) return;
+  Room& room = *p.room;
+  if (room.OwnerOf(m.viewId) < 0) return Refuse(p, Refusal::UnknownView, "remote-call");
+  m.sender = p.number;
+  switch (static_cast<wire::RpcAudience>(m.audience)) {
+    case wire::RpcAudience::Others: Broadcast(room, m, p.number); break;
+    case wire::RpcAudience::OthersBuffered:
+      room.KeepCall(m);
+      Broadcast(room, m, p.number);
+      break;
+    case wire::RpcAudience::Master:
+      if (const RoomPlayer* master = room.FindPlayer(room.Master())) SendTo(master->peer, m);
+      break;
+    case wire::RpcAudience::AllViaServer: Broadcast(room, m, -1); break;
+    case wire::RpcAudience::AllBufferedViaServer:
+      room.KeepCall(m);
+      Broadcast(room, m, -1);
+      break;
+  }
+}
+
+void RoomServer::Handle(Peer& p, wire::Streams& m) {
+  if (!InCurrentScene(p, m.epoch, "state-streams")) return;
+  Room& room = *p.room;
+  // Each entry is checked on its own: a bad one costs only itself.
+  std::erase_if(m.entries, [&](const wire::StreamEntry& e) {
+    const int owner = room.OwnerOf(e.viewId);
+    if (owner < 0) {
+      Refuse(p, Refusal::UnknownView, "state-stream");
+      return true;
+    }
+    if ((owner == 0 ? room.Master() : owner) != p.number) {
+      Refuse(p, Refusal::NotController, "state-stream");
+      return true;
+    }
+    return false;
+  });
+  if (m.entries.empty()) return;
+  m.sender = p.number;
+  Broadcast(room, m, p.number, wire::Channel::Unreliable);
+}
+
+}  // namespace gb::server

@@ -1,0 +1,110 @@
+#pragma once
+// RoomServer: the master server and all its rooms in one transport-free state machine.
+// A transport feeds it (peer, packet) events with the time in seconds; it answers through
+// a ServerOutput. It never blocks and never reads a clock, so tests step it.
+//
+// Trust: every relayed message is stamped with the sender's player number. A message the
+// sender may not send (see ServerCounters.h) is logged, counted and dropped, and the other
+// players never notice; an unreadable one also closes the sender's connection.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/net/Transport.h"
+#include "platform/net/wire/Codec.h"
+#include "server/RateLimiter.h"
+#include "server/Room.h"
+#include "server/RoomPlugin.h"
+#include "server/ServerConfig.h"
+#include "server/ServerCounters.h"
+
+namespace gb::server {
+
+class AccountService;
+
+class ServerOutput {
+ public:
+  virtual ~ServerOutput() = default;
+  virtual void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) = 0;
+  // Queued packets to the peer still leave first.
+  virtual void Disconnect(PeerId peer) = 0;
+};
+
+class RoomServer {
+ public:
+  // `accounts` may be null: logins are then accepted with a server-made user id.
+  RoomServer(ServerConfig config, AccountService* accounts, ServerOutput& output);
+  ~RoomServer();
+
+  void RegisterPlugin(const std::string& name, std::unique_ptr<RoomPlugin> plugin);
+
+  void OnConnect(PeerId peer, double now);
+  void OnPacket(PeerId peer, std::span<const std::uint8_t> packet, double now);
+  void OnDisconnect(PeerId peer, double now);
+  // Closes every room and connection (shutdown).
+  void CloseAll();
+
+  const ServerCounters& Counters() const { return counters_; }
+  std::size_t RoomCount() const { return rooms_.size(); }
+  std::size_t PeerCount() const { return peers_.size(); }
+  const Room* FindRoom(const std::string& name) const;
+  const ServerConfig& Config() const { return config_; }
+
+ private:
+  struct Peer {
+    PeerId id = 0;
+    bool authenticated = false;
+    std::string userId;
+    std::string nickname;
+    std::string gameVersion;
+    Room* room = nullptr;
+    int number = 0;
+    RateLimiter limiter;
+    std::uint64_t refusals = 0;
+  };
+
+  template <class M>
+  void SendTo(PeerId peer, const M& message, wire::Channel channel = wire::Channel::Reliable);
+  void SendEncoded(PeerId peer, wire::Channel channel);
+  template <class M>
+  void Broadcast(Room& room, const M& message, int except, wire::Channel channel = wire::Channel::Reliable);
+  void Refuse(Peer& peer, Refusal reason, const char* kind);
+  void Drop(Peer& peer);
+
+  void Handle(Peer& p, wire::Hello& m);
+  void Handle(Peer& p, wire::CreateRoom& m);
+  void Handle(Peer& p, wire::JoinRandom& m);
+  void Handle(Peer& p, wire::LeaveRoom& m);
+  void Handle(Peer& p, wire::SetNickname& m);
+  void Handle(Peer& p, wire::SetRoomProps& m);
+  void Handle(Peer& p, wire::Ping& m);
+  void Handle(Peer& p, wire::LoadScene& m);
+  void Handle(Peer& p, wire::Instantiate& m);
+  void Handle(Peer& p, wire::Destroy& m);
+  void Handle(Peer& p, wire::Ownership& m);
+  void Handle(Peer& p, wire::Rpc& m);
+  void Handle(Peer& p, wire::Streams& m);
+
+  // A room message must come from a room member, about the room's current scene.
+  bool InCurrentScene(Peer& p, std::uint32_t epoch, const char* kind);
+  void Join(Peer& p, Room& room);
+  void LeaveRoom(Peer& p);
+  Room* FindMatch(const Peer& p, const wire::JoinRandom& m);
+  void RemoveRoom(Room* room);
+
+  ServerConfig config_;
+  AccountService* accounts_;
+  ServerOutput& output_;
+  ServerCounters counters_;
+  std::map<PeerId, Peer> peers_;
+  std::map<std::string, std::unique_ptr<Room>> rooms_;
+  std::map<std::string, std::unique_ptr<RoomPlugin>> plugins_;
+  std::uint64_t roomSerial_ = 0;
+  std::uint64_t anonymousUsers_ = 0;
+  std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace gb::server

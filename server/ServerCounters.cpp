@@ -1,0 +1,22 @@
+#include "server/ServerCounters.h"
+
+namespace gb::server {
+
+const char* RefusalName(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::NotAuthenticated: return "not logged in";
+    case Refusal::NotInRoom: return "not in a room";
+    case Refusal::NotMaster: return "not the master client";
+    case Refusal::NotController: return "does not control the object";
+    case Refusal::UnknownView: return "unknown view";
+    case Refusal::BadViewId: return "bad view id";
+    case Refusal::TooLarge: return "message too large";
+    case Refusal::UnknownKind: return "unknown message kind";
+    case Refusal::RateLimited: return "rate limit";
+    case Refusal::Malformed: return "malformed message";
+    case Refusal::kCount: break;
+  }
+  return "?";
+}
+
+}  // namespace gb::server

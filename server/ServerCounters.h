@@ -1,0 +1,45 @@
+#pragma once
+// What the server refused or dropped, by reason. A refusal costs only its sender: the
+// message is logged, counted and dropped; a malformed one also closes the sender's
+// connection.
+#include <array>
+#include <cstdint>
+
+namespace gb::server {
+
+enum class Refusal {
+  NotAuthenticated,   // anything but a login before logging in
+  NotInRoom,          // a room message outside a room
+  NotMaster,          // room-object creation, room property change or scene load by a non-master
+  NotController,      // stream, destroy or ownership change of an object the sender does not control
+  UnknownView,        // a message for a view the room does not have
+  BadViewId,          // a creation whose view id is taken or not the sender's
+  TooLarge,           // over the message size limit
+  UnknownKind,        // a message kind the server does not know (or a server-only kind)
+  RateLimited,        // past the sender's message budget
+  Malformed,          // unreadable: the sender is disconnected
+  kCount
+};
+
+const char* RefusalName(Refusal refusal);
+
+struct ServerCounters {
+  std::array<std::uint64_t, static_cast<std::size_t>(Refusal::kCount)> refusals{};
+  std::uint64_t messagesIn = 0;
+  std::uint64_t messagesOut = 0;
+  std::uint64_t bytesIn = 0;
+  std::uint64_t bytesOut = 0;
+  std::uint64_t staleDropped = 0;  // messages about a scene the room has left
+  std::uint64_t roomsCreated = 0;
+  std::uint64_t logins = 0;
+  std::uint64_t loginFailures = 0;
+
+  std::uint64_t Refused(Refusal r) const { return refusals[static_cast<std::size_t>(r)]; }
+  std::uint64_t TotalRefused() const {
+    std::uint64_t n = 0;
+    for (auto v : refusals) n += v;
+    return n;
+  }
+};
+
+}  // namespace gb::server

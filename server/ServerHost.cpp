@@ -1,0 +1,34 @@
+#include "server/ServerHost.h"
+
+namespace gb::server {
+
+ServerHost::ServerHost(std::unique_ptr<ServerTransport> transport, ServerConfig config, AccountService* accounts)
+    : transport_(std::move(transport)), core_(std::move(config), accounts, *this) {}
+
+ServerHost::~ServerHost() = default;
+
+void ServerHost::Pump(double now, int timeout_ms) {
+  events_.clear();
+  transport_->Poll(events_, timeout_ms);
+  for (auto& e : events_) {
+    switch (e.type) {
+      case TransportEvent::Type::Connected: core_.OnConnect(e.peer, now); break;
+      case TransportEvent::Type::Disconnected: core_.OnDisconnect(e.peer, now); break;
+      case TransportEvent::Type::Data: core_.OnPacket(e.peer, e.data, now); break;
+    }
+  }
+  transport_->Flush();
+}
+
+void ServerHost::Shutdown() {
+  core_.CloseAll();
+  transport_->Flush();
+}
+
+void ServerHost::Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) {
+  transport_->Send(peer, channel, packet);
+}
+
+void ServerHost::Disconnect(PeerId peer) { transport_->Disconnect(peer); }
+
+}  // namespace gb::server

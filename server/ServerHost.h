@@ -1,0 +1,35 @@
+#pragma once
+// ServerHost: a RoomServer on a transport. Pump() takes what the transport has, feeds the
+// core with the given time and sends its answers. The dedicated server pumps it over ENet
+// with a steady clock; tests and embedded servers over a loopback with their own time.
+#include <memory>
+#include <vector>
+
+#include "platform/net/Transport.h"
+#include "server/RoomServer.h"
+
+namespace gb::server {
+
+class ServerHost final : public ServerOutput {
+ public:
+  ServerHost(std::unique_ptr<ServerTransport> transport, ServerConfig config, AccountService* accounts);
+  ~ServerHost() override;
+
+  // Handles every pending event; waits up to timeout_ms for the first one.
+  void Pump(double now, int timeout_ms = 0);
+  // Closes every room and connection.
+  void Shutdown();
+
+  RoomServer& Core() { return core_; }
+  ServerTransport& Transport() { return *transport_; }
+
+  void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) override;
+  void Disconnect(PeerId peer) override;
+
+ private:
+  std::unique_ptr<ServerTransport> transport_;
+  RoomServer core_;
+  std::vector<TransportEvent> events_;
+};
+
+}  // namespace gb::server

@@ -1,0 +1,104 @@
+#include "platform/net/EnetClientTransport.h"
+
+#include <enet/enet.h>
+#include <fmt/format.h>
+
+#include "common/Log.h"
+
+namespace gb {
+namespace {
+constexpr std::size_t kChannels = 2;
+// Our packets are small; ENet's default allowance (32 MiB) would let a peer make us buffer
+// that much.
+constexpr std::size_t kMaxPacket = 64 * 1024;
+}  // namespace
+
+EnetClientTransport::EnetClientTransport(std::string host, std::uint16_t port, std::uint32_t timeout_ms)
+    : host_(std::move(host)), port_(port), timeoutMs_(timeout_ms) {}
+
+EnetClientTransport::~EnetClientTransport() {
+  if (peer_ != nullptr) enet_peer_reset(peer_);
+  if (enet_ != nullptr) enet_host_destroy(enet_);
+}
+
+bool EnetClientTransport::Connect() {
+  if (!library_.Ok()) return false;
+  if (enet_ == nullptr) {
+    enet_ = enet_host_create(nullptr, 1, kChannels, 0, 0);
+    if (enet_ == nullptr) return false;
+    enet_->maximumPacketSize = kMaxPacket;
+    enet_->maximumWaitingData = 4 * kMaxPacket;
+  }
+  ENetAddress address{};
+  if (enet_address_set_host(&address, host_.c_str()) != 0) {
+    log::Error("Unknown server host: {}", host_);
+    return false;
+  }
+  address.port = port_;
+  peer_ = enet_host_connect(enet_, &address, kChannels, 0);
+  if (peer_ == nullptr) return false;
+  enet_peer_timeout(peer_, 0, timeoutMs_, timeoutMs_);
+  enet_host_flush(enet_);
+  return true;
+}
+
+void EnetClientTransport::Send(wire::Channel channel, std::span<const std::uint8_t> packet) {
+  if (peer_ == nullptr) return;
+  const bool reliable = channel == wire::Channel::Reliable;
+  ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+  if (enet_peer_send(peer_, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+}
+
+void EnetClientTransport::Flush() {
+  if (enet_ != nullptr) enet_host_flush(enet_);
+}
+
+void EnetClientTransport::Poll(std::vector<TransportEvent>& out) {
+  if (enet_ == nullptr) return;
+  ENetEvent event;
+  while (enet_ != nullptr && enet_host_service(enet_, &event, 0) > 0) {
+    TransportEvent e;
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        e.type = TransportEvent::Type::Connected;
+        out.push_back(std::move(e));
+        break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        e.type = TransportEvent::Type::Disconnected;
+        out.push_back(std::move(e));
+        peer_ = nullptr;
+        return;
+      case ENET_EVENT_TYPE_RECEIVE:
+        e.type = TransportEvent::Type::Data;
+        e.channel = event.channelID == 1 ? wire::Channel::Unreliable : wire::Channel::Reliable;
+        e.data.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+        enet_packet_destroy(event.packet);
+        out.push_back(std::move(e));
+        break;
+      case ENET_EVENT_TYPE_NONE: break;
+    }
+  }
+}
+
+void EnetClientTransport::Disconnect() {
+  if (peer_ == nullptr) return;
+  // Queued packets (a leave, a last call) go out before the disconnect.
+  enet_peer_disconnect_later(peer_, 0);
+  enet_host_flush(enet_);
+  // Give the disconnect a moment to reach the server so it frees the slot at once; the
+  // server times the peer out otherwise.
+  ENetEvent event;
+  for (int i = 0; i < 10 && enet_host_service(enet_, &event, 10) >= 0; ++i) {
+    if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+      peer_ = nullptr;
+      return;
+    }
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+  }
+  enet_peer_reset(peer_);
+  peer_ = nullptr;
+}
+
+std::string EnetClientTransport::Describe() const { return fmt::format("{}:{}", host_, port_); }
+
+}  // namespace gb

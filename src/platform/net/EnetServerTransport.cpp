@@ -1,0 +1,116 @@
+#include "platform/net/EnetServerTransport.h"
+
+#include <enet/enet.h>
+
+#include "common/Log.h"
+
+namespace gb {
+namespace {
+constexpr std::size_t kChannels = 2;
+
+PeerId IdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data)); }
+}  // namespace
+
+EnetServerTransport::~EnetServerTransport() {
+  if (enet_ != nullptr) enet_host_destroy(enet_);
+}
+
+bool EnetServerTransport::Bind(const std::string& address, std::uint16_t port, std::size_t max_peers,
+                               std::size_t max_packet_bytes) {
+  if (!library_.Ok()) {
+    log::Error("ENet could not be initialised");
+    return false;
+  }
+  ENetAddress a{};
+  if (enet_address_set_host_ip(&a, address.c_str()) != 0 && enet_address_set_host(&a, address.c_str()) != 0) {
+    log::Error("Cannot bind: unknown address {}", address);
+    return false;
+  }
+  a.port = port;
+  enet_ = enet_host_create(&a, max_peers, kChannels, 0, 0);
+  if (enet_ == nullptr) {
+    log::Error("Cannot bind {}:{} (in use, or not an address of this machine)", address, port);
+    return false;
+  }
+  enet_->maximumPacketSize = max_packet_bytes;
+  enet_->maximumWaitingData = 8 * max_packet_bytes;
+  return true;
+}
+
+std::uint16_t EnetServerTransport::Port() const { return enet_ == nullptr ? 0 : enet_->address.port; }
+
+void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms) {
+  if (enet_ == nullptr) return;
+  ENetEvent event;
+  int wait = timeout_ms;
+  while (enet_host_service(enet_, &event, static_cast<enet_uint32>(wait)) > 0) {
+    wait = 0;
+    TransportEvent e;
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        const PeerId id = nextPeer_++;
+        event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+        peers_[id] = event.peer;
+        e.type = TransportEvent::Type::Connected;
+        e.peer = id;
+        out.push_back(std::move(e));
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        const PeerId id = IdOf(event.peer);
+        if (peers_.erase(id) == 0) break;  // we closed it already
+        e.type = TransportEvent::Type::Disconnected;
+        e.peer = id;
+        out.push_back(std::move(e));
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        const PeerId id = IdOf(event.peer);
+        if (peers_.count(id) != 0) {
+          e.type = TransportEvent::Type::Data;
+          e.peer = id;
+          e.channel = event.channelID == 1 ? wire::Channel::Unreliable : wire::Channel::Reliable;
+          e.data.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+          out.push_back(std::move(e));
+        }
+        enet_packet_destroy(event.packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_NONE: break;
+    }
+  }
+}
+
+void EnetServerTransport::Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  const bool reliable = channel == wire::Channel::Reliable;
+  ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+  if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+}
+
+void EnetServerTransport::Flush() {
+  if (enet_ != nullptr) enet_host_flush(enet_);
+}
+
+void EnetServerTransport::Disconnect(PeerId peer) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  enet_peer_disconnect_later(it->second, 0);
+  peers_.erase(it);
+}
+
+void EnetServerTransport::DisconnectAll(int timeout_ms) {
+  if (enet_ == nullptr) return;
+  for (auto& [id, peer] : peers_) enet_peer_disconnect_later(peer, 0);
+  peers_.clear();
+  enet_host_flush(enet_);
+  ENetEvent event;
+  for (int waited = 0; waited < timeout_ms; waited += 10) {
+    if (enet_host_service(enet_, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
+      enet_packet_destroy(event.packet);
+    }
+  }
+}
+
+}  // namespace gb

@@ -1,0 +1,39 @@
+#pragma once
+// The server end over ENet (UDP), bound to one address. Refuses packets over
+// max_packet_bytes at the ENet level, so a peer cannot make the server buffer more.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/net/EnetLibrary.h"
+#include "platform/net/Transport.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace gb {
+
+class EnetServerTransport final : public ServerTransport {
+ public:
+  EnetServerTransport() = default;
+  ~EnetServerTransport() override;
+
+  // False (and a logged reason) when the address cannot be bound.
+  bool Bind(const std::string& address, std::uint16_t port, std::size_t max_peers, std::size_t max_packet_bytes);
+  std::uint16_t Port() const;
+
+  void Poll(std::vector<TransportEvent>& out, int timeout_ms) override;
+  void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) override;
+  void Flush() override;
+  void Disconnect(PeerId peer) override;
+  // Disconnects every peer and waits up to timeout_ms for them to acknowledge.
+  void DisconnectAll(int timeout_ms);
+
+ private:
+  EnetLibrary library_;
+  _ENetHost* enet_ = nullptr;
+  PeerId nextPeer_ = 1;
+  std::map<PeerId, _ENetPeer*> peers_;
+};
+
+}  // namespace gb

@@ -1,0 +1,226 @@
+#include "platform/net/LoopbackNetwork.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+#include "common/Random.h"
+
+namespace gb {
+
+struct LoopbackNetwork::State {
+  struct Packet {
+    double at = 0.0;
+    TransportEvent event;
+  };
+  // One direction of one connection. Reliable packets never overtake each other.
+  struct Lane {
+    std::vector<Packet> packets;
+    double lastReliable = 0.0;
+  };
+  struct Connection {
+    Lane toServer;
+    Lane toClient;
+    bool clientOpen = true;  // the client end still exists
+  };
+
+  LoopbackOptions options;
+  double now = 0.0;
+  Random random;
+  bool listening = false;
+  bool serverAlive = false;
+  PeerId nextPeer = 1;
+  std::map<PeerId, Connection> connections;
+
+  explicit State(const LoopbackOptions& o) : options(o), random(o.seed) {}
+
+  double ArrivalTime(Lane& lane, wire::Channel channel) {
+    double at = now + options.delay;
+    if (options.jitter > 0.0) at += options.jitter * random.Value();
+    if (channel == wire::Channel::Reliable) {
+      at = std::max(at, lane.lastReliable);
+      lane.lastReliable = at;
+    }
+    return at;
+  }
+
+  void Push(Lane& lane, TransportEvent event) {
+    if (event.type == TransportEvent::Type::Data && event.channel == wire::Channel::Unreliable &&
+        options.loss > 0.0 && random.Value() < options.loss) {
+      return;
+    }
+    // Connection events travel like reliable packets, after what was sent before them.
+    const wire::Channel ordering = event.type == TransportEvent::Type::Data ? event.channel : wire::Channel::Reliable;
+    const double at = ArrivalTime(lane, ordering);
+    lane.packets.push_back({at, std::move(event)});
+  }
+
+  // Takes the packets that have arrived by now, in arrival order (stable for equal times).
+  static void Take(Lane& lane, double now, std::vector<TransportEvent>& out) {
+    std::stable_sort(lane.packets.begin(), lane.packets.end(),
+                     [](const Packet& a, const Packet& b) { return a.at < b.at; });
+    std::size_t n = 0;
+    while (n < lane.packets.size() && lane.packets[n].at <= now) {
+      out.push_back(std::move(lane.packets[n].event));
+      ++n;
+    }
+    lane.packets.erase(lane.packets.begin(), lane.packets.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+};
+
+namespace {
+
+using State = LoopbackNetwork::State;
+
+class LoopbackServer final : public ServerTransport {
+ public:
+  explicit LoopbackServer(std::shared_ptr<State> state) : state_(std::move(state)) { state_->serverAlive = true; }
+  ~LoopbackServer() override {
+    state_->serverAlive = false;
+    state_->listening = false;
+    for (auto& [peer, c] : state_->connections) {
+      TransportEvent e;
+      e.type = TransportEvent::Type::Disconnected;
+      state_->Push(c.toClient, std::move(e));
+    }
+  }
+  void Poll(std::vector<TransportEvent>& out, int) override {
+    for (auto it = state_->connections.begin(); it != state_->connections.end();) {
+      const std::size_t first = out.size();
+      State::Take(it->second.toServer, state_->now, out);
+      bool closed = false;
+      for (std::size_t i = first; i < out.size(); ++i) {
+        out[i].peer = it->first;
+        if (out[i].type == TransportEvent::Type::Disconnected) {
+          closed = true;
+          out.resize(i + 1);  // nothing after a disconnect
+          break;
+        }
+      }
+      if (closed && !it->second.clientOpen) {
+        it = state_->connections.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) override {
+    auto it = state_->connections.find(peer);
+    if (it == state_->connections.end()) return;
+    TransportEvent e;
+    e.channel = channel;
+    e.data.assign(packet.begin(), packet.end());
+    state_->Push(it->second.toClient, std::move(e));
+  }
+  void Flush() override {}
+  void Disconnect(PeerId peer) override {
+    auto it = state_->connections.find(peer);
+    if (it == state_->connections.end()) return;
+    TransportEvent e;
+    e.type = TransportEvent::Type::Disconnected;
+    state_->Push(it->second.toClient, std::move(e));
+  }
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+class LoopbackClient final : public ClientTransport {
+ public:
+  explicit LoopbackClient(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  ~LoopbackClient() override { Close(); }
+
+  bool Connect() override {
+    Close();
+    failed_ = !state_->serverAlive;
+    if (failed_) return true;  // the Disconnected event follows from Poll
+    peer_ = state_->nextPeer++;
+    auto& c = state_->connections[peer_];
+    TransportEvent toServer;
+    toServer.type = TransportEvent::Type::Connected;
+    state_->Push(c.toServer, std::move(toServer));
+    TransportEvent toClient;
+    toClient.type = TransportEvent::Type::Connected;
+    // The handshake's answer comes back after a round trip.
+    state_->Push(c.toClient, std::move(toClient));
+    c.toClient.packets.back().at += state_->options.delay;
+    c.toClient.lastReliable = c.toClient.packets.back().at;
+    return true;
+  }
+  void Send(wire::Channel channel, std::span<const std::uint8_t> packet) override {
+    auto* c = Conn();
+    if (c == nullptr) return;
+    TransportEvent e;
+    e.channel = channel;
+    e.data.assign(packet.begin(), packet.end());
+    state_->Push(c->toServer, std::move(e));
+  }
+  void Flush() override {}
+  void Poll(std::vector<TransportEvent>& out) override {
+    if (failed_) {
+      failed_ = false;
+      TransportEvent e;
+      e.type = TransportEvent::Type::Disconnected;
+      out.push_back(std::move(e));
+      return;
+    }
+    auto* c = Conn();
+    if (c == nullptr) return;
+    const std::size_t first = out.size();
+    State::Take(c->toClient, state_->now, out);
+    for (std::size_t i = first; i < out.size(); ++i) {
+      if (out[i].type == TransportEvent::Type::Disconnected) {
+        out.resize(i + 1);
+        Forget();
+        break;
+      }
+    }
+  }
+  void Disconnect() override { Close(); }
+  std::string Describe() const override { return "loopback"; }
+
+ private:
+  State::Connection* Conn() {
+    if (peer_ == 0) return nullptr;
+    auto it = state_->connections.find(peer_);
+    return it == state_->connections.end() ? nullptr : &it->second;
+  }
+  // Tells the server end, after what was sent before.
+  void Close() {
+    auto* c = Conn();
+    if (c == nullptr) return;
+    c->clientOpen = false;
+    TransportEvent e;
+    e.type = TransportEvent::Type::Disconnected;
+    state_->Push(c->toServer, std::move(e));
+    c->toClient.packets.clear();
+    peer_ = 0;
+  }
+  // The server closed this connection: nothing of it is left.
+  void Forget() {
+    state_->connections.erase(peer_);
+    peer_ = 0;
+  }
+  std::shared_ptr<State> state_;
+  PeerId peer_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+LoopbackNetwork::LoopbackNetwork(LoopbackOptions options) : state_(std::make_shared<State>(options)) {}
+LoopbackNetwork::~LoopbackNetwork() = default;
+
+void LoopbackNetwork::Advance(double seconds) { state_->now += seconds; }
+double LoopbackNetwork::Now() const { return state_->now; }
+void LoopbackNetwork::SetOptions(const LoopbackOptions& options) { state_->options = options; }
+
+std::unique_ptr<ServerTransport> LoopbackNetwork::Listen() {
+  if (state_->listening) return nullptr;
+  state_->listening = true;
+  return std::make_unique<LoopbackServer>(state_);
+}
+
+std::unique_ptr<ClientTransport> LoopbackNetwork::CreateClient() { return std::make_unique<LoopbackClient>(state_); }
+
+}  // namespace gb

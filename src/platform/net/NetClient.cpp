@@ -1,0 +1,817 @@
+#include "platform/net/NetClient.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/Log.h"
+#include "platform/engine/Client.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/EnetClientTransport.h"
+#include "platform/net/LoopbackNetwork.h"
+#include "platform/net/NetObserver.h"
+#include "platform/net/NetStream.h"
+#include "platform/net/NetworkView.h"
+
+namespace gb {
+namespace {
+
+// View ids of networked creations: the creator's number in the high bits, a per-client
+// sequence below. Numbers are never reused in a room, so ids never collide.
+constexpr int kViewSequenceBits = 20;
+constexpr std::uint32_t kMaxViewSequence = (1u << kViewSequenceBits) - 1;
+
+wire::RpcAudience AudienceOf(RpcTarget target) {
+  switch (target) {
+    case RpcTarget::All:
+    case RpcTarget::Others: return wire::RpcAudience::Others;
+    case RpcTarget::AllBuffered:
+    case RpcTarget::OthersBuffered: return wire::RpcAudience::OthersBuffered;
+    case RpcTarget::MasterClient: return wire::RpcAudience::Master;
+    case RpcTarget::AllViaServer: return wire::RpcAudience::AllViaServer;
+    case RpcTarget::AllBufferedViaServer: return wire::RpcAudience::AllBufferedViaServer;
+  }
+  return wire::RpcAudience::Others;
+}
+
+}  // namespace
+
+const char* DisconnectCauseName(DisconnectCause cause) {
+  switch (cause) {
+    case DisconnectCause::None: return "none";
+    case DisconnectCause::ClientRequest: return "client request";
+    case DisconnectCause::ConnectFailed: return "connect failed";
+    case DisconnectCause::ServerClosed: return "closed by the server";
+    case DisconnectCause::AuthFailed: return "authentication failed";
+    case DisconnectCause::ProtocolError: return "protocol error";
+  }
+  return "unknown";
+}
+
+NetClient::NetClient(Client& client) : client_(client), room_(*this) {
+  beforeHook_ = client_.AddFrameHook(Client::FramePhase::BeforeUpdate, [this] { OnBeforeUpdate(); });
+  afterHook_ = client_.AddFrameHook(Client::FramePhase::AfterFrame, [this] { OnAfterFrame(); });
+}
+
+NetClient::~NetClient() {
+  client_.RemoveFrameHook(beforeHook_);
+  client_.RemoveFrameHook(afterHook_);
+  if (transport_) transport_->Disconnect();
+  for (auto& [id, view] : views_) view->net_ = nullptr;
+}
+
+void NetClient::UseServer(const std::string& host, std::uint16_t port) {
+  transportFactory_ = [host, port] { return std::make_unique<EnetClientTransport>(host, port); };
+}
+
+void NetClient::UseLoopback(LoopbackNetwork& network) {
+  transportFactory_ = [&network] { return network.CreateClient(); };
+}
+
+void NetClient::SetNickName(std::string nickname) {
+  if (nickname == nickname_) return;
+  nickname_ = std::move(nickname);
+  if (IsConnected()) Send(wire::SetNickname{nickname_});
+}
+
+void NetClient::SetSendRate(int per_second) { sendRate_ = std::clamp(per_second, 1, 100); }
+
+bool NetClient::IsConnected() const {
+  return state_ == NetState::ConnectedToMaster || state_ == NetState::Joining || state_ == NetState::Joined ||
+         state_ == NetState::Leaving;
+}
+
+// ---------------------------------------------------------------- connection
+
+bool NetClient::ConnectUsingSettings(const std::string& game_version) {
+  if (state_ != NetState::Disconnected) {
+    log::Warning("Connect ignored: the client is not disconnected");
+    return false;
+  }
+  if (!transportFactory_) {
+    log::Error("Connect failed: no server configured");
+    return false;
+  }
+  gameVersion_ = game_version;
+  transport_ = transportFactory_();
+  if (!transport_ || !transport_->Connect()) {
+    transport_.reset();
+    log::Error("Connect failed: the transport could not start");
+    return false;
+  }
+  state_ = NetState::Connecting;
+  return true;
+}
+
+void NetClient::Disconnect() {
+  if (state_ == NetState::Disconnected) return;
+  disconnectRequested_ = true;
+}
+
+void NetClient::CloseTransport(DisconnectCause cause) {
+  const bool wasInRoom = InRoom() || state_ == NetState::Leaving;
+  if (transport_) {
+    transport_->Flush();
+    transport_->Disconnect();
+    transport_.reset();
+  }
+  incoming_.clear();
+  if (wasInRoom) LeaveRoomLocally();
+  state_ = NetState::Disconnected;
+  disconnectRequested_ = false;
+  disconnected.Raise(cause);
+}
+
+void NetClient::HandleTransportConnected() {
+  state_ = NetState::Authenticating;
+  connected.Raise();
+  wire::Hello hello;
+  hello.gameVersion = gameVersion_;
+  hello.nickname = nickname_;
+  hello.authType = authValues_.type == AuthValues::Type::Custom ? 1 : 0;
+  hello.authParams = authValues_.parameters;
+  Send(hello);
+  transport_->Flush();
+}
+
+// ---------------------------------------------------------------- frame
+
+void NetClient::OnBeforeUpdate() {
+  if (disconnectRequested_) {
+    CloseTransport(DisconnectCause::ClientRequest);
+    return;
+  }
+  CheckSceneLoaded();
+  Receive();
+  Dispatch();
+}
+
+void NetClient::OnAfterFrame() {
+  if (!transport_) return;
+  if (InRoom()) {
+    sendAccumulator_ += client_.time().DeltaTime();
+    const double interval = 1.0 / sendRate_;
+    if (sendAccumulator_ >= interval) {
+      // One write per due tick; a long frame does not make a burst of stale writes.
+      sendAccumulator_ = std::fmod(sendAccumulator_, interval);
+      WriteStreams();
+    }
+  }
+  transport_->Flush();
+}
+
+void NetClient::SendAllOutgoingCommands() {
+  if (transport_) transport_->Flush();
+}
+
+void NetClient::Receive() {
+  if (!transport_) return;
+  events_.clear();
+  transport_->Poll(events_);
+  for (auto& e : events_) {
+    switch (e.type) {
+      case TransportEvent::Type::Connected: HandleTransportConnected(); break;
+      case TransportEvent::Type::Disconnected: {
+        // What arrived before the close is still handled (an auth failure's message).
+        Dispatch();
+        HandleTransportDisconnected();
+        return;
+      }
+      case TransportEvent::Type::Data: {
+        ++stats_.packetsReceived;
+        stats_.bytesReceived += e.data.size();
+        wire::Decoded d = wire::Decode(e.data);
+        if (d.status != wire::DecodeStatus::Ok) {
+          log::Error("Unreadable message from the server ({}); disconnecting", wire::KindName(d.kind));
+          CloseTransport(DisconnectCause::ProtocolError);
+          return;
+        }
+        incoming_.push_back(std::move(d));
+        break;
+      }
+    }
+  }
+}
+
+void NetClient::HandleTransportDisconnected() {
+  if (!transport_) return;
+  DisconnectCause cause = DisconnectCause::ServerClosed;
+  if (state_ == NetState::Connecting) cause = DisconnectCause::ConnectFailed;
+  if (authFailed_) cause = DisconnectCause::AuthFailed;
+  authFailed_ = false;
+  transport_.reset();
+  CloseTransport(cause);
+}
+
+void NetClient::Dispatch() {
+  while (!incoming_.empty() && !awaitingEpoch_) {
+    wire::Decoded d = std::move(incoming_.front());
+    incoming_.pop_front();
+    if (!DispatchOne(d)) break;
+    if (!transport_) return;  // a callback disconnected
+  }
+}
+
+template <class M>
+void NetClient::Send(const M& message, wire::Channel channel) {
+  if (!transport_) return;
+  if (!wire::Encode(message, sendBuffer_)) {
+    log::Error("Message {} breaks a field limit; not sent", wire::KindName(static_cast<std::uint8_t>(M::kKind)));
+    return;
+  }
+  ++stats_.packetsSent;
+  stats_.bytesSent += sendBuffer_.size();
+  transport_->Send(channel, sendBuffer_);
+}
+
+bool NetClient::DispatchOne(const wire::Decoded& d) {
+  bool goOn = true;
+  std::visit(
+      [&](const auto& m) {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, wire::LoadScene>) {
+          goOn = Handle(m);
+        } else if constexpr (std::is_same_v<M, wire::AuthOk> || std::is_same_v<M, wire::AuthFailed> ||
+                             std::is_same_v<M, wire::OperationFailed> || std::is_same_v<M, wire::Joined> ||
+                             std::is_same_v<M, wire::Left> || std::is_same_v<M, wire::PlayerJoined> ||
+                             std::is_same_v<M, wire::PlayerLeft> || std::is_same_v<M, wire::RoomProps> ||
+                             std::is_same_v<M, wire::NicknameChanged> || std::is_same_v<M, wire::Pong> ||
+                             std::is_same_v<M, wire::Instantiate> || std::is_same_v<M, wire::Destroy> ||
+                             std::is_same_v<M, wire::Ownership> || std::is_same_v<M, wire::Rpc> ||
+                             std::is_same_v<M, wire::Streams>) {
+          Handle(m);
+        } else {
+          log::Warning("Server sent a client-only message ({}); ignored", wire::KindName(d.kind));
+        }
+      },
+      d.message);
+  return goOn && !awaitingEpoch_;
+}
+
+// ---------------------------------------------------------------- login and rooms
+
+void NetClient::Handle(const wire::AuthOk& m) {
+  userId_ = m.userId;
+  state_ = NetState::ConnectedToMaster;
+  customAuthenticationResponse.Raise(AuthResponse{m.userId, m.data});
+  if (state_ == NetState::ConnectedToMaster) connectedToMaster.Raise();
+}
+
+void NetClient::Handle(const wire::AuthFailed& m) {
+  authFailed_ = true;
+  customAuthenticationFailed.Raise(m.message);
+}
+
+void NetClient::Handle(const wire::OperationFailed& m) {
+  if (state_ == NetState::Joining) state_ = NetState::ConnectedToMaster;
+  if (m.operation == static_cast<std::uint8_t>(wire::Operation::CreateRoom)) {
+    createRoomFailed.Raise(m.code, m.message);
+  } else {
+    joinRandomFailed.Raise(m.code, m.message);
+  }
+}
+
+bool NetClient::CreateRoom(const std::string& name, const RoomOptions& options) {
+  if (state_ != NetState::ConnectedToMaster) {
+    log::Warning("CreateRoom ignored: not on the master server");
+    return false;
+  }
+  wire::CreateRoom m;
+  m.name = name;
+  m.maxPlayers = static_cast<std::uint8_t>(std::clamp(options.maxPlayers, 0, 255));
+  m.isOpen = options.isOpen;
+  m.isVisible = options.isVisible;
+  m.props = options.customRoomProperties;
+  m.lobbyProps = options.customRoomPropertiesForLobby;
+  m.plugins = options.plugins;
+  state_ = NetState::Joining;
+  createdRoom_ = true;
+  Send(m);
+  return true;
+}
+
+bool NetClient::JoinRandomRoom(const NetProperties& expected_properties, int expected_max_players) {
+  if (state_ != NetState::ConnectedToMaster) {
+    log::Warning("JoinRandomRoom ignored: not on the master server");
+    return false;
+  }
+  wire::JoinRandom m;
+  m.expected = expected_properties;
+  m.expectedMaxPlayers = static_cast<std::uint8_t>(std::clamp(expected_max_players, 0, 255));
+  state_ = NetState::Joining;
+  createdRoom_ = false;
+  Send(m);
+  return true;
+}
+
+bool NetClient::LeaveRoom() {
+  if (!InRoom()) return false;
+  Send(wire::LeaveRoom{});
+  state_ = NetState::Leaving;
+  return true;
+}
+
+void NetClient::Handle(const wire::Joined& m) {
+  room_.name_ = m.room;
+  room_.maxPlayers_ = m.maxPlayers;
+  room_.isOpen_ = m.isOpen;
+  room_.isVisible_ = m.isVisible;
+  room_.master_ = m.master;
+  room_.props_ = m.props;
+  room_.lobbyProps_ = m.lobbyProps;
+  room_.players_.clear();
+  for (const auto& p : m.players) room_.players_[p.number] = NetPlayer{p.number, p.nickname, p.number == m.localNumber};
+  localNumber_ = m.localNumber;
+  nextViewSequence_ = 1;
+  streamSequence_ = 0;
+  lastStreamSequence_.clear();
+  sceneOwners_.clear();
+  for (const auto& v : m.sceneOwners) sceneOwners_[v.viewId] = v.owner;
+  roomEpoch_ = m.epoch;
+  state_ = NetState::Joined;
+  // Views that are already in the scene belong to this room from now on.
+  for (auto& [id, view] : views_) {
+    if (view->IsSceneView()) view->owner_ = sceneOwners_.count(id) ? sceneOwners_[id] : 0;
+  }
+  if (createdRoom_) createdRoom.Raise();
+  joinedRoom.Raise();
+  if (autoSyncScene_ && !m.scene.empty() && InRoom()) {
+    RequestRoomScene(m.scene, m.epoch);
+  } else {
+    loadedEpoch_ = m.epoch;
+  }
+}
+
+void NetClient::Handle(const wire::Left&) {
+  LeaveRoomLocally();
+  state_ = NetState::ConnectedToMaster;
+  leftRoom.Raise();
+  if (state_ == NetState::ConnectedToMaster) connectedToMaster.Raise();
+}
+
+void NetClient::LeaveRoomLocally() {
+  DestroyNetworkedObjects();
+  room_ = NetRoom(*this);
+  localNumber_ = 0;
+  awaitingEpoch_.reset();
+  loadedEpoch_ = kNoEpoch;
+  sceneOwners_.clear();
+  for (auto& [id, view] : views_) view->owner_ = 0;
+}
+
+// Creations of the room go with it; objects placed by the scene stay.
+void NetClient::DestroyNetworkedObjects() {
+  std::vector<NetworkView*> created;
+  for (auto& [id, view] : views_) {
+    if (!view->IsSceneView()) created.push_back(view);
+  }
+  for (NetworkView* view : created) {
+    UnregisterView(*view);
+    GameObject& object = view->gameObject();
+    if (!object.IsDestroyed()) object.scene().Destroy(&object);
+  }
+}
+
+void NetClient::Handle(const wire::PlayerJoined& m) {
+  if (!InRoom()) return;
+  NetPlayer player{m.number, m.nickname, false};
+  room_.players_[m.number] = player;
+  playerEnteredRoom.Raise(player);
+}
+
+void NetClient::Handle(const wire::PlayerLeft& m) {
+  if (!InRoom()) return;
+  auto it = room_.players_.find(m.number);
+  if (it == room_.players_.end()) return;
+  NetPlayer gone = it->second;
+  room_.players_.erase(it);
+  lastStreamSequence_.erase(m.number);
+  const bool masterChanged = m.master != room_.master_;
+  room_.master_ = m.master;
+  if (masterChanged) {
+    if (const NetPlayer* master = FindPlayer(m.master)) masterClientSwitched.Raise(*master);
+  }
+  playerLeftRoom.Raise(gone);
+}
+
+void NetClient::Handle(const wire::RoomProps& m) {
+  if (!InRoom()) return;
+  for (const auto& [key, value] : m.changed) room_.props_[key] = value;
+  room_.isOpen_ = m.isOpen;
+  room_.isVisible_ = m.isVisible;
+  roomPropertiesChanged.Raise(m.changed);
+}
+
+void NetClient::Handle(const wire::NicknameChanged& m) {
+  if (!InRoom()) return;
+  auto it = room_.players_.find(m.number);
+  if (it != room_.players_.end()) it->second.nickname = m.nickname;
+}
+
+void NetClient::Ping() {
+  if (!transport_) return;
+  pingSentAt_ = client_.time().GameTime();
+  Send(wire::Ping{++pingToken_});
+}
+
+void NetClient::Handle(const wire::Pong& m) {
+  if (m.token == pingToken_) lastRoundTrip_ = client_.time().GameTime() - pingSentAt_;
+}
+
+bool NetClient::CheckInRoom(const char* what) const {
+  if (InRoom()) return true;
+  log::Warning("{} ignored: not in a room", what);
+  return false;
+}
+
+void NetClient::SendRoomProps(const NetProperties& changed, std::optional<bool> open, std::optional<bool> visible) {
+  wire::SetRoomProps m;
+  m.props = changed;
+  m.setOpen = open.has_value();
+  m.isOpen = open.value_or(true);
+  m.setVisible = visible.has_value();
+  m.isVisible = visible.value_or(true);
+  Send(m);
+}
+
+NetPlayer NetClient::LocalPlayer() const {
+  if (const NetPlayer* p = FindPlayer(localNumber_); p != nullptr && InRoom()) return *p;
+  return NetPlayer{-1, nickname_, true};
+}
+
+const NetPlayer* NetClient::MasterClient() const { return InRoom() ? FindPlayer(room_.master_) : nullptr; }
+
+const NetPlayer* NetClient::FindPlayer(int number) const {
+  if (!InRoom()) return nullptr;
+  auto it = room_.players_.find(number);
+  return it == room_.players_.end() ? nullptr : &it->second;
+}
+
+std::vector<NetPlayer> NetClient::PlayerList() const {
+  std::vector<NetPlayer> out;
+  if (!InRoom()) return out;
+  for (const auto& [n, p] : room_.players_) out.push_back(p);
+  return out;
+}
+
+std::vector<NetPlayer> NetClient::PlayerListOthers() const {
+  std::vector<NetPlayer> out;
+  for (const auto& p : PlayerList()) {
+    if (!p.isLocal) out.push_back(p);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void NetClient::LoadLevel(const std::string& scene) {
+  if (!InRoom()) {
+    client_.scenes().LoadScene(scene);
+    return;
+  }
+  if (!IsMasterClient()) {
+    log::Warning("LoadLevel({}) by a client that is not the master: loaded here only", scene);
+    client_.scenes().LoadScene(scene);
+    return;
+  }
+  if (!client_.scenes().Has(scene)) {
+    log::Error("Scene not found: {}", scene);
+    return;
+  }
+  Send(wire::LoadScene{0, scene, roomEpoch_ + 1});
+  RequestRoomScene(scene, roomEpoch_ + 1);
+}
+
+void NetClient::RequestRoomScene(const std::string& scene, std::uint32_t epoch) {
+  roomEpoch_ = epoch;
+  sceneOwners_.clear();
+  if (!client_.scenes().LoadScene(scene)) {
+    loadedEpoch_ = epoch;
+    return;
+  }
+  // Until the new scene is built, what arrives belongs to it: hold it.
+  awaitingEpoch_ = epoch;
+  loadedEpoch_ = kNoEpoch;
+}
+
+// A requested load is applied at the end of the frame that asked for it; by the next
+// frame's receive the new scene is active.
+void NetClient::CheckSceneLoaded() {
+  if (!awaitingEpoch_ || client_.scenes().PendingLoad().has_value()) return;
+  loadedEpoch_ = *awaitingEpoch_;
+  awaitingEpoch_.reset();
+}
+
+bool NetClient::Handle(const wire::LoadScene& m) {
+  if (!InRoom()) return true;
+  if (m.sender == localNumber_) {
+    // The server's confirmation of our own load.
+    if (m.epoch != roomEpoch_) {
+      log::Warning("Room scene number corrected from {} to {}", roomEpoch_, m.epoch);
+      roomEpoch_ = m.epoch;
+      if (awaitingEpoch_) awaitingEpoch_ = m.epoch; else loadedEpoch_ = m.epoch;
+    }
+    return true;
+  }
+  if (!autoSyncScene_) {
+    roomEpoch_ = m.epoch;
+    loadedEpoch_ = m.epoch;
+    return true;
+  }
+  RequestRoomScene(m.scene, m.epoch);
+  return !awaitingEpoch_;
+}
+
+// ---------------------------------------------------------------- networked objects
+
+std::uint32_t NetClient::NextViewId() {
+  if (nextViewSequence_ > kMaxViewSequence) return 0;
+  return (static_cast<std::uint32_t>(localNumber_) << kViewSequenceBits) | nextViewSequence_++;
+}
+
+GameObject* NetClient::Instantiate(const std::string& prefab, const Vec3& position, const Quat& rotation, int group,
+                                   const NetValues& data) {
+  wire::Instantiate m;
+  m.prefab = prefab;
+  m.position = position;
+  m.rotation = rotation;
+  m.group = static_cast<std::uint8_t>(std::clamp(group, 0, 255));
+  m.data = data;
+  m.owner = InRoom() ? localNumber_ : 0;
+  m.sender = m.owner;
+  if (InRoom()) {
+    m.viewId = NextViewId();
+    m.epoch = loadedEpoch_;
+    if (m.viewId == 0) {
+      log::Error("No view ids left for {}", prefab);
+      return nullptr;
+    }
+  }
+  GameObject* object = CreateNetworked(m, true);
+  if (object != nullptr && InRoom()) Send(m);
+  return object;
+}
+
+GameObject* NetClient::InstantiateRoomObject(const std::string& prefab, const Vec3& position, const Quat& rotation,
+                                             int group, const NetValues& data) {
+  if (InRoom() && !IsMasterClient()) {
+    log::Warning("InstantiateRoomObject({}) refused: only the master client creates room objects", prefab);
+    return nullptr;
+  }
+  wire::Instantiate m;
+  m.prefab = prefab;
+  m.position = position;
+  m.rotation = rotation;
+  m.group = static_cast<std::uint8_t>(std::clamp(group, 0, 255));
+  m.data = data;
+  m.owner = 0;
+  m.roomObject = true;
+  m.sender = InRoom() ? localNumber_ : 0;
+  if (InRoom()) {
+    m.viewId = NextViewId();
+    m.epoch = loadedEpoch_;
+    if (m.viewId == 0) return nullptr;
+  }
+  GameObject* object = CreateNetworked(m, true);
+  if (object != nullptr && InRoom()) Send(m);
+  return object;
+}
+
+GameObject* NetClient::CreateNetworked(const wire::Instantiate& m, bool local) {
+  Scene& scene = client_.scene();
+  if (!client_.resources().HasPrefab(m.prefab)) {
+    log::Warning("Resource not found: {}", m.prefab);
+    return nullptr;
+  }
+  if (m.viewId != 0 && views_.count(m.viewId) != 0) {
+    log::Warning("Creation of {} with view id {} that exists already; ignored", m.prefab, m.viewId);
+    return nullptr;
+  }
+  GameObject* object = nullptr;
+  NetworkView* view = nullptr;
+  {
+    // One build scope around the prefab and the view's set-up, so the object's Awake
+    // hooks see the view id, owner and data.
+    Scene::BuildScope scope(scene);
+    object = client_.resources().Instantiate(scene, m.prefab, m.position, m.rotation);
+    if (object == nullptr) return nullptr;
+    view = object->GetComponent<NetworkView>();
+    if (view == nullptr) view = object->AddComponent<NetworkView>();
+    view->viewId_ = m.viewId;
+    view->owner_ = m.owner;
+    view->creator_ = m.sender;
+    view->roomObject_ = m.roomObject;
+    view->group_ = m.group;
+    view->prefab_ = m.prefab;
+    view->data_ = m.data;
+    view->net_ = this;
+    if (m.viewId != 0) views_[m.viewId] = view;
+  }
+  (void)local;
+  for (auto& c : object->Components()) {
+    if (c->IsDestroyed()) continue;
+    if (auto* listener = dynamic_cast<NetInstantiateListener*>(c.get())) listener->OnNetInstantiate(*view);
+  }
+  return object;
+}
+
+bool NetClient::Destroy(GameObject* object) {
+  if (object == nullptr) return false;
+  NetworkView* view = object->GetComponent<NetworkView>();
+  if (view == nullptr) {
+    object->scene().Destroy(object);
+    return true;
+  }
+  return Destroy(*view);
+}
+
+bool NetClient::Destroy(NetworkView& view) {
+  if (!view.IsMine()) {
+    log::Warning("Destroy of view {} refused: this client does not control it", view.ViewId());
+    return false;
+  }
+  if (InRoom() && view.IsNetworked()) {
+    if (view.IsSceneView()) {
+      log::Warning("Destroy of scene view {} refused: scene objects go with their scene", view.ViewId());
+      return false;
+    }
+    Send(wire::Destroy{0, loadedEpoch_, view.ViewId()});
+  }
+  UnregisterView(view);
+  GameObject& object = view.gameObject();
+  object.scene().Destroy(&object);
+  return true;
+}
+
+NetworkView* NetClient::FindView(std::uint32_t view_id) const {
+  auto it = views_.find(view_id);
+  return it == views_.end() ? nullptr : it->second;
+}
+
+void NetClient::RegisterView(NetworkView& view) {
+  view.net_ = this;
+  if (view.viewId_ == 0 && view.sceneViewId != 0) {
+    if (view.sceneViewId > kMaxSceneViewId) {
+      log::Error("Scene view id {} is above {}; the view stays local", view.sceneViewId, kMaxSceneViewId);
+      return;
+    }
+    view.viewId_ = view.sceneViewId;
+    view.roomObject_ = true;
+    auto it = sceneOwners_.find(view.viewId_);
+    view.owner_ = it == sceneOwners_.end() ? 0 : it->second;
+  }
+  if (view.viewId_ == 0) return;
+  auto [it, inserted] = views_.emplace(view.viewId_, &view);
+  if (!inserted && it->second != &view) {
+    log::Error("Two views with id {} ({} and {}); the second stays local", view.viewId_,
+               it->second->gameObject().Name(), view.gameObject().Name());
+    view.viewId_ = 0;
+  }
+}
+
+void NetClient::UnregisterView(NetworkView& view) {
+  auto it = views_.find(view.viewId_);
+  if (it != views_.end() && it->second == &view) views_.erase(it);
+}
+
+bool NetClient::CanControl(const NetworkView& view) const {
+  if (!InRoom() || !view.IsNetworked()) return true;
+  return view.owner_ == localNumber_ || (view.owner_ == 0 && IsMasterClient());
+}
+
+void NetClient::Handle(const wire::Instantiate& m) {
+  if (!InRoom() || m.epoch != loadedEpoch_) {
+    ++stats_.droppedStale;
+    return;
+  }
+  CreateNetworked(m, false);
+}
+
+void NetClient::Handle(const wire::Destroy& m) {
+  if (!InRoom() || m.epoch != loadedEpoch_) {
+    ++stats_.droppedStale;
+    return;
+  }
+  NetworkView* view = FindView(m.viewId);
+  if (view == nullptr) return;
+  UnregisterView(*view);
+  GameObject& object = view->gameObject();
+  object.scene().Destroy(&object);
+}
+
+bool NetClient::TransferOwnership(NetworkView& view, int new_owner) {
+  if (!InRoom() || !view.IsNetworked()) {
+    view.owner_ = new_owner;
+    return true;
+  }
+  const bool controller = CanControl(view);
+  const bool takeRoomObject = view.owner_ == 0 && new_owner == localNumber_;
+  if (!controller && !takeRoomObject) {
+    log::Warning("Ownership change of view {} refused: it belongs to player {}", view.ViewId(), view.owner_);
+    return false;
+  }
+  if (new_owner != 0 && FindPlayer(new_owner) == nullptr) {
+    log::Warning("Ownership change of view {} refused: no player {}", view.ViewId(), new_owner);
+    return false;
+  }
+  if (new_owner == view.owner_) return true;
+  view.owner_ = new_owner;
+  if (view.IsSceneView()) sceneOwners_[view.ViewId()] = new_owner;
+  Send(wire::Ownership{0, loadedEpoch_, view.ViewId(), new_owner});
+  return true;
+}
+
+void NetClient::Handle(const wire::Ownership& m) {
+  if (!InRoom() || m.epoch != loadedEpoch_) {
+    ++stats_.droppedStale;
+    return;
+  }
+  if (m.viewId <= kMaxSceneViewId) sceneOwners_[m.viewId] = m.owner;
+  if (NetworkView* view = FindView(m.viewId)) view->owner_ = m.owner;
+}
+
+void NetClient::SendRpc(NetworkView& view, const std::string& name, RpcTarget target, NetValues args) {
+  const bool networked = InRoom() && view.IsNetworked();
+  if (!networked) {
+    if (target != RpcTarget::Others && target != RpcTarget::OthersBuffered) {
+      RunRpc(view, name, args, LocalNumber());
+    }
+    return;
+  }
+  const bool runNow = target == RpcTarget::All || target == RpcTarget::AllBuffered ||
+                      (target == RpcTarget::MasterClient && IsMasterClient());
+  if (target == RpcTarget::MasterClient && IsMasterClient()) {
+    RunRpc(view, name, args, localNumber_);
+    return;
+  }
+  wire::Rpc m;
+  m.epoch = loadedEpoch_;
+  m.viewId = view.ViewId();
+  m.audience = static_cast<std::uint8_t>(AudienceOf(target));
+  m.name = name;
+  m.args = std::move(args);
+  Send(m);
+  if (runNow) RunRpc(view, name, m.args, localNumber_);
+}
+
+void NetClient::RunRpc(NetworkView& view, const std::string& name, const NetValues& args, int sender) {
+  const int previous = currentRpcSender_;
+  currentRpcSender_ = sender;
+  view.RunRpc(RpcCall{name, args, sender});
+  currentRpcSender_ = previous;
+}
+
+void NetClient::Handle(const wire::Rpc& m) {
+  if (!InRoom() || m.epoch != loadedEpoch_) {
+    ++stats_.droppedStale;
+    return;
+  }
+  NetworkView* view = FindView(m.viewId);
+  if (view == nullptr) {
+    log::Warning("Remote call {} for view {} that is not on this client; ignored", m.name, m.viewId);
+    return;
+  }
+  RunRpc(*view, m.name, m.args, m.sender);
+}
+
+void NetClient::WriteStreams() {
+  wire::Streams m;
+  m.epoch = loadedEpoch_;
+  if (loadedEpoch_ == kNoEpoch) return;
+  for (auto& [id, view] : views_) {
+    if (!CanControl(*view) || !view->HasObservers()) continue;
+    if (!view->gameObject().ActiveInHierarchy()) continue;
+    NetStream stream;
+    view->Serialize(stream);
+    if (stream.Count() == 0) continue;
+    m.entries.push_back(wire::StreamEntry{id, stream.TakeValues()});
+    if (m.entries.size() == wire::kMaxStreamEntries) break;
+  }
+  if (m.entries.empty()) return;
+  m.sequence = ++streamSequence_;
+  Send(m, wire::Channel::Unreliable);
+}
+
+void NetClient::Handle(const wire::Streams& m) {
+  if (!InRoom() || m.epoch != loadedEpoch_) {
+    ++stats_.droppedStale;
+    return;
+  }
+  auto& last = lastStreamSequence_[m.sender];
+  if (m.sequence <= last) {
+    ++stats_.droppedStale;
+    return;
+  }
+  last = m.sequence;
+  for (const auto& entry : m.entries) {
+    NetworkView* view = FindView(entry.viewId);
+    if (view == nullptr || CanControl(*view)) continue;
+    NetStream stream(entry.values, m.sender);
+    view->Serialize(stream);
+    if (stream.Failed()) {
+      log::Warning("State stream of view {} did not match its reader; the rest was skipped", entry.viewId);
+    }
+  }
+}
+
+}  // namespace gb

@@ -1,0 +1,240 @@
+#pragma once
+// NetClient: the room service as one client sees it. One per gb::Client, made on first
+// use with client.Get<NetClient>(); its frame hooks run the network in the client's frame:
+// before the updates it receives and dispatches (callbacks, creations, remote calls and
+// state streams, on the main thread in arrival order), after the frame it writes the
+// state streams that are due and sends.
+//
+// The road: SetAuthValues / SetNickName, then ConnectUsingSettings(version) →
+// customAuthenticationResponse → connectedToMaster → JoinRandomRoom or CreateRoom →
+// joinedRoom (or joinRandomFailed / createRoomFailed) → ... → LeaveRoom → leftRoom →
+// connectedToMaster again. A lost connection raises disconnected from any state.
+//
+// Room objects: a view with owner 0 belongs to the room and is controlled by the current
+// master. Objects placed by scene builders carry a NetworkView with a fixed sceneViewId,
+// the same on every client. While this client is in no room every view is its own and
+// remote calls only run here.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/Event.h"
+#include "common/MathTypes.h"
+#include "platform/net/NetRoom.h"
+#include "platform/net/NetTypes.h"
+#include "platform/net/Transport.h"
+#include "platform/net/wire/Codec.h"
+
+namespace gb {
+
+class Client;
+class GameObject;
+class NetworkView;
+class Scene;
+class LoopbackNetwork;
+
+class NetClient {
+ public:
+  explicit NetClient(Client& client);
+  ~NetClient();
+  NetClient(const NetClient&) = delete;
+  NetClient& operator=(const NetClient&) = delete;
+
+  // --- settings
+  // Where ConnectUsingSettings connects: a transport factory, an ENet server address, or
+  // an in-process loopback network.
+  void SetTransportFactory(TransportFactory factory) { transportFactory_ = std::move(factory); }
+  void UseServer(const std::string& host, std::uint16_t port);
+  void UseLoopback(LoopbackNetwork& network);
+  void SetAuthValues(AuthValues values) { authValues_ = std::move(values); }
+  const AuthValues& GetAuthValues() const { return authValues_; }
+  // The player name others see; sent to the room when it changes there.
+  void SetNickName(std::string nickname);
+  const std::string& NickName() const { return nickname_; }
+  // When on, the room's scene (the master's) is loaded here whenever it changes.
+  void SetAutomaticallySyncScene(bool on) { autoSyncScene_ = on; }
+  bool AutomaticallySyncScene() const { return autoSyncScene_; }
+  // The lobby is not modelled: matchmaking works straight from the master server.
+  void SetAutoJoinLobby(bool on) { autoJoinLobby_ = on; }
+  bool AutoJoinLobby() const { return autoJoinLobby_; }
+  // State streams written per second (default 20).
+  void SetSendRate(int per_second);
+  int SendRate() const { return sendRate_; }
+
+  // --- connection
+  bool ConnectUsingSettings(const std::string& game_version);
+  void Disconnect();
+  NetState State() const { return state_; }
+  // Logged in: on the master server or in a room.
+  bool IsConnected() const;
+  bool IsConnectedAndReady() const { return state_ == NetState::ConnectedToMaster || state_ == NetState::Joined; }
+  const std::string& GameVersion() const { return gameVersion_; }
+  const std::string& UserId() const { return userId_; }
+
+  // --- matchmaking
+  // An empty name lets the server choose a unique one.
+  bool CreateRoom(const std::string& name, const RoomOptions& options);
+  // expected_max_players 0 matches any.
+  bool JoinRandomRoom(const NetProperties& expected_properties, int expected_max_players);
+  bool LeaveRoom();
+  bool InRoom() const { return state_ == NetState::Joined; }
+  NetRoom* CurrentRoom() { return InRoom() ? &room_ : nullptr; }
+  const NetRoom* CurrentRoom() const { return InRoom() ? &room_ : nullptr; }
+
+  // --- players (empty outside a room)
+  bool IsMasterClient() const { return InRoom() && room_.master_ == localNumber_; }
+  // Number of this client in the room; -1 outside a room.
+  int LocalNumber() const { return InRoom() ? localNumber_ : -1; }
+  NetPlayer LocalPlayer() const;
+  const NetPlayer* MasterClient() const;
+  const NetPlayer* FindPlayer(int number) const;
+  // Sorted by player number.
+  std::vector<NetPlayer> PlayerList() const;
+  std::vector<NetPlayer> PlayerListOthers() const;
+
+  // --- scenes
+  // In a room, as master: loads `scene` here and for the whole room. Otherwise only here.
+  void LoadLevel(const std::string& scene);
+
+  // --- networked objects
+  // Made from the prefab on every client of the room. The creation hook (Awake, then
+  // OnNetInstantiate) runs here before this returns. Null when the prefab is unknown.
+  GameObject* Instantiate(const std::string& prefab, const Vec3& position, const Quat& rotation, int group = 0,
+                          const NetValues& data = {});
+  // Owned by the room; master only (null and a warning otherwise).
+  GameObject* InstantiateRoomObject(const std::string& prefab, const Vec3& position, const Quat& rotation,
+                                    int group = 0, const NetValues& data = {});
+  // Destroys the object on every client; only its controller may (false otherwise).
+  bool Destroy(GameObject* object);
+  bool Destroy(NetworkView& view);
+  NetworkView* FindView(std::uint32_t view_id) const;
+
+  // Sends whatever has been queued now instead of after the frame.
+  void SendAllOutgoingCommands();
+
+  // --- callbacks (raised on the main thread, inside the client's frame)
+  Event<> connected;  // the transport is up; authentication follows
+  Event<const AuthResponse&> customAuthenticationResponse;
+  Event<const std::string&> customAuthenticationFailed;
+  Event<> connectedToMaster;
+  Event<DisconnectCause> disconnected;
+  Event<int, const std::string&> createRoomFailed;
+  Event<int, const std::string&> joinRandomFailed;
+  Event<> createdRoom;
+  Event<> joinedRoom;
+  Event<> leftRoom;
+  Event<const NetPlayer&> playerEnteredRoom;
+  Event<const NetPlayer&> playerLeftRoom;
+  Event<const NetPlayer&> masterClientSwitched;
+  Event<const NetProperties&> roomPropertiesChanged;
+
+  // --- figures
+  struct Stats {
+    std::uint64_t packetsSent = 0;
+    std::uint64_t bytesSent = 0;
+    std::uint64_t packetsReceived = 0;
+    std::uint64_t bytesReceived = 0;
+    std::uint64_t droppedStale = 0;  // messages of an old scene or out-of-order streams
+  };
+  const Stats& GetStats() const { return stats_; }
+  // Player number of the sender of the remote call being run now (0 outside a call).
+  int CurrentRpcSender() const { return currentRpcSender_; }
+  // Round trip of the last Ping/Pong in seconds of this client's game time; none yet.
+  std::optional<double> LastRoundTrip() const { return lastRoundTrip_; }
+  void Ping();
+
+  // --- used by NetworkView
+  void RegisterView(NetworkView& view);
+  void UnregisterView(NetworkView& view);
+  void SendRpc(NetworkView& view, const std::string& name, RpcTarget target, NetValues args);
+  bool TransferOwnership(NetworkView& view, int new_owner);
+  bool CanControl(const NetworkView& view) const;
+  void SendRoomProps(const NetProperties& changed, std::optional<bool> open, std::optional<bool> visible);
+
+  // Messages queued for decoding but not yet dispatched (while a room scene loads).
+  std::size_t PendingIncoming() const { return incoming_.size(); }
+
+ private:
+  template <class M>
+  void Send(const M& message, wire::Channel channel = wire::Channel::Reliable);
+  void OnBeforeUpdate();
+  void OnAfterFrame();
+  void Receive();
+  void Dispatch();
+  bool DispatchOne(const wire::Decoded& decoded);
+  void HandleTransportConnected();
+  void HandleTransportDisconnected();
+  void Handle(const wire::AuthOk& m);
+  void Handle(const wire::AuthFailed& m);
+  void Handle(const wire::OperationFailed& m);
+  void Handle(const wire::Joined& m);
+  void Handle(const wire::Left& m);
+  void Handle(const wire::PlayerJoined& m);
+  void Handle(const wire::PlayerLeft& m);
+  void Handle(const wire::RoomProps& m);
+  void Handle(const wire::NicknameChanged& m);
+  void Handle(const wire::Pong& m);
+  bool Handle(const wire::LoadScene& m);
+  void Handle(const wire::Instantiate& m);
+  void Handle(const wire::Destroy& m);
+  void Handle(const wire::Ownership& m);
+  void Handle(const wire::Rpc& m);
+  void Handle(const wire::Streams& m);
+  void RunRpc(NetworkView& view, const std::string& name, const NetValues& args, int sender);
+  GameObject* CreateNetworked(const wire::Instantiate& m, bool local);
+  void WriteStreams();
+  void LeaveRoomLocally();
+  void DestroyNetworkedObjects();
+  void RequestRoomScene(const std::string& scene, std::uint32_t epoch);
+  void CheckSceneLoaded();
+  bool CheckInRoom(const char* what) const;
+  std::uint32_t NextViewId();
+  void CloseTransport(DisconnectCause cause);
+
+  Client& client_;
+  TransportFactory transportFactory_;
+  std::unique_ptr<ClientTransport> transport_;
+  AuthValues authValues_;
+  std::string nickname_;
+  std::string gameVersion_;
+  std::string userId_;
+  bool autoSyncScene_ = false;
+  bool autoJoinLobby_ = false;
+  int sendRate_ = 20;
+  double sendAccumulator_ = 0.0;
+  NetState state_ = NetState::Disconnected;
+  bool disconnectRequested_ = false;
+  bool authFailed_ = false;
+
+  NetRoom room_;
+  int localNumber_ = 0;
+  bool createdRoom_ = false;
+  // Scene loads of the room are numbered; messages carry the number of their scene.
+  static constexpr std::uint32_t kNoEpoch = 0xffffffffu;
+  std::uint32_t roomEpoch_ = 0;
+  std::uint32_t loadedEpoch_ = kNoEpoch;
+  std::optional<std::uint32_t> awaitingEpoch_;
+  std::map<std::uint32_t, int> sceneOwners_;
+
+  std::map<std::uint32_t, NetworkView*> views_;
+  std::uint32_t nextViewSequence_ = 1;
+  std::uint32_t streamSequence_ = 0;
+  std::map<int, std::uint32_t> lastStreamSequence_;
+  int currentRpcSender_ = 0;
+
+  std::vector<TransportEvent> events_;
+  std::deque<wire::Decoded> incoming_;
+  std::vector<std::uint8_t> sendBuffer_;
+  Stats stats_;
+  std::uint32_t pingToken_ = 0;
+  double pingSentAt_ = 0.0;
+  std::optional<double> lastRoundTrip_;
+  int beforeHook_ = 0;
+  int afterHook_ = 0;
+};
+
+}  // namespace gb

@@ -1,0 +1,103 @@
+#include "platform/net/NetworkView.h"
+
+#include "platform/engine/Client.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/NetClient.h"
+#include "platform/net/NetObserver.h"
+#include "platform/net/NetStream.h"
+
+namespace gb {
+
+int NetworkView::ControllerNumber() const {
+  if (owner_ != 0) return owner_;
+  if (net_ != nullptr && net_->InRoom() && net_->CurrentRoom() != nullptr) return net_->CurrentRoom()->MasterClientId();
+  return 0;
+}
+
+bool NetworkView::IsMine() const { return net_ == nullptr || net_->CanControl(*this); }
+
+void NetworkView::RpcWithValues(const std::string& name, RpcTarget target, NetValues args) {
+  if (net_ == nullptr) {
+    if (target != RpcTarget::Others && target != RpcTarget::OthersBuffered) RunRpc(RpcCall{name, std::move(args), 0});
+    return;
+  }
+  net_->SendRpc(*this, name, target, std::move(args));
+}
+
+void NetworkView::AddRpcHandler(const std::string& name, Component* owner, std::function<void(const RpcCall&)> handler) {
+  handlers_.push_back(Handler{name, Ref<Component>(owner), std::move(handler)});
+}
+
+bool NetworkView::HasRpc(const std::string& name) const {
+  for (const auto& h : handlers_) {
+    if (h.name == name && h.owner) return true;
+  }
+  return false;
+}
+
+void NetworkView::RunRpc(const RpcCall& call) {
+  bool found = false;
+  // By index: a handler may register another one.
+  for (std::size_t i = 0; i < handlers_.size(); ++i) {
+    if (handlers_[i].name != call.name || !handlers_[i].owner) continue;
+    found = true;
+    auto fn = handlers_[i].fn;
+    fn(call);
+  }
+  if (!found) log::Warning("Remote call {} has no receiver on {} (view {})", call.name, gameObject().Name(), viewId_);
+}
+
+bool NetworkView::TransferOwnership(int new_owner) {
+  if (net_ == nullptr) {
+    owner_ = new_owner;
+    return true;
+  }
+  return net_->TransferOwnership(*this, new_owner);
+}
+
+bool NetworkView::RequestOwnership() {
+  if (net_ == nullptr) return true;
+  return net_->TransferOwnership(*this, net_->LocalNumber());
+}
+
+void NetworkView::Awake() {
+  if (net_ == nullptr) net_ = &client().Get<NetClient>();
+  // Networked creation registered this view already; scene views register here.
+  if (viewId_ == 0) net_->RegisterView(*this);
+}
+
+void NetworkView::OnDestroy() {
+  if (net_ != nullptr) net_->UnregisterView(*this);
+}
+
+std::vector<NetObserver*> NetworkView::Observers() {
+  if (!observersResolved_) {
+    observersResolved_ = true;
+    observerRefs_.clear();
+    if (!observed.empty()) {
+      for (Component* c : observed) {
+        if (dynamic_cast<NetObserver*>(c) != nullptr) observerRefs_.emplace_back(c);
+      }
+    } else {
+      for (const auto& c : gameObject().Components()) {
+        if (dynamic_cast<NetObserver*>(c.get()) != nullptr) observerRefs_.emplace_back(c.get());
+      }
+    }
+  }
+  std::vector<NetObserver*> out;
+  for (const auto& ref : observerRefs_) {
+    if (Component* c = ref.get(); c != nullptr && !c->IsDestroyed()) out.push_back(dynamic_cast<NetObserver*>(c));
+  }
+  return out;
+}
+
+bool NetworkView::HasObservers() { return !Observers().empty(); }
+
+void NetworkView::Serialize(NetStream& stream) {
+  for (NetObserver* observer : Observers()) {
+    observer->OnNetSerialize(stream);
+    if (stream.Failed()) return;
+  }
+}
+
+}  // namespace gb

@@ -1,0 +1,144 @@
+#pragma once
+// NetworkView: the networked identity of an object. Every copy of a networked object, on
+// every client of the room, has one with the same view id. It knows the object's owner
+// (a player number, or 0 for the room), its creator and instantiation data, sends and
+// receives the object's remote calls, and carries the state stream of its observed
+// components (NetObserver).
+//
+// - Networked creation sets the id, owner and data before the object's Awake.
+// - A scene builder gives an object placed in a scene a fixed id by setting sceneViewId
+//   (1 .. kMaxSceneViewId) before the build ends: the same id on every client, owned by
+//   the room, controlled by the current master.
+// - A view with neither is local to this client (nothing is sent for it).
+//
+// Remote calls are bound by name, once, usually in Awake:
+//   netView->RegisterRpc("RPCHit", this, &Actor::RPCHit);
+// and sent with typed arguments (int, float, bool, Vec3):
+//   netView->RPC("RPCHit", RpcTarget::All, damage, type, hit_pos, hit_dir, from_id);
+// A call whose arguments do not match the handler's types is logged and skipped.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "common/Log.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/net/NetTypes.h"
+
+namespace gb {
+
+class NetClient;
+class NetObserver;
+class NetStream;
+
+inline constexpr std::uint32_t kMaxSceneViewId = 999;
+
+// One remote call as its receiver sees it.
+struct RpcCall {
+  std::string name;
+  NetValues args;
+  int sender = 0;
+};
+
+class NetworkView : public Component {
+ public:
+  // Configuration (scene builders and prefabs).
+  std::uint32_t sceneViewId = 0;
+  // Components whose state travels in this view's stream, in this order. Empty: every
+  // component of the object that is a NetObserver, in component order.
+  std::vector<Component*> observed;
+
+  std::uint32_t ViewId() const { return viewId_; }
+  // 0: the room.
+  int OwnerNumber() const { return owner_; }
+  int CreatorNumber() const { return creator_; }
+  // The player that controls the object now: the owner, or the master for room objects.
+  int ControllerNumber() const;
+  // This client controls the object (always, outside a room).
+  bool IsMine() const;
+  bool IsSceneView() const { return viewId_ != 0 && viewId_ <= kMaxSceneViewId; }
+  bool IsRoomObject() const { return roomObject_; }
+  bool IsNetworked() const { return viewId_ != 0; }
+  const NetValues& InstantiationData() const { return data_; }
+  const std::string& PrefabName() const { return prefab_; }
+  int Group() const { return group_; }
+
+  template <class... A>
+  void RPC(const std::string& name, RpcTarget target, const A&... args) {
+    RpcWithValues(name, target, NetValues{ToNetValue(args)...});
+  }
+  void RpcWithValues(const std::string& name, RpcTarget target, NetValues args);
+
+  template <class C, class... A>
+  void RegisterRpc(const std::string& name, C* component, void (C::*method)(A...)) {
+    Ref<C> target(component);
+    AddRpcHandler(name, component, [target, method, name](const RpcCall& call) {
+      C* self = target.get();
+      if (self == nullptr) return;
+      InvokeTyped<C, A...>(self, method, call, std::index_sequence_for<A...>{});
+    });
+  }
+  // A handler that takes the raw call (any arguments).
+  void RegisterRpc(const std::string& name, Component* owner, std::function<void(const RpcCall&)> handler) {
+    AddRpcHandler(name, owner, std::move(handler));
+  }
+  bool HasRpc(const std::string& name) const;
+
+  // Gives the object to another player (or 0: the room). The controller may give it to
+  // anyone; any client may take a room object for itself. False when refused here.
+  bool TransferOwnership(int new_owner);
+  // Takes the object for this client.
+  bool RequestOwnership();
+
+  // --- engine and service hooks
+  void Awake() override;
+  void OnDestroy() override;
+  // Runs a call that arrived (or that this client runs itself).
+  void RunRpc(const RpcCall& call);
+  // Writes or reads the observed components' fields.
+  void Serialize(NetStream& stream);
+  bool HasObservers();
+  NetClient* net() const { return net_; }
+
+ private:
+  friend class NetClient;
+
+  template <class C, class... A, std::size_t... I>
+  static void InvokeTyped(C* self, void (C::*method)(A...), const RpcCall& call, std::index_sequence<I...>) {
+    if (call.args.size() != sizeof...(A)) {
+      log::Warning("Remote call {} takes {} arguments, got {}", call.name, sizeof...(A), call.args.size());
+      return;
+    }
+    std::tuple<std::optional<std::decay_t<A>>...> values{FromNetValue<std::decay_t<A>>(call.args[I])...};
+    if (!(std::get<I>(values).has_value() && ...)) {
+      log::Warning("Remote call {}: argument types do not match", call.name);
+      return;
+    }
+    (self->*method)(*std::get<I>(values)...);
+  }
+  void AddRpcHandler(const std::string& name, Component* owner, std::function<void(const RpcCall&)> handler);
+  std::vector<NetObserver*> Observers();
+
+  struct Handler {
+    std::string name;
+    Ref<Component> owner;
+    std::function<void(const RpcCall&)> fn;
+  };
+  std::vector<Handler> handlers_;
+  NetClient* net_ = nullptr;
+  std::uint32_t viewId_ = 0;
+  int owner_ = 0;
+  int creator_ = 0;
+  bool roomObject_ = false;
+  int group_ = 0;
+  std::string prefab_;
+  NetValues data_;
+  bool observersResolved_ = false;
+  std::vector<Ref<Component>> observerRefs_;
+};
+
+}  // namespace gb

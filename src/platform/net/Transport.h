@@ -1,0 +1,49 @@
+#pragma once
+// The transports under the room service: a client end and a server end that move whole
+// packets on two channels (reliable ordered; unreliable sequenced). ENet over UDP for real
+// use, an in-process loopback for tests. Neither looks into the packets.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/net/wire/Messages.h"
+
+namespace gb {
+
+using PeerId = std::uint32_t;
+
+struct TransportEvent {
+  enum class Type { Connected, Data, Disconnected };
+  Type type = Type::Data;
+  PeerId peer = 0;  // server end only
+  wire::Channel channel = wire::Channel::Reliable;
+  std::vector<std::uint8_t> data;
+};
+
+class ClientTransport {
+ public:
+  virtual ~ClientTransport() = default;
+  // Starts connecting; the Connected or Disconnected event follows from Poll.
+  virtual bool Connect() = 0;
+  virtual void Send(wire::Channel channel, std::span<const std::uint8_t> packet) = 0;
+  // Pushes what Send queued onto the wire now.
+  virtual void Flush() = 0;
+  virtual void Poll(std::vector<TransportEvent>& out) = 0;
+  // Queued packets still leave first; no event follows (the caller knows).
+  virtual void Disconnect() = 0;
+  virtual std::string Describe() const = 0;
+};
+
+class ServerTransport {
+ public:
+  virtual ~ServerTransport() = default;
+  // Waits at most timeout_ms for the first event (0: only what is there).
+  virtual void Poll(std::vector<TransportEvent>& out, int timeout_ms) = 0;
+  virtual void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) = 0;
+  virtual void Flush() = 0;
+  // Packets already queued for the peer still leave first.
+  virtual void Disconnect(PeerId peer) = 0;
+};
+
+}  // namespace gb

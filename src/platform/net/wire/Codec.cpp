@@ -1,0 +1,80 @@
+#include "platform/net/wire/Codec.h"
+
+namespace gb::wire {
+namespace {
+
+template <class M>
+bool ReadBody(ReadStream& r, Decoded& out) {
+  M m;
+  if (!m.Serialize(r) || !r.AtEnd()) return false;
+  out.message = std::move(m);
+  return true;
+}
+
+template <std::size_t I = 0>
+bool ReadByKind(std::uint8_t kind, ReadStream& r, Decoded& out, bool& known) {
+  if constexpr (I == std::variant_size_v<Message>) {
+    known = false;
+    return false;
+  } else {
+    using M = std::variant_alternative_t<I, Message>;
+    if (static_cast<std::uint8_t>(M::kKind) == kind) {
+      known = true;
+      return ReadBody<M>(r, out);
+    }
+    return ReadByKind<I + 1>(kind, r, out, known);
+  }
+}
+
+}  // namespace
+
+Decoded Decode(std::span<const std::uint8_t> packet) {
+  Decoded out;
+  if (packet.size() < kHeaderBytes || packet[0] != 'G' || packet[1] != 'B') return out;
+  out.version = packet[2];
+  out.kind = packet[3];
+  if (out.version != kProtocolVersion) {
+    out.status = DecodeStatus::WrongVersion;
+    return out;
+  }
+  ReadStream r(packet.subspan(kHeaderBytes));
+  bool known = false;
+  const bool ok = ReadByKind(out.kind, r, out, known);
+  out.status = !known ? DecodeStatus::UnknownKind : ok ? DecodeStatus::Ok : DecodeStatus::Malformed;
+  return out;
+}
+
+bool Encode(const Message& message, std::vector<std::uint8_t>& out) {
+  return std::visit([&](const auto& m) { return Encode(m, out); }, message);
+}
+
+const char* KindName(std::uint8_t kind) {
+  switch (static_cast<Kind>(kind)) {
+    case Kind::Hello: return "hello";
+    case Kind::CreateRoom: return "create-room";
+    case Kind::JoinRandom: return "join-random";
+    case Kind::LeaveRoom: return "leave-room";
+    case Kind::SetNickname: return "set-nickname";
+    case Kind::SetRoomProps: return "set-room-properties";
+    case Kind::Ping: return "ping";
+    case Kind::LoadScene: return "load-scene";
+    case Kind::Instantiate: return "instantiate";
+    case Kind::Destroy: return "destroy";
+    case Kind::Ownership: return "ownership";
+    case Kind::Rpc: return "remote-call";
+    case Kind::Streams: return "state-streams";
+    case Kind::AuthOk: return "auth-ok";
+    case Kind::AuthFailed: return "auth-failed";
+    case Kind::OperationFailed: return "operation-failed";
+    case Kind::Joined: return "joined";
+    case Kind::Left: return "left";
+    case Kind::PlayerJoined: return "player-joined";
+    case Kind::PlayerLeft: return "player-left";
+    case Kind::RoomProps: return "room-properties";
+    case Kind::NicknameChanged: return "nickname-changed";
+    case Kind::Pong: return "pong";
+  }
+  return "unknown";
+}
+
+}  // namespace gb::wire

@@ -1,0 +1,55 @@
+#pragma once
+// Packets to messages and back. Encode refuses a message that breaks a field limit
+// (returns false); Decode never trusts the packet: a wrong magic, another protocol
+// version, an unknown kind, a truncated body or bytes left over are reported as such.
+#include <cstdint>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "platform/net/wire/Messages.h"
+
+namespace gb::wire {
+
+using Message = std::variant<Hello, CreateRoom, JoinRandom, LeaveRoom, SetNickname, SetRoomProps, Ping, LoadScene,
+                             Instantiate, Destroy, Ownership, Rpc, Streams, AuthOk, AuthFailed, OperationFailed,
+                             Joined, Left, PlayerJoined, PlayerLeft, RoomProps, NicknameChanged, Pong>;
+
+enum class DecodeStatus { Ok, Malformed, WrongVersion, UnknownKind };
+
+struct Decoded {
+  DecodeStatus status = DecodeStatus::Malformed;
+  std::uint8_t kind = 0;
+  std::uint8_t version = 0;
+  Message message;
+};
+
+template <class M>
+bool Encode(const M& message, std::vector<std::uint8_t>& out) {
+  out.clear();
+  out.push_back('G');
+  out.push_back('B');
+  out.push_back(kProtocolVersion);
+  out.push_back(static_cast<std::uint8_t>(M::kKind));
+  WriteStream w(out);
+  M copy = message;  // Serialize takes references for all three streams
+  if (!copy.Serialize(w)) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+template <class M>
+std::size_t MeasureBytes(const M& message) {
+  MeasureStream m;
+  M copy = message;
+  copy.Serialize(m);
+  return kHeaderBytes + m.Bytes();
+}
+
+Decoded Decode(std::span<const std::uint8_t> packet);
+bool Encode(const Message& message, std::vector<std::uint8_t>& out);
+const char* KindName(std::uint8_t kind);
+
+}  // namespace gb::wire

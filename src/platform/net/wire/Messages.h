@@ -1,0 +1,441 @@
+#pragma once
+// Every message of the room protocol, declared once with its limits. A packet is
+//   magic "GB" (2 bytes) | protocol version (1) | kind (1) | body
+// and carries exactly one message. Client-to-server and server-to-client share the
+// relayed kinds (scene load, creation, destroy, ownership, remote call, state streams):
+// the server overwrites their `sender` with the number of the peer it came from, so a
+// client can never speak for another.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/net/NetValue.h"
+#include "platform/net/wire/WireStream.h"
+
+namespace gb::wire {
+
+inline constexpr std::uint8_t kProtocolVersion = 1;
+inline constexpr std::size_t kHeaderBytes = 4;
+inline constexpr std::size_t kMaxName = 128;       // keys, room, scene, prefab and call names
+inline constexpr std::size_t kMaxText = 1024;      // nicknames, auth values, messages, text values
+inline constexpr std::uint32_t kMaxValues = 64;    // arguments, instantiation data, properties
+inline constexpr std::uint32_t kMaxPlayersOnWire = 255;
+inline constexpr std::uint32_t kMaxStreamEntries = 256;
+inline constexpr std::uint32_t kMaxListedViews = 4096;
+
+enum class Kind : std::uint8_t {
+  // client -> server
+  Hello = 1,
+  CreateRoom = 2,
+  JoinRandom = 3,
+  LeaveRoom = 4,
+  SetNickname = 5,
+  SetRoomProps = 6,
+  Ping = 7,
+  // both ways (relayed, sender stamped by the server)
+  LoadScene = 20,
+  Instantiate = 21,
+  Destroy = 22,
+  Ownership = 23,
+  Rpc = 24,
+  Streams = 25,
+  // server -> client
+  AuthOk = 40,
+  AuthFailed = 41,
+  OperationFailed = 42,
+  Joined = 43,
+  Left = 44,
+  PlayerJoined = 45,
+  PlayerLeft = 46,
+  RoomProps = 47,
+  NicknameChanged = 48,
+  Pong = 49,
+};
+
+// Channels of the transports: reliable and ordered, or unreliable and sequenced.
+enum class Channel : std::uint8_t { Reliable = 0, Unreliable = 1 };
+
+template <class S>
+bool SerializeValue(S& s, NetValue& v) {
+  auto tag = static_cast<std::uint8_t>(v.index());
+  if (!s.U8(tag)) return false;
+  if constexpr (S::kReading) {
+    switch (tag) {
+      case 0: v = std::int32_t{0}; break;
+      case 1: v = 0.0f; break;
+      case 2: v = false; break;
+      case 3: v = Vec3(0.0f); break;
+      case 4: v = Quat(1, 0, 0, 0); break;
+      case 5: v = std::string(); break;
+      default: return false;
+    }
+  }
+  switch (v.index()) {
+    case 0: return s.I32(std::get<0>(v));
+    case 1: return s.F32(std::get<1>(v));
+    case 2: return s.Bool(std::get<2>(v));
+    case 3: {
+      auto& p = std::get<3>(v);
+      return s.F32(p.x) && s.F32(p.y) && s.F32(p.z);
+    }
+    case 4: {
+      auto& q = std::get<4>(v);
+      return s.F32(q.x) && s.F32(q.y) && s.F32(q.z) && s.F32(q.w);
+    }
+    default: return s.Str(std::get<5>(v), kMaxText);
+  }
+}
+
+template <class S>
+bool SerializeValues(S& s, NetValues& values) {
+  return SerializeList(s, values, kMaxValues, [](S& st, NetValue& v) { return SerializeValue(st, v); });
+}
+
+template <class S>
+bool SerializeProps(S& s, NetProperties& props) {
+  auto n = static_cast<std::uint32_t>(props.size());
+  if (!s.Count(n, kMaxValues)) return false;
+  if constexpr (S::kReading) {
+    props.clear();
+    for (std::uint32_t i = 0; i < n; ++i) {
+      std::string key;
+      NetValue value;
+      if (!s.Str(key, kMaxName) || !SerializeValue(s, value)) return false;
+      props[std::move(key)] = std::move(value);
+    }
+    return true;
+  } else {
+    for (auto& [key, value] : props) {
+      std::string k = key;
+      if (!s.Str(k, kMaxName) || !SerializeValue(s, value)) return false;
+    }
+    return true;
+  }
+}
+
+template <class S>
+bool SerializeNames(S& s, std::vector<std::string>& names) {
+  return SerializeList(s, names, kMaxValues, [](S& st, std::string& n) { return st.Str(n, kMaxName); });
+}
+
+template <class S>
+bool SerializeVec3(S& s, Vec3& v) {
+  return s.F32(v.x) && s.F32(v.y) && s.F32(v.z);
+}
+template <class S>
+bool SerializeQuat(S& s, Quat& q) {
+  return s.F32(q.x) && s.F32(q.y) && s.F32(q.z) && s.F32(q.w);
+}
+
+struct Hello {
+  static constexpr Kind kKind = Kind::Hello;
+  std::string gameVersion;
+  std::string nickname;
+  std::uint8_t authType = 0;  // 0 none, 1 custom
+  std::vector<std::pair<std::string, std::string>> authParams;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.Str(gameVersion, kMaxName) && s.Str(nickname, kMaxText) && s.U8(authType) &&
+           SerializeList(s, authParams, kMaxValues, [](S& st, std::pair<std::string, std::string>& p) {
+             return st.Str(p.first, kMaxName) && st.Str(p.second, kMaxText);
+           });
+  }
+};
+
+struct CreateRoom {
+  static constexpr Kind kKind = Kind::CreateRoom;
+  std::string name;  // empty: the server chooses a unique name
+  std::uint8_t maxPlayers = 0;  // 0: the server's limit
+  bool isOpen = true;
+  bool isVisible = true;
+  NetProperties props;
+  std::vector<std::string> lobbyProps;
+  std::vector<std::string> plugins;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.Str(name, kMaxName) && s.U8(maxPlayers) && s.Bool(isOpen) && s.Bool(isVisible) &&
+           SerializeProps(s, props) && SerializeNames(s, lobbyProps) && SerializeNames(s, plugins);
+  }
+};
+
+struct JoinRandom {
+  static constexpr Kind kKind = Kind::JoinRandom;
+  NetProperties expected;
+  std::uint8_t expectedMaxPlayers = 0;  // 0: any
+  template <class S>
+  bool Serialize(S& s) {
+    return SerializeProps(s, expected) && s.U8(expectedMaxPlayers);
+  }
+};
+
+struct LeaveRoom {
+  static constexpr Kind kKind = Kind::LeaveRoom;
+  template <class S>
+  bool Serialize(S&) {
+    return true;
+  }
+};
+
+struct SetNickname {
+  static constexpr Kind kKind = Kind::SetNickname;
+  std::string nickname;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.Str(nickname, kMaxText);
+  }
+};
+
+struct SetRoomProps {
+  static constexpr Kind kKind = Kind::SetRoomProps;
+  NetProperties props;
+  bool setOpen = false;
+  bool isOpen = true;
+  bool setVisible = false;
+  bool isVisible = true;
+  template <class S>
+  bool Serialize(S& s) {
+    return SerializeProps(s, props) && s.Bool(setOpen) && s.Bool(isOpen) && s.Bool(setVisible) &&
+           s.Bool(isVisible);
+  }
+};
+
+struct Ping {
+  static constexpr Kind kKind = Kind::Ping;
+  std::uint32_t token = 0;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.U32(token);
+  }
+};
+
+// The room's scene. `epoch` numbers the scene loads of a room; messages about objects
+// carry the epoch of the scene they belong to, so the server drops those of an old one.
+struct LoadScene {
+  static constexpr Kind kKind = Kind::LoadScene;
+  std::int32_t sender = 0;
+  std::string scene;
+  std::uint32_t epoch = 0;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.I32(sender) && s.Str(scene, kMaxName) && s.U32(epoch);
+  }
+};
+
+struct Instantiate {
+  static constexpr Kind kKind = Kind::Instantiate;
+  std::int32_t sender = 0;
+  std::uint32_t epoch = 0;
+  std::uint32_t viewId = 0;
+  std::int32_t owner = 0;  // 0: the room
+  bool roomObject = false;
+  std::uint8_t group = 0;
+  std::string prefab;
+  Vec3 position{0.0f};
+  Quat rotation{1, 0, 0, 0};
+  NetValues data;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.I32(sender) && s.U32(epoch) && s.U32(viewId) && s.I32(owner) && s.Bool(roomObject) &&
+           s.U8(group) && s.Str(prefab, kMaxName) && SerializeVec3(s, position) && SerializeQuat(s, rotation) &&
+           SerializeValues(s, data);
+  }
+};
+
+struct Destroy {
+  static constexpr Kind kKind = Kind::Destroy;
+  std::int32_t sender = 0;
+  std::uint32_t epoch = 0;
+  std::uint32_t viewId = 0;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.I32(sender) && s.U32(epoch) && s.U32(viewId);
+  }
+};
+
+struct Ownership {
+  static constexpr Kind kKind = Kind::Ownership;
+  std::int32_t sender = 0;
+  std::uint32_t epoch = 0;
+  std::uint32_t viewId = 0;
+  std::int32_t owner = 0;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.I32(sender) && s.U32(epoch) && s.U32(viewId) && s.I32(owner);
+  }
+};
+
+// Audiences of a remote call, as the wire numbers them.
+enum class RpcAudience : std::uint8_t {
+  Others = 0,            // the sender ran it already
+  OthersBuffered = 1,    // ... and the server keeps it for later joiners
+  Master = 2,
+  AllViaServer = 3,      // the sender too, when it comes back
+  AllBufferedViaServer = 4,
+};
+
+struct Rpc {
+  static constexpr Kind kKind = Kind::Rpc;
+  std::int32_t sender = 0;
+  std::uint32_t epoch = 0;
+  std::uint32_t viewId = 0;
+  std::uint8_t audience = 0;
+  std::string name;
+  NetValues args;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.I32(sender) && s.U32(epoch) && s.U32(viewId) && s.U8(audience) && audience <= 4 &&
+           s.Str(name, kMaxName) && SerializeValues(s, args);
+  }
+};
+
+struct StreamEntry {
+  std::uint32_t viewId = 0;
+  NetValues values;
+};
+
+// The state streams one client writes in one send tick, for all the views it controls.
+struct Streams {
+  static constexpr Kind kKind = Kind::Streams;
+  std::int32_t sender = 0;
+  std::uint32_t epoch = 0;
+  std::uint32_t sequence = 0;  // grows per sender; readers drop what is older than the last
+  std::vector<StreamEntry> entries;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.I32(sender) && s.U32(epoch) && s.U32(sequence) &&
+           SerializeList(s, entries, kMaxStreamEntries,
+                         [](S& st, StreamEntry& e) { return st.U32(e.viewId) && SerializeValues(st, e.values); });
+  }
+};
+
+struct AuthOk {
+  static constexpr Kind kKind = Kind::AuthOk;
+  std::string userId;
+  NetProperties data;
+  std::string nickname;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.Str(userId, kMaxName) && SerializeProps(s, data) && s.Str(nickname, kMaxText);
+  }
+};
+
+struct AuthFailed {
+  static constexpr Kind kKind = Kind::AuthFailed;
+  std::string message;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.Str(message, kMaxText);
+  }
+};
+
+enum class Operation : std::uint8_t { CreateRoom = 1, JoinRandom = 2 };
+
+struct OperationFailed {
+  static constexpr Kind kKind = Kind::OperationFailed;
+  std::uint8_t operation = 0;
+  std::int32_t code = 0;
+  std::string message;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.U8(operation) && s.I32(code) && s.Str(message, kMaxText);
+  }
+};
+
+struct PlayerEntry {
+  std::int32_t number = 0;
+  std::string nickname;
+};
+
+struct ViewOwner {
+  std::uint32_t viewId = 0;
+  std::int32_t owner = 0;
+};
+
+struct Joined {
+  static constexpr Kind kKind = Kind::Joined;
+  std::string room;
+  std::int32_t localNumber = 0;
+  std::int32_t master = 0;
+  std::uint8_t maxPlayers = 0;
+  bool isOpen = true;
+  bool isVisible = true;
+  NetProperties props;
+  std::vector<std::string> lobbyProps;
+  std::vector<PlayerEntry> players;
+  std::string scene;
+  std::uint32_t epoch = 0;
+  // Scene-placed views that a player controls at the moment of joining.
+  std::vector<ViewOwner> sceneOwners;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.Str(room, kMaxName) && s.I32(localNumber) && s.I32(master) && s.U8(maxPlayers) && s.Bool(isOpen) &&
+           s.Bool(isVisible) && SerializeProps(s, props) && SerializeNames(s, lobbyProps) &&
+           SerializeList(s, players, kMaxPlayersOnWire,
+                         [](S& st, PlayerEntry& p) { return st.I32(p.number) && st.Str(p.nickname, kMaxText); }) &&
+           s.Str(scene, kMaxName) && s.U32(epoch) &&
+           SerializeList(s, sceneOwners, kMaxListedViews,
+                         [](S& st, ViewOwner& v) { return st.U32(v.viewId) && st.I32(v.owner); });
+  }
+};
+
+struct Left {
+  static constexpr Kind kKind = Kind::Left;
+  template <class S>
+  bool Serialize(S&) {
+    return true;
+  }
+};
+
+struct PlayerJoined {
+  static constexpr Kind kKind = Kind::PlayerJoined;
+  std::int32_t number = 0;
+  std::string nickname;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.I32(number) && s.Str(nickname, kMaxText);
+  }
+};
+
+struct PlayerLeft {
+  static constexpr Kind kKind = Kind::PlayerLeft;
+  std::int32_t number = 0;
+  std::int32_t master = 0;  // the master after the departure
+  template <class S>
+  bool Serialize(S& s) {
+    return s.I32(number) && s.I32(master);
+  }
+};
+
+struct RoomProps {
+  static constexpr Kind kKind = Kind::RoomProps;
+  std::int32_t sender = 0;
+  NetProperties changed;
+  bool isOpen = true;
+  bool isVisible = true;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.I32(sender) && SerializeProps(s, changed) && s.Bool(isOpen) && s.Bool(isVisible);
+  }
+};
+
+struct NicknameChanged {
+  static constexpr Kind kKind = Kind::NicknameChanged;
+  std::int32_t number = 0;
+  std::string nickname;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.I32(number) && s.Str(nickname, kMaxText);
+  }
+};
+
+struct Pong {
+  static constexpr Kind kKind = Kind::Pong;
+  std::uint32_t token = 0;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.U32(token);
+  }
+};
+
+}  // namespace gb::wire

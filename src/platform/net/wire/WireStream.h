@@ -1,0 +1,177 @@
+#pragma once
+// The three streams of the wire format. A message declares its fields once, in
+//   template <class S> bool Serialize(S& s)
+// and the same function writes it (WriteStream), measures it (MeasureStream) or reads
+// it (ReadStream). Every value is little-endian. Reading never trusts the wire: each
+// length and count is checked against the bytes left and against the field's limit,
+// floats must be finite and bools 0 or 1; the first failure makes the whole read fail.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace gb::wire {
+
+class WriteStream {
+ public:
+  static constexpr bool kReading = false;
+  explicit WriteStream(std::vector<std::uint8_t>& out) : out_(out) {}
+
+  bool U8(std::uint8_t& v) {
+    out_.push_back(v);
+    return true;
+  }
+  bool U16(std::uint16_t& v) { return Raw(v); }
+  bool U32(std::uint32_t& v) { return Raw(v); }
+  bool I32(std::int32_t& v) {
+    auto u = static_cast<std::uint32_t>(v);
+    return Raw(u);
+  }
+  bool F32(float& v) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, 4);
+    return Raw(u);
+  }
+  bool Bool(bool& v) {
+    std::uint8_t b = v ? 1 : 0;
+    return U8(b);
+  }
+  bool Str(std::string& v, std::size_t max_bytes) {
+    if (v.size() > max_bytes) return false;
+    auto n = static_cast<std::uint16_t>(v.size());
+    U16(n);
+    out_.insert(out_.end(), v.begin(), v.end());
+    return true;
+  }
+  // A count of a list that follows; the writer refuses lists over the limit, so a
+  // message that could not be read back is never sent.
+  bool Count(std::uint32_t& n, std::uint32_t max_count) {
+    if (n > max_count) return false;
+    auto c = static_cast<std::uint16_t>(n);
+    return U16(c);
+  }
+  bool Blob(std::vector<std::uint8_t>& v, std::size_t max_bytes) {
+    if (v.size() > max_bytes) return false;
+    auto n = static_cast<std::uint16_t>(v.size());
+    U16(n);
+    out_.insert(out_.end(), v.begin(), v.end());
+    return true;
+  }
+
+ private:
+  template <class U>
+  bool Raw(U v) {
+    for (std::size_t i = 0; i < sizeof(U); ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    return true;
+  }
+  std::vector<std::uint8_t>& out_;
+};
+
+class MeasureStream {
+ public:
+  static constexpr bool kReading = false;
+  std::size_t Bytes() const { return bytes_; }
+  bool U8(std::uint8_t&) { return Add(1); }
+  bool U16(std::uint16_t&) { return Add(2); }
+  bool U32(std::uint32_t&) { return Add(4); }
+  bool I32(std::int32_t&) { return Add(4); }
+  bool F32(float&) { return Add(4); }
+  bool Bool(bool&) { return Add(1); }
+  bool Str(std::string& v, std::size_t max_bytes) { return v.size() <= max_bytes && Add(2 + v.size()); }
+  bool Count(std::uint32_t& n, std::uint32_t max_count) { return n <= max_count && Add(2); }
+  bool Blob(std::vector<std::uint8_t>& v, std::size_t max_bytes) { return v.size() <= max_bytes && Add(2 + v.size()); }
+
+ private:
+  bool Add(std::size_t n) {
+    bytes_ += n;
+    return true;
+  }
+  std::size_t bytes_ = 0;
+};
+
+class ReadStream {
+ public:
+  static constexpr bool kReading = true;
+  explicit ReadStream(std::span<const std::uint8_t> in) : in_(in) {}
+
+  std::size_t Remaining() const { return in_.size() - pos_; }
+  bool AtEnd() const { return pos_ == in_.size(); }
+
+  bool U8(std::uint8_t& v) {
+    if (Remaining() < 1) return false;
+    v = in_[pos_++];
+    return true;
+  }
+  bool U16(std::uint16_t& v) { return Raw(v); }
+  bool U32(std::uint32_t& v) { return Raw(v); }
+  bool I32(std::int32_t& v) {
+    std::uint32_t u = 0;
+    if (!Raw(u)) return false;
+    v = static_cast<std::int32_t>(u);
+    return true;
+  }
+  bool F32(float& v) {
+    std::uint32_t u = 0;
+    if (!Raw(u)) return false;
+    std::memcpy(&v, &u, 4);
+    return std::isfinite(v);
+  }
+  bool Bool(bool& v) {
+    std::uint8_t b = 0;
+    if (!U8(b) || b > 1) return false;
+    v = b == 1;
+    return true;
+  }
+  bool Str(std::string& v, std::size_t max_bytes) {
+    std::uint16_t n = 0;
+    if (!U16(n) || n > max_bytes || n > Remaining()) return false;
+    v.assign(reinterpret_cast<const char*>(in_.data() + pos_), n);
+    pos_ += n;
+    return true;
+  }
+  bool Count(std::uint32_t& n, std::uint32_t max_count) {
+    std::uint16_t c = 0;
+    if (!U16(c) || c > max_count) return false;
+    // Each element takes at least one byte: a count beyond the bytes left is a lie.
+    if (c > Remaining()) return false;
+    n = c;
+    return true;
+  }
+  bool Blob(std::vector<std::uint8_t>& v, std::size_t max_bytes) {
+    std::uint16_t n = 0;
+    if (!U16(n) || n > max_bytes || n > Remaining()) return false;
+    v.assign(in_.begin() + static_cast<std::ptrdiff_t>(pos_), in_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+    pos_ += n;
+    return true;
+  }
+
+ private:
+  template <class U>
+  bool Raw(U& v) {
+    if (Remaining() < sizeof(U)) return false;
+    U r = 0;
+    for (std::size_t i = 0; i < sizeof(U); ++i) r = static_cast<U>(r | (static_cast<U>(in_[pos_ + i]) << (8 * i)));
+    v = r;
+    pos_ += sizeof(U);
+    return true;
+  }
+  std::span<const std::uint8_t> in_;
+  std::size_t pos_ = 0;
+};
+
+// A list of elements, each serialised by `element(stream, item)`.
+template <class S, class T, class F>
+bool SerializeList(S& s, std::vector<T>& list, std::uint32_t max_count, F element) {
+  auto n = static_cast<std::uint32_t>(list.size());
+  if (!s.Count(n, max_count)) return false;
+  if constexpr (S::kReading) list.resize(n);
+  for (auto& item : list) {
+    if (!element(s, item)) return false;
+  }
+  return true;
+}
+
+}  // namespace gb::wire
