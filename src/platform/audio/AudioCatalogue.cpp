@@ -1,0 +1,37 @@
+#include "platform/audio/AudioCatalogue.h"
+
+namespace gb {
+
+const AudioCatalogue& AudioCatalogue::Game() {
+  static const AudioCatalogue catalogue = [] {
+    AudioCatalogue c;
+    c.Add({"RifleShot", 0.32f, false, 0.55f, 4.0f, 50.0f, SynthVoice::Gunshot});
+    c.Add({"GrenadeShot", 0.40f, false, 0.7f, 4.0f, 40.0f, SynthVoice::Thump});
+    c.Add({"GrenadeExplosion", 1.30f, false, 1.0f, 6.0f, 70.0f, SynthVoice::Explosion});
+    c.Add({"LaserShot", 0.50f, true, 0.45f, 4.0f, 40.0f, SynthVoice::LaserHum});
+    c.Add({"CollectItem", 0.30f, false, 0.6f, 4.0f, 30.0f, SynthVoice::Chime});
+    // Music is not placed in the world: its distances do not apply.
+    c.Add({"GameMusicLoop", 9.6f, false, 0.35f, 1e9f, 1e9f, SynthVoice::MusicGame});
+    c.Add({"MainMenuLoop", 8.0f, false, 0.35f, 1e9f, 1e9f, SynthVoice::MusicMenu});
+    c.AddPlaylist({"GameMusic", {"GameMusicLoop"}});
+    c.AddPlaylist({"MainMenu", {"MainMenuLoop"}});
+    return c;
+  }();
+  return catalogue;
+}
+
+const AudioItem* AudioCatalogue::FindItem(std::string_view name) const {
+  for (const auto& i : items_) {
+    if (i.name == name) return &i;
+  }
+  return nullptr;
+}
+
+const Playlist* AudioCatalogue::FindPlaylist(std::string_view name) const {
+  for (const auto& p : playlists_) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+}  // namespace gb

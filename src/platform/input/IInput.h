@@ -1,0 +1,61 @@
+#pragma once
+// IInput: the engine input the game reads, one service per client.
+//   GetAxis  "Horizontal" and "Vertical" (-1..1, raw, no smoothing): keyboard (A/D, W/S
+//            and the arrow keys) plus a game pad's left stick, clamped; "AimHorizontal"
+//            and "AimVertical": the game pad's right stick;
+//   keys     held (GetKey), went down (GetKeyDown) or up (GetKeyUp) since the last frame;
+//            the number keys of the top row are Key::Alpha0..Alpha9;
+//   pointer  the mouse position in screen pixels (origin bottom-left, y up) and its
+//            buttons; touches are pointers of their own, and the first touch also moves
+//            the pointer;
+//   typed    the text typed since the last frame (for text fields).
+// Edges (down/up, typed text) last for one frame: EndFrame() clears them after the frame.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/MathTypes.h"
+
+namespace gb {
+
+enum class Key {
+  Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+  W, A, S, D, Q, E, R, F,
+  Up, Down, Left, Right,
+  Space, Return, Escape, Backspace, Tab, LeftShift,
+  F1, F3, F11,
+  Count
+};
+
+enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
+
+struct TouchPoint {
+  int id = 0;  // 1 and up, stable while the finger is down
+  Vec2 position{0.0f};
+};
+
+class IInput {
+ public:
+  virtual ~IInput() = default;
+
+  // Unknown axis names read 0.
+  virtual float GetAxis(std::string_view name) const = 0;
+  virtual bool GetKey(Key key) const = 0;
+  virtual bool GetKeyDown(Key key) const = 0;
+  virtual bool GetKeyUp(Key key) const = 0;
+
+  virtual Vec2 PointerPosition() const = 0;
+  virtual bool GetMouseButton(MouseButton button) const = 0;
+  virtual bool GetMouseButtonDown(MouseButton button) const = 0;
+  virtual bool GetMouseButtonUp(MouseButton button) const = 0;
+  virtual std::vector<TouchPoint> Touches() const = 0;
+
+  virtual const std::string& TypedText() const = 0;
+
+  virtual void EndFrame() = 0;
+
+  // The top row's number key for `digit` 0..9.
+  static Key NumberKey(int digit) { return static_cast<Key>(static_cast<int>(Key::Alpha0) + digit); }
+};
+
+}  // namespace gb

@@ -1,0 +1,40 @@
+#pragma once
+// Material: how a surface looks: a base colour, an emission that glows regardless of the
+// light (effects, the gas ring, projectiles), and whether it is lit and whether it blends.
+// Materials are shared by pointer; renderers that share mesh and material batch together.
+// MaterialLibrary is the per-client table of named materials ("PlayerSkins/PlayerSkin03").
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/MathTypes.h"
+
+namespace gb {
+
+struct Material {
+  std::string name;
+  Vec4 color{1.0f};
+  Vec3 emission{0.0f};
+  bool lit = true;
+  // Alpha-blended and drawn after the opaque objects, without writing depth.
+  bool transparent = false;
+  // Scrolls the texture coordinates' u at this speed (the ring's stripes).
+  float scrollSpeed = 0.0f;
+  // Draws stripes along u (one per unit); 0 for a plain surface.
+  float stripes = 0.0f;
+};
+
+class MaterialLibrary {
+ public:
+  // Replaces a material of the same path and returns it.
+  std::shared_ptr<Material> Register(std::string path, Material material);
+  // Null (and a warning) when there is none.
+  std::shared_ptr<Material> Load(std::string_view path) const;
+  bool Has(std::string_view path) const;
+
+ private:
+  std::map<std::string, std::shared_ptr<Material>, std::less<>> materials_;
+};
+
+}  // namespace gb

@@ -1,0 +1,188 @@
+#include "platform/ui/UiEventSystem.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/engine/Client.h"
+#include "platform/engine/Scene.h"
+#include "platform/input/IInput.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/InteractionGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/TextInput.h"
+
+namespace gb {
+namespace {
+
+void Walk(GameObject& object, Canvas& canvas, const std::function<void(GameObject&, Canvas&)>& visit) {
+  if (!object.ActiveInHierarchy()) return;
+  visit(object, canvas);
+  // Copied: a visitor may add or remove children.
+  const std::vector<Transform*> children = object.transform().Children();
+  for (Transform* child : children) Walk(child->gameObject(), canvas, visit);
+}
+
+// The first enabled component implementing I at or above `object`.
+template <class I>
+Component* FindHandler(GameObject* object) {
+  for (Transform* t = object != nullptr ? &object->transform() : nullptr; t != nullptr; t = t->Parent()) {
+    for (const auto& c : t->gameObject().Components()) {
+      if (c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+      if (dynamic_cast<I*>(c.get()) != nullptr) return c.get();
+    }
+  }
+  return nullptr;
+}
+
+bool IsTarget(const GameObject& object) {
+  for (const auto& c : object.Components()) {
+    if (c->IsDestroyed() || !c->Enabled()) continue;
+    if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g != nullptr && g->raycastTarget) return true;
+    if (dynamic_cast<const Selectable*>(c.get()) != nullptr) return true;
+  }
+  return false;
+}
+
+MouseButton ToMouse(PointerButton b) { return static_cast<MouseButton>(static_cast<int>(b)); }
+
+}  // namespace
+
+void UiEventSystem::ForEachElement(Client& client, const std::function<void(GameObject&, Canvas&)>& visit) {
+  std::vector<Canvas*> canvases;
+  for (Scene* scene : {&client.scenes().Persistent(), &client.scenes().Active()}) {
+    for (Canvas* c : scene->FindComponents<Canvas>()) {
+      // Nested canvases are drawn as part of their outer canvas.
+      Transform* parent = c->transform().Parent();
+      if (parent != nullptr && parent->gameObject().GetComponentInParent<Canvas>() != nullptr) continue;
+      if (c->Enabled()) canvases.push_back(c);
+    }
+  }
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  for (Canvas* canvas : canvases) Walk(canvas->gameObject(), *canvas, visit);
+}
+
+GameObject* UiEventSystem::Raycast(const Vec2& screen_position) const {
+  GameObject* top = nullptr;
+  ForEachElement(client_, [&](GameObject& object, Canvas&) {
+    const auto* rect = object.GetComponent<RectTransform>();
+    if (rect == nullptr || !IsTarget(object)) return;
+    if (!rect->ScreenRect().Contains(screen_position)) return;
+    if (!InteractionGroup::AllowsRaycasts(object)) return;
+    top = &object;
+  });
+  return top;
+}
+
+void UiEventSystem::PointerDown(const Vec2& position, PointerButton button, int pointer_id) {
+  lastPositions_[pointer_id] = position;
+  GameObject* hit = Raycast(position);
+  Press press;
+  press.data.pointerId = pointer_id;
+  press.data.button = button;
+  press.data.position = position;
+  press.data.pressPosition = position;
+  press.data.pressHit = hit;
+  press.hit = hit;
+  press.downHandler = FindHandler<IPointerDownHandler>(hit);
+  press.clickHandler = FindHandler<IPointerClickHandler>(hit);
+  press.dragHandler = FindHandler<IDragHandler>(hit);
+  if (button == PointerButton::Left) UpdateFocus(press.clickHandler.get());
+  presses_[{pointer_id, button}] = press;
+  if (auto* h = dynamic_cast<IPointerDownHandler*>(press.downHandler.get())) h->OnPointerDown(press.data);
+}
+
+void UiEventSystem::Move(Press& press, const Vec2& position) {
+  press.data.pressHit = press.hit.get();
+  press.data.delta = position - press.data.position;
+  press.data.position = position;
+  if (!press.dragHandler) return;
+  if (!press.dragging) {
+    if (glm::length(position - press.data.pressPosition) < dragThreshold) return;
+    press.dragging = true;
+    if (press.dragHandler.get() != press.clickHandler.get()) press.clickEligible = false;
+    if (auto* h = dynamic_cast<IBeginDragHandler*>(press.dragHandler.get())) h->OnBeginDrag(press.data);
+  }
+  if (auto* h = dynamic_cast<IDragHandler*>(press.dragHandler.get())) h->OnDrag(press.data);
+}
+
+void UiEventSystem::PointerMove(const Vec2& position, int pointer_id) {
+  lastPositions_[pointer_id] = position;
+  for (auto& [key, press] : presses_) {
+    if (key.first == pointer_id && press.data.position != position) Move(press, position);
+  }
+}
+
+void UiEventSystem::PointerUp(const Vec2& position, PointerButton button, int pointer_id) {
+  auto it = presses_.find({pointer_id, button});
+  if (it == presses_.end()) return;
+  Press press = it->second;
+  presses_.erase(it);
+  press.data.pressHit = press.hit.get();
+  if (press.data.position != position) Move(press, position);
+  press.data.delta = Vec2(0.0f);
+  // The release goes to the first release handler at or above what the press hit,
+  // wherever the pointer is now.
+  if (auto* h = dynamic_cast<IPointerUpHandler*>(FindHandler<IPointerUpHandler>(press.data.pressHit))) {
+    h->OnPointerUp(press.data);
+  }
+  if (press.clickEligible && press.clickHandler) {
+    Component* over = FindHandler<IPointerClickHandler>(Raycast(position));
+    if (over == press.clickHandler.get()) {
+      if (auto* h = dynamic_cast<IPointerClickHandler*>(over)) h->OnPointerClick(press.data);
+      UpdateFocus(over);
+    }
+  }
+  if (press.dragging) {
+    if (auto* h = dynamic_cast<IEndDragHandler*>(press.dragHandler.get())) h->OnEndDrag(press.data);
+  }
+}
+
+void UiEventSystem::UpdateFocus(Component* click_handler) {
+  auto* input = dynamic_cast<TextInput*>(click_handler);
+  if (TextInput* old = focused_.get(); old != nullptr && old != input) old->Blur();
+  focused_ = (input != nullptr && input->Focused()) ? input : nullptr;
+}
+
+TextInput* UiEventSystem::FocusedInput() const {
+  TextInput* t = focused_.get();
+  return (t != nullptr && t->Focused()) ? t : nullptr;
+}
+
+void UiEventSystem::Process(const IInput& input) {
+  const Vec2 mouse = input.PointerPosition();
+  const std::vector<TouchPoint> touches = input.Touches();
+  // The mouse; with fingers down the pointer follows the first finger, which is a touch.
+  if (touches.empty() && lastTouches_.empty()) {
+    if (mouse != lastMouse_) PointerMove(mouse);
+    for (PointerButton b : {PointerButton::Left, PointerButton::Right, PointerButton::Middle}) {
+      if (input.GetMouseButtonDown(ToMouse(b))) PointerDown(mouse, b);
+      if (input.GetMouseButtonUp(ToMouse(b))) PointerUp(mouse, b);
+    }
+  }
+  lastMouse_ = mouse;
+  std::map<int, Vec2> now;
+  for (const TouchPoint& t : touches) now[t.id] = t.position;
+  for (const auto& [id, pos] : lastTouches_) {
+    if (!now.contains(id)) PointerUp(pos, PointerButton::Left, id);
+  }
+  for (const auto& [id, pos] : now) {
+    auto before = lastTouches_.find(id);
+    if (before == lastTouches_.end()) {
+      PointerDown(pos, PointerButton::Left, id);
+    } else if (before->second != pos) {
+      PointerMove(pos, id);
+    }
+  }
+  lastTouches_ = std::move(now);
+
+  if (TextInput* field = FocusedInput()) {
+    if (!input.TypedText().empty()) field->Type(input.TypedText());
+    if (input.GetKeyDown(Key::Backspace)) field->Backspace();
+    if (input.GetKeyDown(Key::Return)) field->Submit();
+  }
+}
+
+}  // namespace gb
