@@ -49,7 +49,9 @@ void Revolve(Builder& b, const std::vector<Vec2>& profile, int segments) {
   for (std::uint32_t r = 0; r + 1 < profile.size(); ++r) {
     for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
       const std::uint32_t a = first + r * stride + s;
-      b.QuadIdx(a, a + stride, a + stride + 1, a + 1);
+      // A band that ends in a pole is a fan: its other triangle would have no area.
+      if (profile[r + 1].x > 0.0f) b.Tri(a, a + stride, a + stride + 1);
+      if (profile[r].x > 0.0f) b.Tri(a, a + stride + 1, a + 1);
     }
   }
 }

@@ -4,8 +4,9 @@
 //   Horizontal  from the left (fillOrigin 0) or the right (1);
 //   Vertical    from the bottom (0) or the top (1);
 //   Radial360   a pie swept around the centre from the bottom (fillOrigin 0), right (1),
-//               top (2) or left (3) edge, clockwise or not; the sweep is measured in the
-//               rect's own square space, so 0.5 always covers exactly half its area.
+//               top (2) or left (3) edge, clockwise or not; the angle swept is
+//               fillAmount x 360 degrees in the rect's own square space (corners at 45),
+//               so each eighth of the fill covers an eighth of the rect.
 #include <memory>
 #include <string>
 

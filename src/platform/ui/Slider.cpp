@@ -43,6 +43,7 @@ void Slider::SetFromPointer(const Vec2& screen_position) {
 }
 
 void Slider::OnPointerDown(const PointerEventData& event) {
+  Selectable::OnPointerDown(event);
   if (event.button == PointerButton::Left) SetFromPointer(event.position);
 }
 

@@ -10,7 +10,7 @@
 
 namespace gb {
 
-class Slider : public Selectable, public IPointerDownHandler, public IDragHandler {
+class Slider : public Selectable, public IDragHandler {
  public:
   Event<float> onValueChanged;
   bool wholeNumbers = false;

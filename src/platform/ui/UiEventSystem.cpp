@@ -36,6 +36,20 @@ Component* FindHandler(GameObject* object) {
   return nullptr;
 }
 
+// The first drag handler at or above `hit`, but not above the object that took the press:
+// pressing a button never drags the panel behind it.
+Component* FindDragHandler(GameObject* hit, Component* down_handler) {
+  const GameObject* stop = down_handler != nullptr ? &down_handler->gameObject() : nullptr;
+  for (Transform* t = hit != nullptr ? &hit->transform() : nullptr; t != nullptr; t = t->Parent()) {
+    for (const auto& c : t->gameObject().Components()) {
+      if (c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+      if (dynamic_cast<IDragHandler*>(c.get()) != nullptr) return c.get();
+    }
+    if (&t->gameObject() == stop) return nullptr;
+  }
+  return nullptr;
+}
+
 bool IsTarget(const GameObject& object) {
   for (const auto& c : object.Components()) {
     if (c->IsDestroyed() || !c->Enabled()) continue;
@@ -88,7 +102,7 @@ void UiEventSystem::PointerDown(const Vec2& position, PointerButton button, int 
   press.hit = hit;
   press.downHandler = FindHandler<IPointerDownHandler>(hit);
   press.clickHandler = FindHandler<IPointerClickHandler>(hit);
-  press.dragHandler = FindHandler<IDragHandler>(hit);
+  press.dragHandler = FindDragHandler(hit, press.downHandler.get());
   if (button == PointerButton::Left) UpdateFocus(press.clickHandler.get());
   presses_[{pointer_id, button}] = press;
   if (auto* h = dynamic_cast<IPointerDownHandler*>(press.downHandler.get())) h->OnPointerDown(press.data);
@@ -156,7 +170,7 @@ void UiEventSystem::Process(const IInput& input) {
   const std::vector<TouchPoint> touches = input.Touches();
   // The mouse; with fingers down the pointer follows the first finger, which is a touch.
   if (touches.empty() && lastTouches_.empty()) {
-    if (mouse != lastMouse_) PointerMove(mouse);
+    if (lastMouse_ && mouse != *lastMouse_) PointerMove(mouse);
     for (PointerButton b : {PointerButton::Left, PointerButton::Right, PointerButton::Middle}) {
       if (input.GetMouseButtonDown(ToMouse(b))) PointerDown(mouse, b);
       if (input.GetMouseButtonUp(ToMouse(b))) PointerUp(mouse, b);

@@ -11,6 +11,7 @@
 // (Selectable). The topmost hit wins.
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "common/MathTypes.h"
@@ -73,7 +74,7 @@ class UiEventSystem {
   std::map<int, Vec2> lastPositions_;
   Ref<TextInput> focused_;
   // What Process saw in the previous frame.
-  Vec2 lastMouse_{-1.0f};
+  std::optional<Vec2> lastMouse_;
   std::map<int, Vec2> lastTouches_;
 };
 
