@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "server/AccountService.h"
+#include "support/LogCapture.h"
+
+namespace gb::server {
+namespace {
+
+AccountService::Params Request(const std::string& user, const std::string& token, const std::string& version = "1.10") {
+  return {{"user", user}, {"pass", token}, {"version", version}, {"platform", "Linux"}, {"mode", "0"}};
+}
+
+class AccountServiceTest : public ::testing::Test {
+ protected:
+  AccountServiceTest() {
+    path = (std::filesystem::temp_directory_path() /
+            ("gb_accounts_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db"))
+               .string();
+    Remove();
+  }
+  ~AccountServiceTest() override { Remove(); }
+  void Remove() {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  }
+  std::string path;
+};
+
+TEST_F(AccountServiceTest, KnownTokenGetsItsAccountUnknownGetsANewOneAcrossRestarts) {
+  std::string first;
+  {
+    auto accounts = AccountService::Open(path, "1.10");
+    ASSERT_TRUE(accounts);
+    AuthResult r = accounts->Authenticate(Request("Bob", "device-1"));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(r.created);
+    first = r.userId;
+    EXPECT_EQ(std::to_string(std::stoll(first)), first) << "decimal text";
+    for (const char* key : {"gold", "gem", "exp", "level"}) EXPECT_TRUE(r.data.count(key)) << key;
+    AuthResult other = accounts->Authenticate(Request("Eve", "device-2"));
+    EXPECT_NE(other.userId, first);
+  }
+  auto reopened = AccountService::Open(path, "1.10");
+  ASSERT_TRUE(reopened);
+  AuthResult again = reopened->Authenticate(Request("Bobby", "device-1"));
+  ASSERT_TRUE(again.ok);
+  EXPECT_FALSE(again.created);
+  EXPECT_EQ(again.userId, first) << "same token, same account, whatever the nickname";
+  EXPECT_EQ(reopened->AccountCount(), 2);
+}
+
+TEST_F(AccountServiceTest, RefusesWithAClearMessage) {
+  auto accounts = AccountService::Open(path, "1.10");
+  struct Case {
+    AccountService::Params params;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {Request("Bob", "t", "1.09"), "1.09 is not supported; this server runs 1.10"},
+      {{{"user", "Bob"}, {"pass", "t"}}, "(none) is not supported"},
+      {Request("Bob", ""), "Missing device token"},
+      {Request("", "t"), "Missing user name"},
+  };
+  for (const Case& c : cases) {
+    AuthResult r = accounts->Authenticate(c.params);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find(c.fragment), std::string::npos) << r.message;
+  }
+  EXPECT_EQ(accounts->AccountCount(), 0);
+}
+
+TEST_F(AccountServiceTest, TokenIsStoredOnlyAsASaltedHashAndNeverLogged) {
+  const std::string token = "secret-device-token-0123456789";
+  test::LogCapture log;
+  {
+    auto accounts = AccountService::Open(path, "1.10");
+    ASSERT_TRUE(accounts->Authenticate(Request("Quote'); DROP TABLE users; --", token)).ok);
+    ASSERT_TRUE(accounts->Authenticate(Request("x", token)).ok);
+  }
+  for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
+  // Nothing in the database files holds the token's bytes.
+  for (const char* suffix : {"", "-wal"}) {
+    std::ifstream in(path + suffix, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find(token), std::string::npos) << suffix;
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT length(token_hash), nickname FROM users", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(s, 0), 32);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "x") << "the name is data, not SQL";
+  sqlite3_finalize(s);
+  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace gb::server

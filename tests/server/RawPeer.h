@@ -1,0 +1,66 @@
+#pragma once
+// A hand-driven client for trust tests: speaks the wire protocol directly, so it can send
+// what the client library never would (forged senders, other players' objects, junk).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/LoopbackNetwork.h"
+#include "platform/net/wire/Codec.h"
+
+namespace gb::test {
+
+class RawPeer {
+ public:
+  explicit RawPeer(LoopbackNetwork& network) : transport_(network.CreateClient()) { transport_->Connect(); }
+
+  template <class M>
+  void Send(const M& m, wire::Channel channel = wire::Channel::Reliable) {
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(wire::Encode(m, bytes));
+    SendBytes(bytes, channel);
+  }
+  void SendBytes(const std::vector<std::uint8_t>& bytes, wire::Channel channel = wire::Channel::Reliable) {
+    transport_->Send(channel, bytes);
+  }
+  // Reads what arrived; keeps track of the room number and scene epoch.
+  void Poll() {
+    std::vector<TransportEvent> events;
+    transport_->Poll(events);
+    for (auto& e : events) {
+      if (e.type == TransportEvent::Type::Disconnected) disconnected = true;
+      if (e.type != TransportEvent::Type::Data) continue;
+      wire::Decoded d = wire::Decode(e.data);
+      if (auto* j = std::get_if<wire::Joined>(&d.message)) {
+        number = j->localNumber;
+        epoch = j->epoch;
+      }
+      if (auto* l = std::get_if<wire::LoadScene>(&d.message)) epoch = l->epoch;
+      received.push_back(std::move(d));
+    }
+  }
+  void Login(const std::string& version = "1.10") {
+    wire::Hello h;
+    h.gameVersion = version;
+    h.nickname = "Mallory";
+    h.authType = 1;
+    h.authParams = {{"user", "Mallory"}, {"pass", "raw-token"}, {"version", version}, {"platform", "Linux"}, {"mode", "0"}};
+    Send(h);
+  }
+  template <class M>
+  int Count() const {
+    int n = 0;
+    for (const auto& d : received) n += std::holds_alternative<M>(d.message) ? 1 : 0;
+    return n;
+  }
+
+  int number = 0;
+  std::uint32_t epoch = 0;
+  bool disconnected = false;
+  std::vector<wire::Decoded> received;
+
+ private:
+  std::unique_ptr<ClientTransport> transport_;
+};
+
+}  // namespace gb::test

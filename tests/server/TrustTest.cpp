@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "net/NetProbe.h"
+#include "server/RawPeer.h"
+#include "support/RoomFixture.h"
+
+namespace gb::test {
+namespace {
+
+using server::Refusal;
+
+// Alice (master) and Bob play in "Lobby"; Alice owns a probe object that streams.
+// Mallory, a hand-driven peer, joins the same room and misbehaves.
+class TrustTest : public ::testing::Test {
+ protected:
+  TrustTest() {
+    room.RegisterEverywhere(RegisterProbeContent);
+    EXPECT_TRUE(room.ConnectAndJoin(a));
+    room.Net(a).LoadLevel("Lobby");
+    EXPECT_TRUE(room.ConnectAndJoin(b));
+    EXPECT_TRUE(room.StepUntil([&] { return b.scene().Name() == "Lobby"; }));
+    alicesObject = room.Net(a).Instantiate("Probe", Vec3(0), kIdentityRotation)->GetComponent<NetworkView>()->ViewId();
+    mallory.Login();
+    Step();
+    mallory.Send(wire::JoinRandom{{{"ver", std::string("1.10")}}, 20});
+    Step(0.2f);
+  }
+  void Step(float seconds = 0.1f) {
+    for (float t = 0; t < seconds; t += 0.02f) {
+      room.Step(0.02f);
+      mallory.Poll();
+    }
+  }
+  NetProbe* OnBob(std::uint32_t id) {
+    NetworkView* v = room.Net(b).FindView(id);
+    return v ? v->gameObject().GetComponent<NetProbe>() : nullptr;
+  }
+  std::uint64_t Refused(Refusal r) { return room.Server().Core().Counters().Refused(r); }
+
+  RoomFixture room;
+  Client& a = room.AddClient("Alice");
+  Client& b = room.AddClient("Bob");
+  RawPeer mallory{room.Network()};
+  std::uint32_t alicesObject = 0;
+};
+
+TEST_F(TrustTest, MalloryIsInTheRoom) {
+  ASSERT_EQ(mallory.number, 3);
+  EXPECT_EQ(room.Net(b).CurrentRoom()->PlayerCount(), 3);
+}
+
+TEST_F(TrustTest, RefusedMessagesAreCountedAndTheOthersNeverNotice) {
+  const std::uint32_t mine = (static_cast<std::uint32_t>(mallory.number) << 20) | 1;
+  const std::uint32_t alicesRange = (1u << 20) | 77;
+  struct Case {
+    const char* what;
+    Refusal reason;
+    std::function<void()> send;
+  };
+  const Case cases[] = {
+      {"room object by a non-master", Refusal::NotMaster,
+       [&] { mallory.Send(wire::Instantiate{0, mallory.epoch, mine, 0, true, 0, "Probe", Vec3(0), Quat(1, 0, 0, 0), {}}); }},
+      {"creation in another player's id range", Refusal::BadViewId,
+       [&] { mallory.Send(wire::Instantiate{0, mallory.epoch, alicesRange, 0, false, 0, "Probe", Vec3(0), Quat(1, 0, 0, 0), {}}); }},
+      {"room property change by a non-master", Refusal::NotMaster,
+       [&] { mallory.Send(wire::SetRoomProps{{{"MapSeed", 1}}, true, false, false, true}); }},
+      {"room scene load by a non-master", Refusal::NotMaster,
+       [&] { mallory.Send(wire::LoadScene{0, "Arena", mallory.epoch + 1}); }},
+      {"stream of another player's object", Refusal::NotController,
+       [&] { mallory.Send(wire::Streams{0, mallory.epoch, 1, {{alicesObject, {std::int32_t{-5}}}}}, wire::Channel::Unreliable); }},
+      {"stream of the master's scene object", Refusal::NotController,
+       [&] { mallory.Send(wire::Streams{0, mallory.epoch, 2, {{1, {std::int32_t{-5}}}}}, wire::Channel::Unreliable); }},
+      {"destroy of another player's object", Refusal::NotController,
+       [&] { mallory.Send(wire::Destroy{0, mallory.epoch, alicesObject}); }},
+      {"taking another player's object", Refusal::NotController,
+       [&] { mallory.Send(wire::Ownership{0, mallory.epoch, alicesObject, mallory.number}); }},
+      {"call for an unknown view", Refusal::UnknownView,
+       [&] { mallory.Send(wire::Rpc{0, mallory.epoch, 5u << 20, 0, "RPCNote", {std::int32_t{1}}}); }},
+      {"message over the size limit", Refusal::TooLarge,
+       [&] {
+         wire::Rpc big{0, mallory.epoch, alicesObject, 0, "RPCNote", {}};
+         for (int i = 0; i < 10; ++i) big.args.push_back(std::string(1000, 'x'));
+         mallory.Send(big);
+       }},
+      {"unknown message kind", Refusal::UnknownKind, [&] { mallory.SendBytes({'G', 'B', wire::kProtocolVersion, 99, 0}); }},
+      {"server-only message kind", Refusal::UnknownKind, [&] { mallory.Send(wire::Left{}); }},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = Refused(c.reason);
+    c.send();
+    Step();
+    EXPECT_EQ(Refused(c.reason), before + 1) << c.what;
+    EXPECT_FALSE(mallory.disconnected) << c.what;
+  }
+  // Nobody else saw any of it.
+  NetProbe* copy = OnBob(alicesObject);
+  ASSERT_NE(copy, nullptr) << "Alice's object still exists";
+  EXPECT_EQ(room.Net(b).FindView(alicesObject)->OwnerNumber(), room.Net(a).LocalNumber());
+  EXPECT_TRUE(copy->calls.empty());
+  for (int v : copy->streamed) EXPECT_GT(v, 0) << "only Alice's stream values";
+  for (int v : b.scene().FindComponent<NetProbe>()->streamed) EXPECT_GT(v, 0);
+  EXPECT_EQ(b.scene().Name(), "Lobby");
+  EXPECT_EQ(a.scene().Name(), "Lobby");
+  EXPECT_NE(room.Net(b).CurrentRoom()->Property("MapSeed"), nullptr);
+  EXPECT_NE(NetValueAsInt(*room.Net(b).CurrentRoom()->Property("MapSeed")), 1);
+  EXPECT_TRUE(room.Net(b).CurrentRoom()->IsOpen());
+  for (Client* cl : {&a, &b}) {
+    EXPECT_EQ(room.Net(*cl).FindView(mine), nullptr);
+    EXPECT_EQ(room.Net(*cl).FindView(alicesRange), nullptr);
+  }
+  // The refused take-over was corrected for Mallory alone.
+  bool corrected = false;
+  for (const auto& d : mallory.received) {
+    if (auto* o = std::get_if<wire::Ownership>(&d.message); o && o->viewId == alicesObject) corrected = o->owner == 1;
+  }
+  EXPECT_TRUE(corrected);
+}
+
+TEST_F(TrustTest, TheServerStampsTheSendersNumber) {
+  // Mallory claims to be Alice.
+  mallory.Send(wire::Rpc{room.Net(a).LocalNumber(), mallory.epoch, alicesObject, 0, "RPCNote", {std::int32_t{9}}});
+  Step();
+  NetProbe* copy = OnBob(alicesObject);
+  ASSERT_EQ(copy->calls.size(), 1u);
+  EXPECT_EQ(copy->calls[0].sender, mallory.number);
+}
+
+TEST_F(TrustTest, FloodsPastTheRateLimitAreDropped) {
+  const auto& config = room.Server().Core().Config();
+  const int flood = static_cast<int>(config.messageBurst) * 2;
+  for (int i = 0; i < flood; ++i) {
+    mallory.Send(wire::Rpc{0, mallory.epoch, alicesObject, 0, "RPCNote", {std::int32_t{i}}});
+  }
+  Step(0.04f);
+  EXPECT_GE(Refused(Refusal::RateLimited), static_cast<std::uint64_t>(flood) / 3);
+  EXPECT_LE(OnBob(alicesObject)->calls.size(), static_cast<std::size_t>(config.messageBurst) + 50);
+  EXPECT_FALSE(mallory.disconnected);
+}
+
+TEST_F(TrustTest, MalformedMessageCostsOnlyTheSendersConnection) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<std::uint8_t> truncated;
+  wire::Encode(wire::Rpc{0, mallory.epoch, alicesObject, 0, "RPCNote", {std::int32_t{1}}}, truncated);
+  truncated.resize(truncated.size() - 2);
+  std::vector<std::uint8_t> hugeCount = {'G', 'B', wire::kProtocolVersion, static_cast<std::uint8_t>(wire::Kind::Streams),
+                                         0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xff, 0xff};
+  std::vector<std::uint8_t> badBool;
+  wire::Encode(wire::SetRoomProps{}, badBool);
+  badBool[6] = 7;  // the open flag, after the empty property count
+  const Case cases[] = {
+      {"truncated body", truncated},
+      {"count beyond the bytes", hugeCount},
+      {"bool that is neither 0 nor 1", badBool},
+      {"bytes after the message", [&] {
+         std::vector<std::uint8_t> v;
+         wire::Encode(wire::Ping{1}, v);
+         v.push_back(0);
+         return v;
+       }()},
+  };
+  for (const Case& c : cases) {
+    RoomFixture f;
+    f.RegisterEverywhere(RegisterProbeContent);
+    Client& honest = f.AddClient("Honest");
+    ASSERT_TRUE(f.ConnectAndJoin(honest));
+    RawPeer raw(f.Network());
+    raw.Login();
+    f.StepFor(0.1f);
+    raw.Poll();
+    raw.Send(wire::JoinRandom{{{"ver", std::string("1.10")}}, 20});
+    f.StepFor(0.1f);
+    raw.Poll();
+    ASSERT_EQ(f.Net(honest).CurrentRoom()->PlayerCount(), 2) << c.what;
+    raw.SendBytes(c.bytes);
+    f.StepFor(0.1f);
+    raw.Poll();
+    EXPECT_TRUE(raw.disconnected) << c.what;
+    EXPECT_EQ(f.Server().Core().Counters().Refused(Refusal::Malformed), 1u) << c.what;
+    EXPECT_EQ(f.Net(honest).CurrentRoom()->PlayerCount(), 1) << "the sender left the room: " << c.what;
+    EXPECT_TRUE(f.Net(honest).InRoom()) << c.what;
+  }
+}
+
+TEST_F(TrustTest, NothingButALoginBeforeLoggingIn) {
+  RawPeer stranger(room.Network());
+  Step();
+  stranger.Send(wire::JoinRandom{{}, 0});
+  stranger.Send(wire::CreateRoom{});
+  Step();
+  EXPECT_EQ(Refused(Refusal::NotAuthenticated), 2u);
+  EXPECT_EQ(stranger.Count<wire::Joined>(), 0);
+}
+
+}  // namespace
+}  // namespace gb::test
