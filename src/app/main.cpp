@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("gasbound ") + gb::ConstData::Version);
   // Subcommands register here, one line each.
+  gb::app::AddDataCommand(app);
   CLI11_PARSE(app, argc, argv);
   return gb::app::ExitCode();
 }

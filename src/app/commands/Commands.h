@@ -10,4 +10,6 @@ namespace gb::app {
 // Exit code of the subcommand that ran; set by its callback.
 int& ExitCode();
 
+void AddDataCommand(CLI::App& app);
+
 }  // namespace gb::app
