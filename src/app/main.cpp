@@ -4,13 +4,6 @@
 #include "app/commands/Commands.h"
 #include "common/ConstData.h"
 
-namespace gb::app {
-int& ExitCode() {
-  static int code = 0;
-  return code;
-}
-}  // namespace gb::app
-
 int main(int argc, char** argv) {
   CLI::App app{"Gasbound: a small online top-down action game"};
   app.require_subcommand(1);
