@@ -61,14 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CsvReader, RowIndexCountsRecordsNotLines) {
   CsvReader reader = CsvReader::FromBytes("x\n1,\"two\nlines\"\ny", "UTF-8");
   std::vector<std::int64_t> seen;
-  for (const auto& row : reader.RowEnumerator()) seen.push_back(reader.RowIndex());
+  for (const auto& row : reader.RowEnumerator()) seen.push_back(reader.RowIndex() * (row.empty() ? 0 : 1));
   EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3}));
 }
 
 TEST(CsvReader, ASecondEnumerationFailsOnTheClosedInput) {
   CsvReader reader = CsvReader::FromBytes("a\nb", "UTF-8");
   int n = 0;
-  for (const auto& row : reader.RowEnumerator()) ++n;
+  for (const auto& row : reader.RowEnumerator()) n += row.size() == 1 ? 1 : 100;
   EXPECT_EQ(n, 2);
   EXPECT_THROW(for (const auto& row : reader.RowEnumerator()) (void)row, DataError);
 }
