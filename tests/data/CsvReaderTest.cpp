@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -93,6 +96,17 @@ TEST(CsvReader, NothingIsReadBeforeTheFirstRecordIsAsked) {
   auto rows = reader.RowEnumerator();
   EXPECT_EQ(raw->tellg(), 0);
   EXPECT_EQ(*rows.begin(), (std::vector<std::string>{"a"}));
+}
+
+TEST(CsvReader, OpensAnExistingFileOnly) {
+  const std::string path = ::testing::TempDir() + "gb-csv-" + std::to_string(::getpid()) + ".csv";
+  std::ofstream(path, std::ios::binary) << "a,b\n\"c\"\n";
+  CsvReader reader(path, "UTF-8");
+  Rows rows;
+  for (const auto& row : reader.RowEnumerator()) rows.push_back(row);
+  EXPECT_EQ(rows, (Rows{{"a", "b"}, {"c"}}));
+  std::remove(path.c_str());
+  EXPECT_THROW(CsvReader(path, "UTF-8"), DataError);
 }
 
 TEST(CsvReader, UnknownEncodingFailsBeforeTheFirstRecord) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/engine/Client.h"
@@ -21,6 +22,25 @@ std::string ReadFile(const fs::path& path) {
   out << in.rdbuf();
   return out.str();
 }
+
+// Restores an environment variable when it goes out of scope.
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+  }
+  ~EnvGuard() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 class PreferencesTest : public ::testing::Test {
  protected:
@@ -137,6 +157,7 @@ TEST_F(PreferencesTest, ADamagedDeviceIdIsReplaced) {
 }
 
 TEST_F(PreferencesTest, DefaultFolderFollowsTheConfigHome) {
+  EnvGuard xdg("XDG_CONFIG_HOME"), home("HOME");
   struct Case {
     const char* xdg;
     const char* home;
@@ -162,6 +183,7 @@ TEST_F(PreferencesTest, EachClientHasItsStore) {
   EXPECT_EQ(&Preferences::Of(client), client.Find<Preferences>());
   EXPECT_EQ(Preferences::Of(client).GetString("Nickname"), "a");
 
+  EnvGuard xdg("XDG_CONFIG_HOME");
   setenv("XDG_CONFIG_HOME", (folder.parent_path() / "xdg").c_str(), 1);
   Client plain;
   auto* store = dynamic_cast<FilePreferences*>(&Preferences::Of(plain));
