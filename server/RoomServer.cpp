@@ -13,6 +13,9 @@ namespace {
 // Error codes of failed room operations, as clients receive them.
 constexpr int kCodeRoomExists = 32766;
 constexpr int kCodeNoMatch = 32760;
+constexpr int kCodeNoRoom = 32758;
+constexpr int kCodeFull = 32765;
+constexpr int kCodeClosed = 32764;
 constexpr int kCodeInvalid = 32762;
 constexpr int kCodeServerFull = 32763;
 constexpr int kViewSequenceBits = 20;
@@ -155,7 +158,8 @@ void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, dou
       [&](auto& m) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, wire::Hello> || std::is_same_v<M, wire::CreateRoom> ||
-                      std::is_same_v<M, wire::JoinRandom> || std::is_same_v<M, wire::LeaveRoom> ||
+                      std::is_same_v<M, wire::JoinRandom> || std::is_same_v<M, wire::JoinRoom> ||
+                      std::is_same_v<M, wire::LeaveRoom> ||
                       std::is_same_v<M, wire::SetNickname> || std::is_same_v<M, wire::SetRoomProps> ||
                       std::is_same_v<M, wire::Ping> || std::is_same_v<M, wire::LoadScene> ||
                       std::is_same_v<M, wire::Instantiate> || std::is_same_v<M, wire::Destroy> ||
@@ -294,6 +298,20 @@ void RoomServer::Handle(Peer& p, wire::JoinRandom& m) {
     return;
   }
   Join(p, *room);
+}
+
+void RoomServer::Handle(Peer& p, wire::JoinRoom& m) {
+  auto fail = [&](int code, std::string message) {
+    SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::JoinRoom), code, std::move(message)});
+  };
+  if (p.room != nullptr) return fail(kCodeInvalid, "Already in a room");
+  auto it = rooms_.find(m.name);
+  if (it == rooms_.end()) return fail(kCodeNoRoom, "No room of that name");
+  Room& room = *it->second;
+  if (!room.isOpen) return fail(kCodeClosed, "The room is closed");
+  if (room.Full()) return fail(kCodeFull, "The room is full");
+  if (room.GameVersion() != p.gameVersion) return fail(kCodeNoRoom, "No room of that name");
+  Join(p, room);
 }
 
 void RoomServer::Join(Peer& p, Room& room) {

@@ -77,6 +77,7 @@ class RoomServer {
   void Handle(Peer& p, wire::Hello& m);
   void Handle(Peer& p, wire::CreateRoom& m);
   void Handle(Peer& p, wire::JoinRandom& m);
+  void Handle(Peer& p, wire::JoinRoom& m);
   void Handle(Peer& p, wire::LeaveRoom& m);
   void Handle(Peer& p, wire::SetNickname& m);
   void Handle(Peer& p, wire::SetRoomProps& m);

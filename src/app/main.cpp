@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("gasbound ") + gb::ConstData::Version);
   // Subcommands register here, one line each.
   gb::app::AddDataCommand(app);
+  gb::app::AddServerCommand(app);
   CLI11_PARSE(app, argc, argv);
   return gb::app::ExitCode();
 }

@@ -138,6 +138,38 @@ TEST_F(NetworkObjectsTest, SceneChangeClearsTheCacheAndDropsOldSceneMessages) {
   }
 }
 
+// A scene builder's object that, on the master, places a room object while the scene is
+// being built (the way a match controller scatters items before the first frame).
+class Spawner : public Component {
+ public:
+  void Awake() override {
+    NetClient& net = client().Get<NetClient>();
+    if (net.IsMasterClient()) net.InstantiateRoomObject("Probe", Vec3(3, 0, 0), kIdentityRotation, 0, {11});
+    auto* view = gameObject().GetComponent<NetworkView>();
+    if (net.IsMasterClient()) view->RPC("RPCNote", RpcTarget::AllBuffered, 12);
+  }
+};
+
+TEST_F(NetworkObjectsTest, MessagesSentWhileTheNewSceneIsBuiltBelongToIt) {
+  room.RegisterEverywhere([](Client& cl) {
+    cl.scenes().Register("Spawned", [](Scene& scene) {
+      GameObject* go = scene.CreateObject("Controller");
+      go->AddComponent<NetworkView>()->sceneViewId = 1;
+      go->AddComponent<NetProbe>();
+      go->AddComponent<Spawner>();
+    });
+  });
+  JoinAll({&a, &b});
+  room.Net(a).LoadLevel("Spawned");
+  ASSERT_TRUE(room.StepUntil([&] { return b.scene().Name() == "Spawned"; }));
+  room.StepFor(0.2f);
+  ASSERT_EQ(Probes(b).size(), 1u);
+  EXPECT_EQ(Probes(b)[0]->createdWith, 11);
+  ASSERT_EQ(b.scene().FindComponent<NetProbe>()->calls.size(), 1u);
+  EXPECT_EQ(b.scene().FindComponent<NetProbe>()->calls[0].value, 12);
+  EXPECT_EQ(room.Server().Core().Counters().staleDropped, 0u);
+}
+
 TEST_F(NetworkObjectsTest, OwnershipRules) {
   JoinAll({&a, &b, &c});
   GameObject* item = room.Net(a).InstantiateRoomObject("Probe", Vec3(0), kIdentityRotation);

@@ -11,5 +11,7 @@ namespace gb::app {
 int& ExitCode();
 
 void AddDataCommand(CLI::App& app);
+// `gasbound server`: the dedicated room server and its account service.
+void AddServerCommand(CLI::App& app);
 
 }  // namespace gb::app

@@ -266,6 +266,8 @@ void NetClient::Handle(const wire::OperationFailed& m) {
   if (state_ == NetState::Joining) state_ = NetState::ConnectedToMaster;
   if (m.operation == static_cast<std::uint8_t>(wire::Operation::CreateRoom)) {
     createRoomFailed.Raise(m.code, m.message);
+  } else if (m.operation == static_cast<std::uint8_t>(wire::Operation::JoinRoom)) {
+    joinRoomFailed.Raise(m.code, m.message);
   } else {
     joinRandomFailed.Raise(m.code, m.message);
   }
@@ -301,6 +303,17 @@ bool NetClient::JoinRandomRoom(const NetProperties& expected_properties, int exp
   state_ = NetState::Joining;
   createdRoom_ = false;
   Send(m);
+  return true;
+}
+
+bool NetClient::JoinRoom(const std::string& name) {
+  if (state_ != NetState::ConnectedToMaster) {
+    log::Warning("JoinRoom ignored: not on the master server");
+    return false;
+  }
+  state_ = NetState::Joining;
+  createdRoom_ = false;
+  Send(wire::JoinRoom{name});
   return true;
 }
 
@@ -494,12 +507,18 @@ void NetClient::RequestRoomScene(const std::string& scene, std::uint32_t epoch) 
   loadedEpoch_ = kNoEpoch;
 }
 
-// A requested load is applied at the end of the frame that asked for it; by the next
-// frame's receive the new scene is active.
+// A requested load is applied at the end of the frame that asked for it: the scene
+// manager clears its pending load, then builds the new scene. From then on (the new
+// scene's Awake hooks included) messages belong to the new scene.
 void NetClient::CheckSceneLoaded() {
   if (!awaitingEpoch_ || client_.scenes().PendingLoad().has_value()) return;
   loadedEpoch_ = *awaitingEpoch_;
   awaitingEpoch_.reset();
+}
+
+std::uint32_t NetClient::SendEpoch() {
+  CheckSceneLoaded();
+  return loadedEpoch_;
 }
 
 bool NetClient::Handle(const wire::LoadScene& m) {
@@ -541,7 +560,7 @@ GameObject* NetClient::Instantiate(const std::string& prefab, const Vec3& positi
   m.sender = m.owner;
   if (InRoom()) {
     m.viewId = NextViewId();
-    m.epoch = loadedEpoch_;
+    m.epoch = SendEpoch();
     if (m.viewId == 0) {
       log::Error("No view ids left for {}", prefab);
       return nullptr;
@@ -569,7 +588,7 @@ GameObject* NetClient::InstantiateRoomObject(const std::string& prefab, const Ve
   m.sender = InRoom() ? localNumber_ : 0;
   if (InRoom()) {
     m.viewId = NextViewId();
-    m.epoch = loadedEpoch_;
+    m.epoch = SendEpoch();
     if (m.viewId == 0) return nullptr;
   }
   GameObject* object = CreateNetworked(m, true);
@@ -635,7 +654,7 @@ bool NetClient::Destroy(NetworkView& view) {
       log::Warning("Destroy of scene view {} refused: scene objects go with their scene", view.ViewId());
       return false;
     }
-    Send(wire::Destroy{0, loadedEpoch_, view.ViewId()});
+    Send(wire::Destroy{0, SendEpoch(), view.ViewId()});
   }
   UnregisterView(view);
   GameObject& object = view.gameObject();
@@ -717,7 +736,7 @@ bool NetClient::TransferOwnership(NetworkView& view, int new_owner) {
   if (new_owner == view.owner_) return true;
   view.owner_ = new_owner;
   if (view.IsSceneView()) sceneOwners_[view.ViewId()] = new_owner;
-  Send(wire::Ownership{0, loadedEpoch_, view.ViewId(), new_owner});
+  Send(wire::Ownership{0, SendEpoch(), view.ViewId(), new_owner});
   return true;
 }
 
@@ -745,7 +764,7 @@ void NetClient::SendRpc(NetworkView& view, const std::string& name, RpcTarget ta
     return;
   }
   wire::Rpc m;
-  m.epoch = loadedEpoch_;
+  m.epoch = SendEpoch();
   m.viewId = view.ViewId();
   m.audience = static_cast<std::uint8_t>(AudienceOf(target));
   m.name = name;
@@ -776,8 +795,8 @@ void NetClient::Handle(const wire::Rpc& m) {
 
 void NetClient::WriteStreams() {
   wire::Streams m;
-  m.epoch = loadedEpoch_;
-  if (loadedEpoch_ == kNoEpoch) return;
+  m.epoch = SendEpoch();
+  if (m.epoch == kNoEpoch) return;
   for (auto& [id, view] : views_) {
     if (!CanControl(*view) || !view->HasObservers()) continue;
     if (!view->gameObject().ActiveInHierarchy()) continue;

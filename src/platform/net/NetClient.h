@@ -80,6 +80,8 @@ class NetClient {
   bool CreateRoom(const std::string& name, const RoomOptions& options);
   // expected_max_players 0 matches any.
   bool JoinRandomRoom(const NetProperties& expected_properties, int expected_max_players);
+  // Joins the named room (invisible rooms too); joinRoomFailed when it cannot.
+  bool JoinRoom(const std::string& name);
   bool LeaveRoom();
   bool InRoom() const { return state_ == NetState::Joined; }
   NetRoom* CurrentRoom() { return InRoom() ? &room_ : nullptr; }
@@ -124,6 +126,7 @@ class NetClient {
   Event<DisconnectCause> disconnected;
   Event<int, const std::string&> createRoomFailed;
   Event<int, const std::string&> joinRandomFailed;
+  Event<int, const std::string&> joinRoomFailed;
   Event<> createdRoom;
   Event<> joinedRoom;
   Event<> leftRoom;
@@ -191,6 +194,7 @@ class NetClient {
   void DestroyNetworkedObjects();
   void RequestRoomScene(const std::string& scene, std::uint32_t epoch);
   void CheckSceneLoaded();
+  std::uint32_t SendEpoch();
   bool CheckInRoom(const char* what) const;
   std::uint32_t NextViewId();
   void CloseTransport(DisconnectCause cause);

@@ -53,6 +53,7 @@ const char* KindName(std::uint8_t kind) {
     case Kind::Hello: return "hello";
     case Kind::CreateRoom: return "create-room";
     case Kind::JoinRandom: return "join-random";
+    case Kind::JoinRoom: return "join-room";
     case Kind::LeaveRoom: return "leave-room";
     case Kind::SetNickname: return "set-nickname";
     case Kind::SetRoomProps: return "set-room-properties";

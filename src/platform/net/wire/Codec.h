@@ -11,7 +11,7 @@
 
 namespace gb::wire {
 
-using Message = std::variant<Hello, CreateRoom, JoinRandom, LeaveRoom, SetNickname, SetRoomProps, Ping, LoadScene,
+using Message = std::variant<Hello, CreateRoom, JoinRandom, JoinRoom, LeaveRoom, SetNickname, SetRoomProps, Ping, LoadScene,
                              Instantiate, Destroy, Ownership, Rpc, Streams, AuthOk, AuthFailed, OperationFailed,
                              Joined, Left, PlayerJoined, PlayerLeft, RoomProps, NicknameChanged, Pong>;
 

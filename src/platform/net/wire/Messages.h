@@ -33,6 +33,7 @@ enum class Kind : std::uint8_t {
   SetNickname = 5,
   SetRoomProps = 6,
   Ping = 7,
+  JoinRoom = 8,
   // both ways (relayed, sender stamped by the server)
   LoadScene = 20,
   Instantiate = 21,
@@ -166,6 +167,16 @@ struct JoinRandom {
   template <class S>
   bool Serialize(S& s) {
     return SerializeProps(s, expected) && s.U8(expectedMaxPlayers);
+  }
+};
+
+// Joins the named room when it is open and has a free place.
+struct JoinRoom {
+  static constexpr Kind kKind = Kind::JoinRoom;
+  std::string name;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.Str(name, kMaxName);
   }
 };
 
@@ -329,7 +340,7 @@ struct AuthFailed {
   }
 };
 
-enum class Operation : std::uint8_t { CreateRoom = 1, JoinRandom = 2 };
+enum class Operation : std::uint8_t { CreateRoom = 1, JoinRandom = 2, JoinRoom = 3 };
 
 struct OperationFailed {
   static constexpr Kind kKind = Kind::OperationFailed;

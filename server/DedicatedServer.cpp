@@ -1,0 +1,42 @@
+#include "server/DedicatedServer.h"
+
+#include <chrono>
+#include <memory>
+
+#include "common/Log.h"
+#include "platform/net/EnetServerTransport.h"
+#include "server/AccountService.h"
+#include "server/ServerHost.h"
+
+namespace gb::server {
+
+int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>& stop) {
+  auto accounts = AccountService::Open(options.database, options.config.gameVersion);
+  if (!accounts) return 1;
+  auto transport = std::make_unique<EnetServerTransport>();
+  // ENet refuses larger packets itself; the core counts those it still sees.
+  if (!transport->Bind(options.bind, options.port, options.config.maxPeers, options.config.maxMessageBytes * 2)) {
+    return 1;
+  }
+  EnetServerTransport& enet = *transport;
+  const std::uint16_t port = enet.Port();
+  ServerHost host(std::move(transport), options.config, accounts.get());
+  log::Info("Room server for version {} listening on {}:{} (accounts in {})", options.config.gameVersion,
+            options.bind, port, options.database);
+  if (options.onListening) options.onListening(port);
+  const auto start = std::chrono::steady_clock::now();
+  while (!stop.load()) {
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    host.Pump(now, 5);
+  }
+  const auto& c = host.Core().Counters();
+  log::Info("Stopping: {} rooms, {} connections closed; {} logins, {} refused messages", host.Core().RoomCount(),
+            host.Core().PeerCount(), c.logins, c.TotalRefused());
+  host.Shutdown();
+  enet.DisconnectAll(200);
+  accounts.reset();
+  log::Info("Server stopped; account database closed");
+  return 0;
+}
+
+}  // namespace gb::server

@@ -1,0 +1,19 @@
+#pragma once
+// ServerProbe: `gasbound server --check HOST:PORT`. Logs in as a probe, creates a hidden
+// room, joins it with a second connection, makes one buffered remote call and one
+// state-stream round trip, leaves, and reports the round-trip time or the failing step.
+#include <cstdint>
+#include <string>
+
+namespace gb::server {
+
+struct ProbeResult {
+  bool ok = false;
+  std::string failedStep;  // when not ok
+  double roundTripMs = 0.0;
+};
+
+ProbeResult RunServerProbe(const std::string& host, std::uint16_t port, const std::string& version,
+                           double step_timeout_seconds = 5.0);
+
+}  // namespace gb::server

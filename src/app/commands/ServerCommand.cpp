@@ -1,0 +1,167 @@
+// `gasbound server`: the dedicated room server and account service, and `--check` to
+// probe a running one.
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "app/commands/Commands.h"
+#include "common/ConstData.h"
+#include "common/Log.h"
+#include "server/DedicatedServer.h"
+#include "server/ServerProbe.h"
+
+namespace gb::app {
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void OnStopSignal(int) { g_stop.store(true); }
+
+struct ServerArgs {
+  server::DedicatedOptions options;
+  std::string check;
+  std::string configFile;
+  double checkTimeout = 5.0;
+  std::string logLevel = "info";
+  std::size_t maxMessageBytes = 8 * 1024;
+  int maxPlayers = 64;
+  std::size_t maxRooms = 1000;
+  std::size_t maxPeers = 4000;
+  double rate = 500.0;
+  double burst = 1000.0;
+};
+
+// Values from the config file for every option the command line left unset. (CLI11 2.1
+// reads config files for the top-level command only.)
+bool ApplyConfigFile(CLI::App& cmd, const std::string& path, std::string& error) {
+  std::vector<CLI::ConfigItem> items;
+  try {
+    items = CLI::ConfigTOML().from_file(path);
+  } catch (const CLI::Error& e) {
+    error = path + ": " + e.what();
+    return false;
+  }
+  for (const CLI::ConfigItem& item : items) {
+    if (item.name == "++" || item.name == "--") continue;
+    if (!item.parents.empty() && !(item.parents.size() == 1 && item.parents[0] == "server")) continue;
+    if (item.name == "config" || item.name == "check") {
+      error = path + ": '" + item.name + "' cannot be set in a config file";
+      return false;
+    }
+    CLI::Option* option = cmd.get_option_no_throw("--" + item.name);
+    if (option == nullptr) {
+      error = path + ": unknown setting '" + item.name + "'";
+      return false;
+    }
+    if (option->count() > 0) continue;
+    try {
+      option->add_result(item.inputs);
+      option->run_callback();
+    } catch (const CLI::Error& e) {
+      error = path + ": " + item.name + ": " + e.what();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ParseHostPort(const std::string& text, std::string& host, std::uint16_t& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  host = text.substr(0, colon);
+  try {
+    const int p = std::stoi(text.substr(colon + 1));
+    if (p <= 0 || p > 65535) return false;
+    port = static_cast<std::uint16_t>(p);
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+int RunServer(ServerArgs& args) {
+  if (args.logLevel == "warning") {
+    log::SetPrintLevel(LogLevel::Warning);
+  } else if (args.logLevel == "error") {
+    log::SetPrintLevel(LogLevel::Error);
+  }
+  if (!args.check.empty()) {
+    std::string host;
+    std::uint16_t port = 0;
+    if (!ParseHostPort(args.check, host, port)) {
+      std::fprintf(stderr, "--check wants HOST:PORT, got %s\n", args.check.c_str());
+      return 2;
+    }
+    const server::ProbeResult r = server::RunServerProbe(host, port, ConstData::Version, args.checkTimeout);
+    if (!r.ok) {
+      std::printf("check failed at step: %s\n", r.failedStep.c_str());
+      return 1;
+    }
+    std::printf("check passed: state-stream round trip %.2f ms\n", r.roundTripMs);
+    return 0;
+  }
+  server::ServerConfig& c = args.options.config;
+  c.maxMessageBytes = args.maxMessageBytes;
+  c.maxPlayersPerRoom = args.maxPlayers;
+  c.maxRooms = args.maxRooms;
+  c.maxPeers = args.maxPeers;
+  c.messagesPerSecond = args.rate;
+  c.messageBurst = args.burst;
+  args.options.onListening = [](std::uint16_t port) {
+    std::printf("listening on port %u\n", static_cast<unsigned>(port));
+    std::fflush(stdout);
+  };
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  return server::RunDedicatedServer(args.options, g_stop);
+}
+
+}  // namespace
+
+void AddServerCommand(CLI::App& app) {
+  auto args = std::make_shared<ServerArgs>();
+  CLI::App* cmd = app.add_subcommand(
+      "server",
+      "The dedicated room server with its account service. It binds to 127.0.0.1 (this machine only) unless "
+      "--bind names another address, e.g. --bind 0.0.0.0 to serve the network.");
+  cmd->add_option("--config", args->configFile,
+                  "Read options from a TOML or INI file: keys are the long flag names (port = 7350), at the top or "
+                  "under [server]; flags on the command line win")
+      ->check(CLI::ExistingFile);
+  cmd->add_option("--port", args->options.port, "UDP port (0: any free port)")->capture_default_str();
+  cmd->add_option("--bind", args->options.bind, "Address to bind; default 127.0.0.1 serves only this machine")
+      ->capture_default_str();
+  cmd->add_option("--db", args->options.database, "SQLite file of the accounts")->capture_default_str();
+  cmd->add_option("--max-message-bytes", args->maxMessageBytes, "Largest message a client may send")
+      ->capture_default_str()
+      ->check(CLI::Range(256, 65536));
+  cmd->add_option("--max-players", args->maxPlayers, "Most players in one room")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 255));
+  cmd->add_option("--max-rooms", args->maxRooms, "Most rooms at once")->capture_default_str();
+  cmd->add_option("--max-peers", args->maxPeers, "Most connections at once")->capture_default_str();
+  cmd->add_option("--rate", args->rate, "Messages per second a client may send on average")->capture_default_str();
+  cmd->add_option("--burst", args->burst, "Messages a client may send at once above the rate")->capture_default_str();
+  cmd->add_option("--log-level", args->logLevel, "info, warning or error")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"info", "warning", "error"}));
+  cmd->add_option("--check", args->check,
+                  "Probe a running server at HOST:PORT (log in, room, buffered call, stream round trip) and exit");
+  cmd->add_option("--check-timeout", args->checkTimeout, "Seconds each step of --check may take")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 120.0));
+  cmd->callback([args, cmd] {
+    std::string error;
+    if (!args->configFile.empty() && !ApplyConfigFile(*cmd, args->configFile, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      ExitCode() = 2;
+      return;
+    }
+    ExitCode() = RunServer(*args);
+  });
+}
+
+}  // namespace gb::app
