@@ -1,0 +1,65 @@
+#pragma once
+// RoomTile: one room of the generated level, on the room piece's root object (which also
+// carries the room's trigger volume on the "RoomTile" layer). It hands out the room's id,
+// the same on every client because every client builds the same level in the same order,
+// and shows the room's danger state: warning objects blink while the room is warned
+// (PreDanger), warning objects and gas effects are on once it is dangerous (Danger).
+// State changes come only from the match controller's danger call (or BackNormal).
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+
+namespace gb {
+
+class GameObject;
+class Mob;
+
+class RoomTile : public Component {
+ public:
+  enum class RoomState { Normal = 0, PreDanger = 1, Danger = 2 };
+
+  // The next id to hand out, one counter per client. The match controller restarts it at
+  // 1 before the level is generated, so the rooms of a match are 1, 2, 3 ... in creation
+  // order.
+  struct IdCounter {
+    int roomTileID = 1;
+  };
+  static void RestartIds(Client& client);
+
+  // Length of one on or off phase of the warning blink, seconds.
+  static constexpr float blinkInterval = 0.5f;
+
+  // Room piece configuration; empty (destroyed or unset) entries are skipped.
+  std::vector<Ref<GameObject>> itemSpawnPoints;
+  std::vector<Ref<GameObject>> dangers;
+  std::vector<Ref<GameObject>> playerSpawnPoints;
+  std::vector<Ref<GameObject>> monsterSpawnPoints;
+  std::vector<Ref<GameObject>> dangerEffects;
+
+  int tileID = 0;
+  float distanceToDangerCenter = 0.0f;
+  // Monsters staying in this room; they add themselves on entering and leave when destroyed.
+  std::vector<Ref<Mob>> mobs;
+
+  bool IsDanger() const { return state_ == RoomState::Danger; }
+  bool IsPreDanger() const { return state_ == RoomState::PreDanger; }
+  RoomState State() const { return state_; }
+  bool DangerOn() const { return dangerOn_; }
+
+  void StartDanger();
+  void PreDanger();
+  void BackNormal();
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  static void SwitchAll(const std::vector<Ref<GameObject>>& objects, bool on);
+
+  RoomState state_ = RoomState::Normal;
+  bool dangerOn_ = false;
+};
+
+}  // namespace gb
