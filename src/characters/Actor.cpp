@@ -1,0 +1,208 @@
+#include "characters/Actor.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "characters/ActorManager.h"
+#include "common/Log.h"
+#include "match/RoomTile.h"
+#include "platform/anim/Animator.h"
+#include "platform/engine/Client.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetStream.h"
+#include "platform/net/NetworkView.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Layers.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace gb {
+
+Actor::StaticEvents& Actor::Events(Client& client) { return client.Get<StaticEvents>(); }
+
+int Actor::OwnerId() const { return netView != nullptr ? netView->OwnerNumber() : 0; }
+
+void Actor::Awake() {
+  netView = gameObject().GetComponent<NetworkView>();
+  animator = gameObject().GetComponent<Animator>();
+  characterController = gameObject().GetComponent<CharacterController>();
+  if (minimapIndicator) minimapIndicator->SetActive(false);
+  if (netView != nullptr) {
+    netView->RegisterRpc("RPCHit", this, &Actor::RPCHit);
+    netView->RegisterRpc("RPCHeal", this, &Actor::RPCHeal);
+    netView->RegisterRpc("RPCChangeSkin", this, &Actor::RPCChangeSkin);
+  }
+  ActorManager::Instance(scene()).ActorCreate(*this);
+  registered_ = true;
+  Events(client()).ActorCreateDelegate.Raise(this);
+  // Element 0 of the creation data is the skin the creator picked.
+  if (netView != nullptr && !netView->InstantiationData().empty()) {
+    if (auto skin = FromNetValue<int>(netView->InstantiationData()[0])) {
+      SetSkin(*skin);
+    } else {
+      log::Warning("Actor({0}): instantiation data 0 is not a skin id", OwnerId());
+    }
+  }
+}
+
+void Actor::Start() {
+  hp = maxHP;
+  FirstAidChangeDelegate.Raise(firstAid);
+}
+
+void Actor::OnDestroy() {
+  if (registered_) Events(client()).ActorDestroyDelegate.Raise(this);
+}
+
+void Actor::Hit(float damage, DamageType damage_type, int from_id) {
+  const float r = characterController != nullptr ? characterController->radius : 0.0f;
+  // 1.2 units up, on the front of the capsule: where a shot from ahead would land.
+  Hit(damage, damage_type, Vec3(0.0f, 1.2f, r), Vec3(0.0f, 0.0f, -1.0f), from_id);
+}
+
+void Actor::Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id) {
+  if (netView == nullptr) {
+    RPCHit(damage, damage_type, hit_pos, hit_dir, from_id);
+    return;
+  }
+  netView->RPC("RPCHit", RpcTarget::All, damage, static_cast<int>(damage_type), hit_pos, hit_dir, from_id);
+}
+
+void Actor::RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id) {
+  if (hp <= 0.0f) return;  // a body takes no more hits, shows no more effects
+  if (damage_type == Gas) {
+    hp -= damage;
+  } else if (damage_type == Normal) {
+    armor -= damage;
+    if (armor < 0.0f) {
+      hp += armor;
+      armor = 0.0f;
+    }
+  }
+  if (hp <= 0.0f && immortal) hp = 1.0f;
+  ArmorChangeDelegate.Raise(armor, maxArmor);
+  HPChangeDelegate.Raise(hp, maxHP);
+  const bool died = hp <= 0.0f;
+  if (died) Die(from_id);
+  ShowHitEffect(died, hit_pos, hit_dir);
+}
+
+void Actor::Die(int from_id) {
+  if (animator != nullptr) {
+    animator->SetLayerWeight(1, 0.0f);  // drop the firing and reloading poses
+    animator->SetInteger("DeathRnd", client().random().Range(1, 6));
+  }
+  if (characterController != nullptr) characterController->SetEnabled(false);
+  Events(client()).DieEventDelegate.Raise(from_id, OwnerId());
+}
+
+void Actor::ShowHitEffect(bool died, const Vec3& hit_pos, const Vec3& hit_dir) {
+  // The pooled effects are placed by the object pool's effect objects.
+  (void)died;
+  (void)hit_pos;
+  (void)hit_dir;
+}
+
+void Actor::Heal(float heal_point) {
+  if (netView == nullptr) {
+    RPCHeal(heal_point);
+    return;
+  }
+  netView->RPC("RPCHeal", RpcTarget::All, heal_point);
+}
+
+void Actor::RPCHeal(float heal_point) {
+  // A heal in flight when the character died (its own first aid, sent a moment before the
+  // fatal hit arrived) must not bring the body back to life on some clients only.
+  if (Died()) return;
+  hp = std::min(hp + heal_point, maxHP);
+  HPChangeDelegate.Raise(hp, maxHP);
+}
+
+bool Actor::FirstAid() {
+  if (Died()) return false;  // no kit is spent on a body
+  if (hp >= maxHP - 0.5f) return false;
+  if (firstAid < 1) return false;
+  firstAid -= 1;
+  FirstAidChangeDelegate.Raise(firstAid);
+  Heal(ConstData::FirstAidHealPoint);
+  return true;
+}
+
+bool Actor::GetFirstAid(int count) {
+  if (firstAid >= ConstData::FirstAidMaxCount) return false;
+  firstAid = std::min(firstAid + count, ConstData::FirstAidMaxCount);
+  FirstAidChangeDelegate.Raise(firstAid);
+  return true;
+}
+
+std::string Actor::SkinPath(int skin_id) const {
+  // Two digits at least, zero-padded, the sign before the digits.
+  const std::string digits = fmt::format("{:02d}", std::abs(skin_id));
+  return fmt::format("PlayerSkins/{}{}{}", skinNamePrefix, skin_id < 0 ? "-" : "", digits);
+}
+
+void Actor::ChangeSkin(int skin_id) {
+  if (netView == nullptr) {
+    RPCChangeSkin(skin_id);
+    return;
+  }
+  netView->RPC("RPCChangeSkin", RpcTarget::AllBuffered, skin_id);
+}
+
+void Actor::RPCChangeSkin(int skin_id) { SetSkin(skin_id); }
+
+void Actor::SetSkin(int skin_id) {
+  skinId_ = skin_id;
+  const std::string path = SkinPath(skin_id);
+  std::shared_ptr<Material> material = client().Get<MaterialLibrary>().Load(path);
+  if (material == nullptr) return;  // the library has logged the missing skin
+  if (playerRenderer) playerRenderer->SetSharedMaterial(std::move(material));
+}
+
+void Actor::RollStart(float duration) {
+  rolling = true;
+  if (animator != nullptr) {
+    animator->SetFloat("RollMultiplier", duration > 0.0f ? 1.0f / duration : 1.0f);
+    animator->SetTrigger("Roll");
+  }
+  SetRollingLayer(true);
+}
+
+void Actor::RollStop() {
+  rolling = false;
+  SetRollingLayer(false);
+}
+
+void Actor::SetRollingLayer(bool rolling_now) {
+  gameObject().SetLayer(rolling_now ? layers::kPlayerRolling : layers::kPlayer);
+}
+
+void Actor::OnTriggerEnter(Collider& other) {
+  GameObject& object = other.gameObject();
+  if (object.Layer() != layers::kRoomTile) return;
+  RoomTile* tile = object.GetComponent<RoomTile>();
+  if (tile != nullptr && currentRoom.get() != tile) currentRoom = Ref<RoomTile>(tile);
+}
+
+void Actor::OnNetSerialize(NetStream& stream) {
+  if (stream.IsWriting()) {
+    stream.SendNext(currentGunIndex);
+    stream.SendNext(rolling);
+    stream.SendNext(immortal);
+    return;
+  }
+  streamedGunIndex_ = stream.ReceiveNext<int>();
+  const bool rolling_now = stream.ReceiveNext<bool>();
+  const bool immortal_now = stream.ReceiveNext<bool>();
+  if (stream.Failed()) return;
+  rolling = rolling_now;
+  SetRollingLayer(rolling);
+  immortal = immortal_now;
+}
+
+}  // namespace gb

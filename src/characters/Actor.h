@@ -1,0 +1,128 @@
+#pragma once
+// Actor: the networked character. One copy exists on every client of the room; the
+// client that created it owns it, and its owner's player number names the character
+// everywhere. Hit points are not authoritative anywhere: whoever detects a hit broadcasts
+// "RPCHit" and every client applies it to its own copy, so every copy reaches 0 hit points
+// and raises the die event on its own client. The owner streams the current slot, the
+// rolling flag and the immortal flag to the other copies.
+//
+// The three "static" events (create, destroy, die) are per client (Actor::Events), so
+// several clients can share one process.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "common/ConstData.h"
+#include "common/Event.h"
+#include "common/MathTypes.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/net/NetObserver.h"
+
+namespace gb {
+
+class Animator;
+class CharacterController;
+class Client;
+class GameObject;
+class Gun;
+class MeshRenderer;
+class NetworkView;
+class RoomTile;
+class Transform;
+
+class Actor : public Component, public NetObserver {
+ public:
+  enum DamageType { Normal = 0, Gas = 1 };
+
+  // The events every character of a client raises; the match controller listens here.
+  struct StaticEvents {
+    // After the character is registered; network copies included.
+    Event<Actor*> ActorCreateDelegate;
+    Event<Actor*> ActorDestroyDelegate;
+    // (killer id, dead player number), once per character, inside the fatal hit.
+    Event<int, int> DieEventDelegate;
+  };
+  static StaticEvents& Events(Client& client);
+
+  // Configuration, in declaration order.
+  float maxHP = 100.0f;
+  float hp = 100.0f;
+  float maxArmor = 0.0f;
+  float armor = 0.0f;
+  int firstAid = 0;
+  float runSpeed = 3.0f;
+  float rollSpeed = 6.0f;
+  float rollDuration = 0.5f;
+  float rollCoolDownDuration = 2.0f;
+  Ref<GameObject> minimapIndicator;
+  Ref<MeshRenderer> playerRenderer;
+  Ref<GameObject> weaponHolder;
+  int defaultGunID = 0;
+  std::string handGunController;
+  std::string assaultController;
+  std::string skinNamePrefix = "PlayerSkin";
+  int currentGunIndex = -1;
+  std::array<Ref<Gun>, ConstData::MaxGuns> guns{};
+
+  NetworkView* netView = nullptr;
+  Animator* animator = nullptr;
+  bool rolling = false;
+  bool immortal = false;
+
+  Event<int, int> GetNewGunDelegate;        // slot, gun id
+  Event<int, int, int> DropGunDelegate;     // slot, gun id, reserve ammunition
+  Event<float, float> HPChangeDelegate;     // hp, max hp
+  Event<float, float> ArmorChangeDelegate;  // armour, max armour
+  Event<int, int, int> AmmoChangeDelegate;  // slot, clip, reserve
+  Event<float, bool> GunReloadProgressDelegate;
+  Event<int> FirstAidChangeDelegate;
+
+  CharacterController* characterController = nullptr;
+  // The room whose volume this character entered last; leaving a room keeps it.
+  Ref<RoomTile> currentRoom;
+
+  bool Died() const { return hp <= 0.0f; }
+  // The owner's player number (0 before the object is networked).
+  int OwnerId() const;
+
+  void Hit(float damage, DamageType damage_type, int from_id);
+  // hit_pos and hit_dir in the character's local space, so every client can place the
+  // effect on its own copy.
+  void Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id);
+  void Heal(float heal_point);
+  bool FirstAid();
+  bool GetFirstAid(int count);
+  void ChangeSkin(int skin_id);
+  void RollStart(float duration);
+  void RollStop();
+
+  // The material path of a skin: "PlayerSkins/{prefix}{id:D2}".
+  std::string SkinPath(int skin_id) const;
+  int SkinId() const { return skinId_; }
+  // The slot the owner streams; the weapon slots switch to it once that gun exists.
+  int StreamedGunIndex() const { return streamedGunIndex_; }
+
+  // Remote-call receivers.
+  void RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id);
+  void RPCHeal(float heal_point);
+  void RPCChangeSkin(int skin_id);
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+  void OnTriggerEnter(Collider& other) override;
+  void OnNetSerialize(NetStream& stream) override;
+
+ private:
+  void SetSkin(int skin_id);
+  void SetRollingLayer(bool rolling_now);
+  void Die(int from_id);
+  void ShowHitEffect(bool died, const Vec3& hit_pos, const Vec3& hit_dir);
+
+  bool registered_ = false;
+  int skinId_ = 0;
+  int streamedGunIndex_ = -1;
+};
+
+}  // namespace gb

@@ -1,0 +1,103 @@
+#include "match/GameRoomLogic.h"
+
+#include <cmath>
+
+#include "characters/Actor.h"
+#include "common/Log.h"
+#include "match/RoomTile.h"
+#include "match/ShapeCircle.h"
+#include "platform/engine/Client.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetClient.h"
+#include "platform/net/NetStream.h"
+#include "platform/net/NetworkView.h"
+#include "platform/render/Camera.h"
+#include "platform/render/PostProcessProfile.h"
+
+namespace gb {
+
+GameRoomLogic::Statics& GameRoomLogic::Shared(Client& client) { return client.Get<Statics>(); }
+
+void GameRoomLogic::AddPlayersAtPrepare(Client& client) {
+  Shared(client).preparedPlayers = client.Get<NetClient>().PlayerList();
+}
+
+const std::vector<NetPlayer>& GameRoomLogic::PreparedPlayers() const {
+  return Shared(client()).preparedPlayers;
+}
+
+void GameRoomLogic::Awake() {
+  if (!net().IsConnected()) client().scenes().LoadScene("Main");
+  netView_ = gameObject().GetComponent<NetworkView>();
+  if (netView_ != nullptr) {
+    netView_->RegisterRpc("RPCKillAllNotJoinedPlayers", this, &GameRoomLogic::RPCKillAllNotJoinedPlayers);
+    netView_->RegisterRpc("RPCDangerRoom", this, &GameRoomLogic::RPCDangerRoom);
+  }
+  if (playerCamera) postProcessing = playerCamera->gameObject().GetComponent<PostProcessing>();
+  const std::size_t roster = PreparedPlayers().size();
+  joinedRoomPlayerCount = 0;
+  joinedRoomPlayers.assign(roster, false);
+  diedPlayers.assign(roster, false);
+  RoomTile::RestartIds(client());
+  Actor::StaticEvents& events = Actor::Events(client());
+  createHandle_ = events.ActorCreateDelegate.Add([this](Actor* actor) { PlayerJoin(actor); });
+  destroyHandle_ = events.ActorDestroyDelegate.Add([this](Actor* actor) { PlayerLeave(actor); });
+  dieHandle_ = events.DieEventDelegate.Add([this](int killer, int dead) { PlayerKilled(killer, dead); });
+  waitForJoinTimer = waitForJoinDuration;
+}
+
+void GameRoomLogic::OnDestroy() {
+  // From here on the characters that go with the scene raise no recounts or panels.
+  leavingRoom = true;
+  Actor::StaticEvents& events = Actor::Events(client());
+  events.ActorCreateDelegate.Remove(createHandle_);
+  events.ActorDestroyDelegate.Remove(destroyHandle_);
+  events.DieEventDelegate.Remove(dieHandle_);
+}
+
+void GameRoomLogic::Update() {
+  const float dt = client().time().DeltaTime();
+  roomDangerRadius -= roomDangerRadiusDecreaseSpeed * dt;
+  if (net().IsMasterClient()) {
+    CheckRoomDanger();
+    if (waitForJoinTimer > 0.0f) {
+      waitForJoinTimer -= dt;
+      if (waitForJoinTimer <= 0.0f) {
+        KillAllNotJoinedPlayers();
+        CalculatePlayerLive();
+      }
+    }
+  }
+  if (dangerCircle) dangerCircle->SetRadius(roomDangerRadius);
+}
+
+void GameRoomLogic::OnNetSerialize(NetStream& stream) {
+  if (stream.IsWriting()) {
+    // Whole seconds, rounded up: a new master goes on from at most a second more.
+    stream.SendNext(static_cast<int>(std::ceil(waitForJoinTimer)));
+    return;
+  }
+  const int timer = stream.ReceiveNext<int>();
+  if (!stream.Failed()) waitForJoinTimer = static_cast<float>(timer);
+}
+
+void GameRoomLogic::OnLeftRoom() { log::Info("Left Room"); }
+
+void GameRoomLogic::OnDisconnected(DisconnectCause cause) {
+  log::Error("Disconnected");
+  net().LoadLevel("Main");
+}
+
+void GameRoomLogic::OnPlayerLeftRoom(const NetPlayer& player) {
+  log::Info("Player Disconnected: {0}", player.nickname);
+  SetPlayerDied(player.number);
+  CalculatePlayerLive();
+}
+
+void GameRoomLogic::NextMatch() {
+  leavingRoom = true;
+  net().LeaveRoom();
+}
+
+}  // namespace gb

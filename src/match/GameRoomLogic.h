@@ -1,0 +1,131 @@
+#pragma once
+// GameRoomLogic: the one controller of a match, on a room-owned object of the "GameRoom"
+// scene (its NetworkView has a fixed scene view id, so the current master writes its
+// state stream). Every client runs its own: it keeps its own roster flags and decides for
+// itself who is dead, how many live and its own rank, from the character events it sees.
+// The master alone counts down the wait for players that never arrive and decides which
+// rooms of the level are warned and poisoned; the others follow its remote calls and take
+// over the streamed timer if they become master.
+//
+// The class is split over files by concern: GameRoomLogic.cpp (life, frame loop, network
+// reactions, stream), GameRoomLogicRoster.cpp (roster, deaths, ranks),
+// GameRoomLogicDanger.cpp (danger zone and room tiles).
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/Event.h"
+#include "common/MathTypes.h"
+#include "platform/engine/Ref.h"
+#include "platform/net/NetCallbacks.h"
+#include "platform/net/NetObserver.h"
+#include "platform/net/NetTypes.h"
+
+namespace gb {
+
+class Actor;
+class Camera;
+class Client;
+class GameUI;
+class NetClient;
+class NetworkView;
+class PostProcessing;
+struct PostProcessProfile;
+class RoomTile;
+class ShapeCircle;
+
+class GameRoomLogic : public NetCallbacks, public NetObserver {
+ public:
+  // What outlives the scene: the seed and roster of the next match, per client.
+  struct Statics {
+    int dungeonSeed = 0;
+    std::vector<NetPlayer> preparedPlayers;
+  };
+  static Statics& Shared(Client& client);
+  // Takes the roster snapshot: the room's current player list.
+  static void AddPlayersAtPrepare(Client& client);
+
+  static constexpr float kRewardExp = 12.3f;
+  static constexpr int kRewardGold = 1234;
+
+  // Scene configuration.
+  Ref<GameUI> gameUI;
+  Ref<Camera> playerCamera;
+  PostProcessing* postProcessing = nullptr;
+  std::shared_ptr<PostProcessProfile> deathEffect;
+  float roomDangerRadiusStartDelay = 30.0f;
+  float roomDangerRadiusDecreaseSpeed = 1.5f;
+  float roomDangerTipDistance = 30.0f;
+  float waitForJoinDuration = 30.0f;
+  Ref<ShapeCircle> dangerCircle;
+
+  // Set up before the first frame.
+  // The local character (the control layer's player once it is made).
+  Ref<Actor> localPlayer;
+  std::vector<int> playerIDs;
+  std::vector<Ref<RoomTile>> roomTiles;
+  std::vector<Vec3> playerSpawnPoints;
+  float roomDangerRadius = 0.0f;
+  Vec3 roomDangerCenter{0.0f};
+
+  // Match state.
+  int killed = 0;
+  bool leavingRoom = false;
+  std::vector<std::string> deadPlayers;
+  int playerRank = 0;
+  float waitForJoinTimer = 0.0f;
+  std::vector<bool> joinedRoomPlayers;
+  std::vector<bool> diedPlayers;
+  int joinedRoomPlayerCount = 0;
+  int livePlayerCount = 0;
+
+  // --- roster
+  void PlayerJoinedRoom(int player_id);
+  bool CheckPlayerAlive(int player_id) const;
+  void PlayerJoin(Actor* actor);
+  void PlayerLeave(Actor* actor);
+  void PlayerKilled(int killer_id, int dead_id);
+  void NextMatch();
+  void RPCKillAllNotJoinedPlayers();
+
+  // --- danger zone
+  // Centre and start radius from the level's bounding box; moves the ring under it.
+  void SetUpDangerZone(const Vec3& level_center, const Vec3& level_size);
+  // The rooms of the level, with their distances to the danger centre.
+  void SetUpRoomTiles(const std::vector<RoomTile*>& tiles);
+  RoomTile* GetRoomTileByID(int tile_id) const;
+  void RPCDangerRoom(int tile_id, bool pre_danger);
+
+  const std::vector<NetPlayer>& PreparedPlayers() const;
+
+  // --- engine and network hooks
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+  void OnLeftRoom() override;
+  void OnDisconnected(DisconnectCause cause) override;
+  void OnPlayerLeftRoom(const NetPlayer& player) override;
+  void OnNetSerialize(NetStream& stream) override;
+
+ private:
+  std::optional<int> RosterIndex(int player_id) const;
+  std::string LocalPlayerName() const;
+  int TotalPlayers() const;
+  void ShowCounts();
+
+  void SetPlayerDied(int player_id);
+  void RefreshDiedList();
+  int PlayerAliveCount(bool exclude_unjoined) const;
+  void CalculatePlayerLive();
+  void KillAllNotJoinedPlayers();
+  void CheckRoomDanger();
+  void SendDangerRoom(int tile_id, bool pre_danger);
+
+  NetworkView* netView_ = nullptr;
+  EventHandle createHandle_ = 0;
+  EventHandle destroyHandle_ = 0;
+  EventHandle dieHandle_ = 0;
+};
+
+}  // namespace gb

@@ -1,0 +1,151 @@
+// GameRoomLogic: the roster of the match, deaths, the live count and the ranks.
+#include <fmt/format.h>
+
+#include "characters/Actor.h"
+#include "characters/ActorManager.h"
+#include "common/KillerId.h"
+#include "hud/GameUI.h"
+#include "hud/GameUIResultPanel.h"
+#include "hud/GameUITopPanel.h"
+#include "match/GameRoomLogic.h"
+#include "match/RoomPlayerListExt.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetClient.h"
+#include "platform/net/NetworkView.h"
+#include "platform/render/PostProcessProfile.h"
+
+namespace gb {
+
+std::optional<int> GameRoomLogic::RosterIndex(int player_id) const {
+  const std::vector<NetPlayer>& roster = PreparedPlayers();
+  for (std::size_t i = 0; i < roster.size() && i < diedPlayers.size(); ++i) {
+    if (roster[i].number == player_id) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+std::string GameRoomLogic::LocalPlayerName() const { return net().LocalPlayer().nickname; }
+
+int GameRoomLogic::TotalPlayers() const { return ActorManager::Instance(scene()).Count(); }
+
+void GameRoomLogic::ShowCounts() {
+  if (gameUI && gameUI->topPanel) gameUI->topPanel->SetCountText(killed, livePlayerCount);
+}
+
+void GameRoomLogic::PlayerJoinedRoom(int player_id) {
+  const std::optional<int> index = RosterIndex(player_id);
+  if (!index) return;
+  if (!joinedRoomPlayers[static_cast<std::size_t>(*index)]) {
+    joinedRoomPlayers[static_cast<std::size_t>(*index)] = true;
+    ++joinedRoomPlayerCount;
+  }
+}
+
+bool GameRoomLogic::CheckPlayerAlive(int player_id) const {
+  const std::optional<int> index = RosterIndex(player_id);
+  return index && !diedPlayers[static_cast<std::size_t>(*index)];
+}
+
+void GameRoomLogic::PlayerJoin(Actor* actor) {
+  if (leavingRoom) return;
+  const int p = actor->OwnerId();
+  PlayerJoinedRoom(p);
+  // Not in the roster, or already counted out: removed again at once.
+  if (!CheckPlayerAlive(p)) actor->Hit(9999.0f, Actor::Normal, KillerId::NotJoined);
+  CalculatePlayerLive();
+}
+
+void GameRoomLogic::PlayerLeave(Actor* actor) {
+  if (!leavingRoom) CalculatePlayerLive();
+}
+
+void GameRoomLogic::SetPlayerDied(int player_id) {
+  if (const std::optional<int> index = RosterIndex(player_id)) diedPlayers[static_cast<std::size_t>(*index)] = true;
+}
+
+void GameRoomLogic::RefreshDiedList() {
+  if (leavingRoom) return;
+  const std::vector<NetPlayer>& roster = PreparedPlayers();
+  ActorManager& actors = ActorManager::Instance(scene());
+  for (std::size_t i = 0; i < diedPlayers.size() && i < roster.size(); ++i) {
+    if (diedPlayers[i] || !joinedRoomPlayers[i]) continue;
+    Actor* actor = actors.FindActor(roster[i].number, false);
+    if (actor == nullptr || actor->Died()) diedPlayers[i] = true;
+  }
+}
+
+int GameRoomLogic::PlayerAliveCount(bool exclude_unjoined) const {
+  if (leavingRoom) return 0;
+  int alive = 0;
+  for (std::size_t i = 0; i < diedPlayers.size(); ++i) {
+    if (diedPlayers[i]) continue;
+    if (exclude_unjoined && !joinedRoomPlayers[i]) continue;
+    ++alive;
+  }
+  return alive;
+}
+
+void GameRoomLogic::CalculatePlayerLive() {
+  if (leavingRoom) return;
+  RefreshDiedList();
+  livePlayerCount = PlayerAliveCount(false);
+  ShowCounts();
+  Actor* local = localPlayer.get();
+  if (livePlayerCount == 1 && local != nullptr && !local->Died()) {
+    playerRank = 1;
+    if (gameUI && gameUI->resultPanel) {
+      gameUI->resultPanel->ShowResult(LocalPlayerName(), 1, TotalPlayers(), killed, kRewardExp, kRewardGold);
+    }
+  }
+}
+
+void GameRoomLogic::KillAllNotJoinedPlayers() {
+  if (netView_ != nullptr) {
+    netView_->RPC("RPCKillAllNotJoinedPlayers", RpcTarget::AllBuffered);
+  } else {
+    RPCKillAllNotJoinedPlayers();
+  }
+}
+
+void GameRoomLogic::RPCKillAllNotJoinedPlayers() {
+  // No recount here: the sender recounts right after sending, the others at their next.
+  for (std::size_t i = 0; i < joinedRoomPlayers.size(); ++i) {
+    if (!joinedRoomPlayers[i]) diedPlayers[i] = true;
+  }
+}
+
+void GameRoomLogic::PlayerKilled(int killer_id, int dead_id) {
+  if (leavingRoom) return;
+  NetClient& network = net();
+  // Outside a room the local number is -1, which is also the gas killer id: only a real
+  // player number counts as the local player's kill.
+  const int local_number = network.LocalNumber();
+  if (local_number > 0 && killer_id == local_number) {
+    ++killed;
+    ShowCounts();
+  }
+  const std::vector<NetPlayer> players = network.PlayerList();
+  const std::optional<NetPlayer> dead = RoomPlayerListExt::FindPlayerWithID(players, dead_id);
+  const std::string dead_name = dead ? dead->nickname : "(Noname)";
+  deadPlayers.push_back(dead_name);
+  const std::optional<NetPlayer> killer = RoomPlayerListExt::FindPlayerWithID(players, killer_id);
+  std::string killer_name;
+  if (killer) {
+    killer_name = killer->nickname;
+  } else {
+    killer_name = KillerId::IsMonster(killer_id) ? "(Monster)" : "(VOID)";
+  }
+  if (gameUI) gameUI->ShowMessage(fmt::format("{0} killed {1}", killer_name, dead_name), 3.0f);
+  // The count from before this death: the dead player is ranked among those alive then.
+  playerRank = livePlayerCount;
+  CalculatePlayerLive();
+  if (local_number > 0 && dead_id == local_number) {
+    if (postProcessing != nullptr && deathEffect) postProcessing->profile = deathEffect;
+    if (gameUI && gameUI->resultPanel) {
+      gameUI->resultPanel->ShowResult(LocalPlayerName(), playerRank, TotalPlayers(), killed, kRewardExp,
+                                      kRewardGold);
+    }
+  }
+}
+
+}  // namespace gb
