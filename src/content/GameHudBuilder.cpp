@@ -1,0 +1,91 @@
+#include "content/GameHudBuilder.h"
+
+#include <string>
+
+#include "hud/GameUI.h"
+#include "hud/GameUIResultPanel.h"
+#include "hud/GameUITopPanel.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/RectTransform.h"
+
+namespace gb {
+namespace {
+
+GameObject* Element(Scene& scene, const std::string& name, GameObject& parent, const Vec2& anchor,
+                    const Vec2& position, const Vec2& size) {
+  GameObject* object = scene.CreateObject(name, &parent.transform());
+  object->AddComponent<RectTransform>()->Place(anchor, position, size);
+  return object;
+}
+
+Label* AddLabel(Scene& scene, const std::string& name, GameObject& parent, const Vec2& position,
+                const Vec2& size, float font_size = 24.0f) {
+  GameObject* object = Element(scene, name, parent, Vec2(0.5f), position, size);
+  auto* label = object->AddComponent<Label>();
+  label->fontSize = font_size;
+  label->alignment = TextAlign::Center;
+  return label;
+}
+
+void BuildResultPanel(Scene& scene, GameObject& root, GameUI& ui) {
+  GameObject* panel = Element(scene, "ResultPanel", root, Vec2(0.5f), Vec2(0.0f), Vec2(520.0f, 420.0f));
+  panel->AddComponent<Panel>();
+  auto* result = panel->AddComponent<GameUIResultPanel>();
+  result->playerName = AddLabel(scene, "PlayerName", *panel, Vec2(0.0f, 160.0f), Vec2(480.0f, 48.0f), 36.0f);
+  result->rankText = AddLabel(scene, "Rank", *panel, Vec2(-120.0f, 90.0f), Vec2(200.0f, 40.0f));
+  result->totalNumText = AddLabel(scene, "TotalNum", *panel, Vec2(120.0f, 90.0f), Vec2(200.0f, 40.0f));
+  result->killNumText = AddLabel(scene, "KillNum", *panel, Vec2(0.0f, 30.0f), Vec2(200.0f, 40.0f));
+  result->rewardExpText = AddLabel(scene, "RewardExp", *panel, Vec2(-120.0f, -30.0f), Vec2(200.0f, 40.0f));
+  result->rewardGoldText = AddLabel(scene, "RewardGold", *panel, Vec2(120.0f, -30.0f), Vec2(200.0f, 40.0f));
+  GameObject* button = Element(scene, "NextMatchButton", *panel, Vec2(0.5f), Vec2(0.0f, -140.0f),
+                               Vec2(240.0f, 64.0f));
+  auto* next = button->AddComponent<Button>();
+  AddLabel(scene, "Text", *button, Vec2(0.0f), Vec2(240.0f, 64.0f))->SetText("Next Match");
+  result->nextMatchButton = next;
+  // The button's binding to the HUD's next-match request.
+  Ref<GameUI> hud(&ui);
+  next->onClick.Add([hud] {
+    if (hud) hud->NextMatchClicked();
+  });
+  ui.resultPanel = result;
+}
+
+}  // namespace
+
+GameUI* GameHudBuilder::Build(Scene& scene) {
+  Scene::BuildScope build(scene);
+  GameObject* root = scene.CreateObject("GameUI");
+  root->AddComponent<Canvas>();
+  root->AddComponent<RectTransform>()->Stretch();
+  auto* ui = root->AddComponent<GameUI>();
+
+  GameObject* banner = Element(scene, "InfoBannerPanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -140.0f),
+                               Vec2(720.0f, 64.0f));
+  banner->AddComponent<Panel>();
+  ui->infoBannerPanel = banner;
+  ui->infoBannerText = AddLabel(scene, "Text", *banner, Vec2(0.0f), Vec2(700.0f, 56.0f), 30.0f);
+
+  GameObject* message = Element(scene, "MessagePanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -210.0f),
+                                Vec2(640.0f, 44.0f));
+  message->AddComponent<Panel>();
+  ui->messagePanel = message;
+  ui->messageText = AddLabel(scene, "Text", *message, Vec2(0.0f), Vec2(620.0f, 40.0f));
+
+  GameObject* top = Element(scene, "TopPanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f),
+                            Vec2(360.0f, 56.0f));
+  top->AddComponent<Panel>();
+  auto* counts = top->AddComponent<GameUITopPanel>();
+  counts->killCountText = AddLabel(scene, "KillCount", *top, Vec2(-90.0f, 0.0f), Vec2(160.0f, 48.0f));
+  counts->liveCountText = AddLabel(scene, "LiveCount", *top, Vec2(90.0f, 0.0f), Vec2(160.0f, 48.0f));
+  ui->topPanel = counts;
+
+  BuildResultPanel(scene, *root, *ui);
+  return ui;
+}
+
+}  // namespace gb

@@ -1,0 +1,63 @@
+#include "content/GameRoomScene.h"
+
+#include <memory>
+
+#include "content/GameHudBuilder.h"
+#include "hud/GameUI.h"
+#include "match/GameRoomLogic.h"
+#include "match/ShapeCircle.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetworkView.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/PostProcessProfile.h"
+
+namespace gb {
+namespace {
+
+ShapeCircle* BuildDangerRing(Scene& scene) {
+  GameObject* ring = scene.CreateObject("DangerCircle");
+  ring->AddComponent<MeshFilter>();
+  Material look;
+  look.name = "DangerRing";
+  look.color = Vec4(0.55f, 0.85f, 0.25f, 0.55f);
+  look.emission = Vec3(0.25f, 0.45f, 0.1f);
+  look.lit = false;
+  look.transparent = true;
+  look.scrollSpeed = 0.5f;
+  look.stripes = 1.0f;
+  ring->AddComponent<MeshRenderer>(std::make_shared<Material>(look));
+  return ring->AddComponent<ShapeCircle>();
+}
+
+Camera* BuildPlayerCamera(Scene& scene) {
+  GameObject* object = scene.CreateObject("PlayerCamera");
+  object->transform().SetPosition(Vec3(0.0f, 18.0f, -8.0f));
+  object->transform().LookAt(Vec3(0.0f));
+  auto* camera = object->AddComponent<Camera>();
+  object->AddComponent<PostProcessing>();
+  return camera;
+}
+
+}  // namespace
+
+GameRoomLogic* GameRoomScene::Build(Scene& scene) {
+  Scene::BuildScope build(scene);
+  GameUI* hud = GameHudBuilder::Build(scene);
+  Camera* camera = BuildPlayerCamera(scene);
+  ShapeCircle* ring = BuildDangerRing(scene);
+
+  GameObject* object = scene.CreateObject("GameRoomLogic");
+  object->AddComponent<NetworkView>()->sceneViewId = kControllerViewId;
+  auto* logic = object->AddComponent<GameRoomLogic>();
+  logic->gameUI = Ref<GameUI>(hud);
+  logic->playerCamera = Ref<Camera>(camera);
+  logic->deathEffect = PostProcessProfile::DeathLook();
+  logic->dangerCircle = Ref<ShapeCircle>(ring);
+  return logic;
+}
+
+}  // namespace gb

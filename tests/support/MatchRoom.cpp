@@ -1,0 +1,165 @@
+#include "support/MatchRoom.h"
+
+#include <gtest/gtest.h>
+
+#include "characters/Actor.h"
+#include "characters/ActorManager.h"
+#include "content/GameRoomScene.h"
+#include "content/PlayerPrefab.h"
+#include "hud/GameUI.h"
+#include "hud/GameUIResultPanel.h"
+#include "hud/GameUITopPanel.h"
+#include "match/GameRoomLogic.h"
+#include "match/RoomTile.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetworkView.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Layers.h"
+#include "platform/ui/Label.h"
+
+namespace gb::test {
+namespace {
+
+// Runs the match set-up in its Start, which comes before the controller's first Update.
+class SetUpHook : public Component {
+ public:
+  explicit SetUpHook(std::function<void()> run) : run_(std::move(run)) {}
+  void Start() override {
+    if (run_) run_();
+  }
+
+ private:
+  std::function<void()> run_;
+};
+
+std::string TextOf(const Ref<Label>& label) { return label ? label->Text() : std::string("<no label>"); }
+
+}  // namespace
+
+MatchRoom::MatchRoom(const std::vector<std::string>& nicknames, MatchLevel match_level)
+    : level(std::move(match_level)) {
+  room.RegisterEverywhere([this](Client& client) {
+    PlayerPrefab::Register(client);
+    client.scenes().Register(GameRoomScene::kName, [this, &client](Scene& scene) {
+      GameRoomLogic* logic = GameRoomScene::Build(scene);
+      Ref<GameRoomLogic> ref(logic);
+      logic->gameObject().AddComponent<SetUpHook>([this, &client, ref] {
+        if (ref) SetUp(client, *ref);
+      });
+    });
+  });
+  for (const std::string& name : nicknames) clients_.push_back(&room.AddClient(name));
+}
+
+void MatchRoom::JoinAll() {
+  for (Client* c : clients_) ASSERT_TRUE(room.ConnectAndJoin(*c)) << c->Name();
+  ASSERT_TRUE(room.StepUntil([&] {
+    for (Client* c : clients_) {
+      if (Net(*c).PlayerList().size() != clients_.size()) return false;
+    }
+    return true;
+  }));
+}
+
+void MatchRoom::TakeRoster() {
+  for (Client* c : clients_) GameRoomLogic::AddPlayersAtPrepare(*c);
+}
+
+void MatchRoom::LoadGameRoom() {
+  Net(C(0)).LoadLevel(GameRoomScene::kName);
+  ASSERT_TRUE(room.StepUntil([&] {
+    for (Client* viewer : clients_) {
+      if (!InGameRoom(*viewer)) return false;
+      for (Client* owner : clients_) {
+        if (holdBack.count(owner->Name()) == 0 && ActorOn(*viewer, *owner) == nullptr) return false;
+      }
+    }
+    return true;
+  })) << "every client in GameRoom with every character";
+}
+
+void MatchRoom::SetUp(Client& client, GameRoomLogic& logic) {
+  if (configure) configure(logic);
+  Scene& scene = logic.scene();
+  if (logic.gameUI) logic.gameUI->HidePanel(GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::ResultPanel);
+  logic.SetUpDangerZone(level.center, level.size);
+  std::vector<RoomTile*> tiles;
+  {
+    Scene::BuildScope build(scene);
+    GameObject* root = scene.CreateObject("Level");
+    for (std::size_t i = 0; i < level.rooms.size(); ++i) {
+      GameObject* object = scene.CreateObject("Room" + std::to_string(i + 1), &root->transform());
+      object->transform().SetPosition(level.rooms[i]);
+      object->SetLayer(layers::kRoomTile);
+      auto* volume = object->AddComponent<BoxCollider>();
+      volume->isTrigger = true;
+      volume->isStatic = true;
+      volume->size = Vec3(12.0f, 6.0f, 12.0f);
+      volume->center = Vec3(0.0f, 3.0f, 0.0f);
+      auto* tile = object->AddComponent<RoomTile>();
+      tile->dangers.emplace_back(scene.CreateObject("Warning", &object->transform()));
+      tile->dangerEffects.emplace_back(scene.CreateObject("Gas", &object->transform()));
+      GameObject* spawn = scene.CreateObject("PlayerSpawn", &object->transform());
+      spawn->transform().SetLocalPosition(Vec3(0.0f, 0.1f, 0.0f));
+      tile->playerSpawnPoints.emplace_back(spawn);
+      tiles.push_back(tile);
+    }
+  }
+  logic.SetUpRoomTiles(tiles);
+  if (holdBack.count(client.Name()) == 0) MakeCharacter(client);
+}
+
+Actor* MatchRoom::MakeCharacter(Client& client) {
+  GameRoomLogic* logic = Logic(client);
+  if (logic == nullptr) return nullptr;
+  // One skin per player, so a test can tell whose skin a copy shows.
+  const int skin = 1 + (Number(client) % PlayerPrefab::kSkinCount);
+  const Vec3 at = level.rooms.empty() ? Vec3(0.0f) : level.rooms[0] + Vec3(0.0f, 0.1f, 0.0f);
+  GameObject* object = Net(client).Instantiate(PlayerPrefab::kPath, at, kIdentityRotation, 0, NetValues{skin});
+  Actor* actor = object != nullptr ? object->GetComponent<Actor>() : nullptr;
+  logic->localPlayer = Ref<Actor>(actor);
+  return actor;
+}
+
+bool MatchRoom::InGameRoom(Client& client) {
+  return client.scene().Name() == GameRoomScene::kName && Logic(client) != nullptr;
+}
+
+int MatchRoom::Number(Client& client) { return Net(client).LocalNumber(); }
+
+GameRoomLogic* MatchRoom::Logic(Client& client) { return client.scene().FindComponent<GameRoomLogic>(true); }
+
+GameUI* MatchRoom::Hud(Client& client) { return client.scene().FindComponent<GameUI>(true); }
+
+Actor* MatchRoom::ActorOn(Client& viewer, Client& owner) {
+  if (viewer.scene().Name() != GameRoomScene::kName) return nullptr;
+  return ActorManager::Instance(viewer.scene()).FindActor(Number(owner), true);
+}
+
+RoomTile* MatchRoom::Tile(Client& client, int tile_id) {
+  GameRoomLogic* logic = Logic(client);
+  return logic != nullptr ? logic->GetRoomTileByID(tile_id) : nullptr;
+}
+
+std::string MatchRoom::MessageText(Client& client) { return TextOf(Hud(client)->messageText); }
+
+bool MatchRoom::MessageShown(Client& client) {
+  GameUI* hud = Hud(client);
+  return hud->messagePanel && hud->messagePanel->ActiveInHierarchy();
+}
+
+std::string MatchRoom::KillCountText(Client& client) { return TextOf(Hud(client)->topPanel->killCountText); }
+
+std::string MatchRoom::LiveCountText(Client& client) { return TextOf(Hud(client)->topPanel->liveCountText); }
+
+bool MatchRoom::ResultShown(Client& client) {
+  GameUI* hud = Hud(client);
+  return hud->resultPanel && hud->resultPanel->gameObject().ActiveInHierarchy();
+}
+
+std::string MatchRoom::ResultRank(Client& client) { return TextOf(Hud(client)->resultPanel->rankText); }
+std::string MatchRoom::ResultTotal(Client& client) { return TextOf(Hud(client)->resultPanel->totalNumText); }
+std::string MatchRoom::ResultName(Client& client) { return TextOf(Hud(client)->resultPanel->playerName); }
+
+}  // namespace gb::test
