@@ -4,10 +4,32 @@
 
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
+#include "platform/level/LevelRoom.h"
 
 namespace gb {
 
 void RoomTile::RestartIds(Client& client) { client.Get<IdCounter>().roomTileID = 1; }
+
+namespace {
+
+std::vector<Ref<GameObject>> ObjectsOf(const std::vector<Transform*>& transforms) {
+  std::vector<Ref<GameObject>> out;
+  out.reserve(transforms.size());
+  for (Transform* t : transforms) out.emplace_back(t != nullptr ? &t->gameObject() : nullptr);
+  return out;
+}
+
+}  // namespace
+
+RoomTile* RoomTile::AttachTo(LevelRoom& room) {
+  auto* tile = room.gameObject().AddComponent<RoomTile>();
+  tile->itemSpawnPoints = ObjectsOf(room.itemSpawnPoints);
+  tile->dangers = ObjectsOf(room.dangers);
+  tile->playerSpawnPoints = ObjectsOf(room.playerSpawnPoints);
+  tile->monsterSpawnPoints = ObjectsOf(room.monsterSpawnPoints);
+  tile->dangerEffects = ObjectsOf(room.dangerEffects);
+  return tile;
+}
 
 void RoomTile::Awake() {
   IdCounter& ids = client().Get<IdCounter>();

@@ -13,6 +13,7 @@
 namespace gb {
 
 class GameObject;
+class LevelRoom;
 class Mob;
 
 class RoomTile : public Component {
@@ -26,6 +27,10 @@ class RoomTile : public Component {
     int roomTileID = 1;
   };
   static void RestartIds(Client& client);
+  // Puts a tile on a generated room's object with the room's spawn points, warning
+  // objects and gas effects; called for each room as the generator makes it, so the ids
+  // follow the generator's order.
+  static RoomTile* AttachTo(LevelRoom& room);
 
   // Length of one on or off phase of the warning blink, seconds.
   static constexpr float blinkInterval = 0.5f;
