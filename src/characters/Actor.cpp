@@ -50,7 +50,10 @@ void Actor::Awake() {
 }
 
 void Actor::Start() {
-  hp = maxHP;
+  // A character removed while it was being created (the match controller's removal of a
+  // player that may not play runs inside the create event) stays dead: filling it up
+  // here would raise a second death when the other clients' removals arrive.
+  if (hp > 0.0f) hp = maxHP;
   FirstAidChangeDelegate.Raise(firstAid);
 }
 

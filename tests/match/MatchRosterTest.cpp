@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,194 @@ TEST(MatchRosterTest, LastTwoPlayersLoserRanksSecondWinnerFirstOnEveryClient) {
   EXPECT_FALSE(PostProcessIsDeathLook(m, ben));
   EXPECT_EQ(m.ResultRank(cid), "3") << "a dead player's panel keeps its own rank";
   EXPECT_EQ(m.Logic(cid)->deadPlayers, (std::vector<std::string>{"Cid", "Ann"}));
+}
+
+}  // namespace
+}  // namespace gb::test
+
+namespace gb::test {
+namespace {
+
+// Records the die events one client raises.
+struct DeathLog {
+  explicit DeathLog(Client& c) : client(c) {
+    handle = Actor::Events(c).DieEventDelegate.Add([this](int killer, int dead) { deaths.push_back({killer, dead}); });
+  }
+  ~DeathLog() { Actor::Events(client).DieEventDelegate.Remove(handle); }
+  struct Death {
+    int killer;
+    int dead;
+  };
+  Client& client;
+  EventHandle handle;
+  std::vector<Death> deaths;
+};
+
+TEST(MatchRosterTest, PlayerWhoNeverLoadsIsCountedOutAndRemovedWhenItAppears) {
+  MatchRoom m({"Ann", "Ben", "Cid"});
+  m.holdBack.insert("Cid");
+  m.Start();
+  Client& ann = m.C(0);
+  Client& ben = m.C(1);
+  Client& cid = m.C(2);
+  m.room.StepFor(29.0f);
+  for (Client* c : {&ann, &ben}) {
+    EXPECT_TRUE(m.Logic(*c)->CheckPlayerAlive(m.Number(cid))) << "still waited for on " << c->Name();
+  }
+  EXPECT_EQ(m.LiveCountText(ann), "3");
+  m.room.StepFor(1.5f);  // the master's 30 s have run out
+  EXPECT_EQ(m.LiveCountText(ann), "2") << "the master recounts at once";
+  for (Client* c : {&ann, &ben, &cid}) {
+    EXPECT_FALSE(m.Logic(*c)->CheckPlayerAlive(m.Number(cid))) << c->Name();
+    EXPECT_TRUE(m.Logic(*c)->CheckPlayerAlive(m.Number(ben))) << c->Name();
+  }
+  DeathLog annDeaths(ann), benDeaths(ben), cidDeaths(cid);
+  Actor* late = m.MakeCharacter(cid);
+  ASSERT_NE(late, nullptr);
+  m.room.StepFor(0.5f);
+  for (DeathLog* log : {&annDeaths, &benDeaths, &cidDeaths}) {
+    ASSERT_EQ(log->deaths.size(), 1u) << log->client.Name() << ": one death, however many clients removed it";
+    EXPECT_EQ(log->deaths[0].killer, -3);
+    EXPECT_EQ(log->deaths[0].dead, m.Number(cid));
+    Client& c = log->client;
+    EXPECT_TRUE(m.ActorOn(c, cid)->Died()) << c.Name();
+    EXPECT_EQ(m.MessageText(c), "(VOID) killed Cid") << c.Name();
+    EXPECT_EQ(m.LiveCountText(c), "2") << c.Name();
+  }
+  EXPECT_TRUE(m.ResultShown(cid));
+  EXPECT_FALSE(m.ResultShown(ann));
+  m.room.StepFor(1.0f);
+  EXPECT_TRUE(m.Local(cid)->Died()) << "a character removed at its creation stays dead";
+}
+
+TEST(MatchRosterTest, ClientThatArrivesAfterTheCountOutStillGetsIt) {
+  MatchRoom m({"Ann", "Ben", "Cid"});
+  m.Start();
+  Client& ann = m.C(0);
+  m.room.StepFor(30.5f);
+  // Dan comes into the room after the wait ended; he was never in the roster.
+  Client& dan = m.room.AddClient("Dan");
+  // His own snapshot, taken as he joins and before the room's scene loads, holds everyone.
+  m.Net(dan).joinedRoom.Add([&] { GameRoomLogic::AddPlayersAtPrepare(dan); });
+  ASSERT_TRUE(m.room.ConnectAndJoin(dan));
+  ASSERT_TRUE(m.room.StepUntil([&] { return m.InGameRoom(dan) && m.Local(dan) != nullptr; }));
+  m.room.StepFor(0.5f);
+  GameRoomLogic* danLogic = m.Logic(dan);
+  EXPECT_FALSE(danLogic->CheckPlayerAlive(m.Number(dan)))
+      << "the kept count-out call reached Dan's controller, whose own character had not joined yet";
+  EXPECT_TRUE(danLogic->CheckPlayerAlive(m.Number(ann)));
+  for (int i = 0; i < 3; ++i) {
+    Actor* copy = m.ActorOn(m.C(i), dan);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->Died()) << m.C(i).Name() << ": Dan is not in the roster";
+    EXPECT_EQ(m.MessageText(m.C(i)), "(VOID) killed Dan");
+    EXPECT_EQ(m.LiveCountText(m.C(i)), "3");
+  }
+}
+
+TEST(MatchRosterTest, MasterLeavingDuringTheWaitHandsOnTheStreamedWholeSeconds) {
+  MatchRoom m({"Ann", "Ben", "Cid", "Dan"});
+  m.holdBack.insert("Dan");
+  m.Start();
+  Client& ann = m.C(0);
+  Client& ben = m.C(1);
+  Client& cid = m.C(2);
+  m.room.StepFor(10.3f);
+  const float annTimer = m.Logic(ann)->waitForJoinTimer;
+  const float benTimer = m.Logic(ben)->waitForJoinTimer;
+  EXPECT_EQ(benTimer, std::ceil(benTimer)) << "the others hold whole seconds";
+  EXPECT_GE(benTimer, annTimer);
+  EXPECT_LE(benTimer - annTimer, 1.2f);
+  m.Logic(ann)->NextMatch();
+  ASSERT_TRUE(m.room.StepUntil([&] { return m.Net(ben).IsMasterClient(); }));
+  for (Client* c : {&ben, &cid}) {
+    EXPECT_FALSE(m.Logic(*c)->CheckPlayerAlive(m.Number(ann))) << "flagged at once on " << c->Name();
+    EXPECT_EQ(m.LiveCountText(*c), "3") << "Ben, Cid and the awaited Dan";
+  }
+  // Ben goes on from his last whole second and counts Dan out when it has run down.
+  // (He has counted down for a frame since he took over.)
+  const float handedOver = m.Logic(ben)->waitForJoinTimer;
+  EXPECT_NEAR(handedOver, std::round(handedOver), 0.05f);
+  m.room.StepFor(std::round(handedOver) - 0.5f);
+  EXPECT_TRUE(m.Logic(ben)->CheckPlayerAlive(m.Number(m.C(3))));
+  m.room.StepFor(1.0f);
+  EXPECT_FALSE(m.Logic(ben)->CheckPlayerAlive(m.Number(m.C(3))));
+  EXPECT_FALSE(m.Logic(cid)->CheckPlayerAlive(m.Number(m.C(3))));
+  EXPECT_EQ(m.LiveCountText(ben), "2");
+  EXPECT_FALSE(m.MessageShown(ann)) << "Ann left: no message about anyone";
+  EXPECT_FALSE(m.ResultShown(ann));
+}
+
+TEST(MatchRosterTest, KillerAndVictimNames) {
+  MatchRoom m({"Ann", "Ben", "Cid"});
+  m.Start();
+  Client& ann = m.C(0);
+  GameRoomLogic* logic = m.Logic(ann);
+  const int ben = m.Number(m.C(1));
+  struct Case {
+    int killer;
+    int dead;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {ben, ben, "Ben killed Ben"},          // own grenade
+      {-1, ben, "(VOID) killed Ben"},        // gas
+      {-2, ben, "(VOID) killed Ben"},        // fell below the level
+      {-3, ben, "(VOID) killed Ben"},        // removed by the controller
+      {-1000, ben, "(Monster) killed Ben"},  // monster ids are -1000 and below
+      {-1234, ben, "(Monster) killed Ben"},
+      {-999, ben, "(VOID) killed Ben"},
+      {77, ben, "(VOID) killed Ben"},      // not in the room
+      {ben, 77, "Ben killed (Noname)"},    // the victim has left
+  };
+  for (const Case& c : cases) {
+    logic->PlayerKilled(c.killer, c.dead);
+    EXPECT_EQ(m.MessageText(ann), c.message);
+  }
+}
+
+TEST(MatchRosterTest, LeavingPlayersLaterDeathNamesNoname) {
+  MatchRoom m({"Ann", "Ben", "Cid"});
+  m.Start();
+  Client& ann = m.C(0);
+  Client& cid = m.C(2);
+  const int cidNumber = m.Number(cid);
+  m.room.RemoveClient(cid);  // his connection goes
+  ASSERT_TRUE(m.room.StepUntil([&] { return m.Net(ann).PlayerList().size() == 2; }));
+  EXPECT_FALSE(m.Logic(ann)->CheckPlayerAlive(cidNumber));
+  EXPECT_EQ(m.LiveCountText(ann), "2");
+  EXPECT_FALSE(m.MessageShown(ann)) << "leaving is not a kill";
+  // A death record that comes after the victim has gone from the player list.
+  m.Logic(ann)->PlayerKilled(m.Number(ann), cidNumber);
+  EXPECT_EQ(m.MessageText(ann), "Ann killed (Noname)");
+}
+
+TEST(MatchRosterTest, NothingIsShownAfterNextMatch) {
+  MatchRoom m({"Ann", "Ben", "Cid"});
+  m.Start();
+  Client& ben = m.C(1);
+  GameRoomLogic* logic = m.Logic(ben);
+  logic->NextMatch();
+  ASSERT_TRUE(m.room.StepUntil([&] { return !m.Net(ben).InRoom(); }));
+  m.room.StepFor(0.5f);
+  EXPECT_FALSE(m.MessageShown(ben));
+  EXPECT_FALSE(m.ResultShown(ben));
+  EXPECT_EQ(m.Local(ben), nullptr) << "his character went with the room";
+  logic->PlayerKilled(1, 3);
+  EXPECT_FALSE(m.MessageShown(ben));
+  EXPECT_EQ(logic->deadPlayers.size(), 0u);
+}
+
+TEST(MatchRosterTest, LonePlayerWinsAtTheEndOfTheWait) {
+  MatchRoom m({"Ann"});
+  m.Start();
+  Client& ann = m.C(0);
+  m.room.StepFor(1.0f);
+  EXPECT_FALSE(m.ResultShown(ann)) << "the create event's recount came before the character was handed over";
+  m.room.StepFor(29.5f);
+  EXPECT_TRUE(m.ResultShown(ann));
+  EXPECT_EQ(m.ResultRank(ann), "1");
+  EXPECT_EQ(m.ResultTotal(ann), "1");
 }
 
 }  // namespace
