@@ -18,7 +18,7 @@ void ShapeCircle::SetRadius(float radius) {
   if (mrend_ != nullptr) mrend_->SetEnabled(radius > 0.0f);
 }
 
-void ShapeCircle::Update() {
+void ShapeCircle::LateUpdate() {
   if (mrend_ == nullptr || !mrend_->Enabled() || radius_ <= 0.0f) return;
   if (ring_.Update(radius_, width) == RingMesh::Change::Rebuilt) {
     mesh_->Clear();

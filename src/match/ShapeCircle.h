@@ -24,7 +24,8 @@ class ShapeCircle : public Component {
   const std::shared_ptr<Mesh>& RingMeshData() const { return mesh_; }
 
   void Awake() override;
-  void Update() override;
+  // After the frame's updates, so the ring shows the radius the controller set this frame.
+  void LateUpdate() override;
 
  private:
   float radius_ = 2.0f;

@@ -81,6 +81,7 @@ void MatchRoom::LoadGameRoom() {
 
 void MatchRoom::SetUp(Client& client, GameRoomLogic& logic) {
   if (configure) configure(logic);
+  setUpTime[client.Name()] = room.Network().Now();
   Scene& scene = logic.scene();
   if (logic.gameUI) logic.gameUI->HidePanel(GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::ResultPanel);
   logic.SetUpDangerZone(level.center, level.size);

@@ -9,6 +9,7 @@
 //   m.Start();                            // everyone in GameRoom with a character
 //   m.Local(m.C(1))->Hit(...); m.room.StepFor(0.2f);
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ class MatchRoom {
   std::set<std::string> holdBack;
   // Runs on every client's controller before its first frame (field overrides).
   std::function<void(GameRoomLogic&)> configure;
+  // Network time (the one clock all clients of the test share) of each client's set-up.
+  std::map<std::string, double> setUpTime;
 
   Client& C(int index) { return *clients_.at(static_cast<std::size_t>(index)); }
   int Count() const { return static_cast<int>(clients_.size()); }

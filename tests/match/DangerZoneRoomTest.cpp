@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "match/GameRoomLogic.h"
+#include "platform/engine/GameObject.h"
+#include "match/RingMesh.h"
+#include "match/RoomTile.h"
+#include "match/ShapeCircle.h"
+#include "platform/net/NetClient.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "support/MatchRoom.h"
+
+namespace gb::test {
+namespace {
+
+using State = RoomTile::RoomState;
+
+// A 100 x 60 level centred on the origin (start radius 95) with a room at distance 50, one
+// at the centre and one beyond the start radius.
+MatchLevel DangerLevel() {
+  MatchLevel level;
+  level.size = Vec3(100.0f, 10.0f, 60.0f);
+  level.rooms = {Vec3(50.0f, 0.0f, 0.0f), Vec3(0.0f), Vec3(0.0f, 0.0f, 120.0f)};
+  return level;
+}
+
+class DangerZoneRoomTest : public ::testing::Test {
+ protected:
+  static constexpr float kDt = 0.05f;
+
+  // Steps until `seconds` after the master's set-up.
+  void RunTo(double seconds) {
+    const double until = m.setUpTime.at("Ann") + seconds;
+    while (m.room.Network().Now() < until - 1e-6) m.room.Step(kDt);
+  }
+  void ExpectRoom(int tile_id, State state, const std::string& when) {
+    for (int i = 0; i < m.Count(); ++i) {
+      RoomTile* tile = m.Tile(m.C(i), tile_id);
+      ASSERT_NE(tile, nullptr);
+      EXPECT_EQ(tile->State(), state) << "room " << tile_id << " on " << m.C(i).Name() << " " << when;
+    }
+  }
+
+  MatchRoom m{{"Ann", "Ben", "Cid"}, DangerLevel()};
+};
+
+TEST_F(DangerZoneRoomTest, MasterWarnsAndPoisonsRoomsOnSchedule) {
+  m.Start();
+  GameRoomLogic* ann = m.Logic(m.C(0));
+  EXPECT_FLOAT_EQ(ann->roomDangerCenter.x, 0.0f);
+  const std::vector<float> distances{50.0f, 0.0f, 120.0f};
+  for (int id = 1; id <= 3; ++id) EXPECT_FLOAT_EQ(m.Tile(m.C(1), id)->distanceToDangerCenter, distances[id - 1]);
+  RunTo(0.2);
+  ExpectRoom(3, State::Danger, "at once: beyond the start radius");
+  EXPECT_EQ(m.Tile(m.C(1), 3)->DangerOn(), true);
+  ExpectRoom(1, State::Normal, "at 0.2 s");
+  RunTo(9.9);
+  ExpectRoom(1, State::Normal, "at 9.9 s");
+  RunTo(10.15);
+  ExpectRoom(1, State::PreDanger, "at 10.15 s");
+  RunTo(29.9);
+  ExpectRoom(1, State::PreDanger, "at 29.9 s");
+  ExpectRoom(2, State::Normal, "at 29.9 s");
+  RunTo(30.15);
+  ExpectRoom(1, State::Danger, "at 30.15 s");
+  RunTo(43.25);
+  ExpectRoom(2, State::Normal, "at 43.25 s");
+  RunTo(43.45);
+  ExpectRoom(2, State::PreDanger, "at 43.45 s");
+  RunTo(63.25);
+  ExpectRoom(2, State::PreDanger, "at 63.25 s");
+  RunTo(63.45);
+  ExpectRoom(2, State::Danger, "at 63.45 s");
+}
+
+TEST_F(DangerZoneRoomTest, RoomBeyondTheRadiusGetsNoWarningFirst) {
+  m.Start();
+  RoomTile* far_on_ben = m.Tile(m.C(1), 3);
+  m.room.StepFor(0.5f, kDt);
+  EXPECT_TRUE(far_on_ben->IsDanger());
+  // A tile that went straight to Danger never blinked: its warning objects are steadily on.
+  for (const auto& warning : far_on_ben->dangers) EXPECT_TRUE(warning->ActiveSelf());
+  for (const auto& gas : far_on_ben->dangerEffects) EXPECT_TRUE(gas->ActiveSelf());
+  RoomTile* near_on_ben = m.Tile(m.C(1), 2);
+  for (const auto& gas : near_on_ben->dangerEffects) EXPECT_FALSE(gas->ActiveSelf());
+}
+
+TEST_F(DangerZoneRoomTest, LateClientMissesEarlierCallsAndDrawsItsOwnRing) {
+  m.Start();
+  RunTo(35.0);
+  Client& dan = m.room.AddClient("Dan");
+  m.holdBack.insert("Dan");
+  m.Net(dan).joinedRoom.Add([&] { GameRoomLogic::AddPlayersAtPrepare(dan); });
+  ASSERT_TRUE(m.room.ConnectAndJoin(dan));
+  ASSERT_TRUE(m.room.StepUntil([&] { return m.InGameRoom(dan) && m.setUpTime.count("Dan") > 0; }));
+  m.room.StepFor(0.5f, kDt);
+  // The calls for rooms 1 and 3 were not kept: on Dan's client both rooms stay as they were.
+  EXPECT_EQ(m.Tile(dan, 1)->State(), State::Normal);
+  EXPECT_EQ(m.Tile(dan, 3)->State(), State::Normal);
+  EXPECT_EQ(m.Tile(m.C(1), 1)->State(), State::Danger);
+  RunTo(43.45);
+  EXPECT_EQ(m.Tile(dan, 2)->State(), State::PreDanger) << "later calls reach him";
+  // Each client shrinks its own radius from its own set-up.
+  const double offset = m.setUpTime.at("Dan") - m.setUpTime.at("Ann");
+  const float annRing = m.Logic(m.C(0))->dangerCircle->Radius();
+  const float danRing = m.Logic(dan)->dangerCircle->Radius();
+  EXPECT_NEAR(danRing - annRing, 1.5 * offset, 0.1);
+  EXPECT_EQ(m.Tile(dan, 2)->distanceToDangerCenter, 0.0f);
+}
+
+TEST_F(DangerZoneRoomTest, RingFollowsTheRadiusAndHidesBelowZero) {
+  m.Start();
+  ShapeCircle* ring = m.Logic(m.C(1))->dangerCircle.get();
+  auto* renderer = ring->gameObject().GetComponent<MeshRenderer>();
+  for (double t : {1.0, 40.0, 60.0}) {
+    RunTo(t);
+    const float r = ring->Radius();
+    EXPECT_FLOAT_EQ(r, m.Logic(m.C(1))->roomDangerRadius);
+    EXPECT_TRUE(renderer->Enabled());
+    EXPECT_EQ(static_cast<int>(ring->RingMeshData()->VertexCount()), RingMesh::VertexCountFor(r)) << t;
+    EXPECT_EQ(ring->RingMeshData()->Triangles().size(), 3 * ring->RingMeshData()->VertexCount());
+  }
+  RunTo(66.0);
+  EXPECT_LT(ring->Radius(), 0.0f);
+  EXPECT_FALSE(renderer->Enabled());
+  EXPECT_EQ(ring->RingMeshData()->VertexCount(), 8u) << "left as it was at the last radius above 0";
+  EXPECT_FLOAT_EQ(ring->transform().Position().y, 0.0f);
+}
+
+}  // namespace
+}  // namespace gb::test
