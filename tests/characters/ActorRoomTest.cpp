@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "characters/Actor.h"
+#include "characters/ActorManager.h"
+#include "content/PlayerPrefab.h"
+#include "match/RoomTile.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetClient.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Layers.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Material.h"
+#include "support/RoomFixture.h"
+
+namespace gb::test {
+namespace {
+
+// Characters of three (or four) clients in a plain arena scene with two rooms side by
+// side, without a match controller, so only the character's own rules act.
+void BuildArena(Scene& scene) {
+  for (int i = 0; i < 2; ++i) {
+    GameObject* room = scene.CreateObject("Room" + std::to_string(i + 1));
+    room->transform().SetPosition(Vec3(20.0f * static_cast<float>(i), 0.0f, 0.0f));
+    room->SetLayer(layers::kRoomTile);
+    auto* volume = room->AddComponent<BoxCollider>();
+    volume->isTrigger = true;
+    volume->isStatic = true;
+    volume->size = Vec3(12.0f, 6.0f, 12.0f);
+    volume->center = Vec3(0.0f, 3.0f, 0.0f);
+    room->AddComponent<RoomTile>();
+  }
+}
+
+class ActorRoomTest : public ::testing::Test {
+ protected:
+  ActorRoomTest() {
+    room.RegisterEverywhere([](Client& c) {
+      PlayerPrefab::Register(c);
+      c.scenes().Register("Arena", BuildArena);
+    });
+    for (Client* c : {&a, &b, &c}) {
+      EXPECT_TRUE(room.ConnectAndJoin(*c));
+      Actor::Events(*c).DieEventDelegate.Add([this, c](int killer, int dead) { deaths.push_back({c, killer, dead}); });
+    }
+    room.Net(a).LoadLevel("Arena");
+    EXPECT_TRUE(room.StepUntil([&] { return b.scene().Name() == "Arena" && c.scene().Name() == "Arena"; }));
+    room.Step();  // creations belong to the scene the clients are in from their next frame
+    for (Client* c : {&a, &b, &c}) Spawn(*c);
+    EXPECT_TRUE(room.StepUntil([&] {
+      for (Client* viewer : {&a, &b, &c}) {
+        for (Client* owner : {&a, &b, &c}) {
+          if (On(*viewer, *owner) == nullptr) return false;
+        }
+      }
+      return true;
+    }));
+    room.StepFor(0.1f);
+  }
+
+  void Spawn(Client& client, int skin = 1) {
+    const Vec3 at(0.0f, 0.1f, 3.0f * static_cast<float>(room.Net(client).LocalNumber()));
+    room.Net(client).Instantiate(PlayerPrefab::kPath, at, kIdentityRotation, 0, NetValues{skin});
+  }
+  int Number(Client& client) { return room.Net(client).LocalNumber(); }
+  Actor* On(Client& viewer, Client& owner) {
+    if (viewer.scene().Name() != "Arena") return nullptr;
+    return ActorManager::Instance(viewer.scene()).FindActor(Number(owner), true);
+  }
+  std::vector<Actor*> Copies(Client& owner) {
+    std::vector<Actor*> out;
+    for (Client* viewer : {&a, &b, &c}) out.push_back(On(*viewer, owner));
+    return out;
+  }
+  int DeathsOn(Client& viewer) {
+    int n = 0;
+    for (const auto& d : deaths) n += d.viewer == &viewer ? 1 : 0;
+    return n;
+  }
+
+  struct Death {
+    Client* viewer;
+    int killer;
+    int dead;
+  };
+  RoomFixture room;
+  Client& a = room.AddClient("Ann");
+  Client& b = room.AddClient("Ben");
+  Client& c = room.AddClient("Cid");
+  std::vector<Death> deaths;
+};
+
+TEST_F(ActorRoomTest, EveryCopyAppliesTheSameHitsArmourFirst) {
+  for (Actor* copy : Copies(c)) copy->armor = copy->maxArmor = 20.0f;
+  On(a, c)->Hit(30.0f, Actor::Normal, Number(a));
+  room.StepFor(0.1f);
+  for (Actor* copy : Copies(c)) {
+    EXPECT_FLOAT_EQ(copy->armor, 0.0f);
+    EXPECT_FLOAT_EQ(copy->hp, 90.0f);
+  }
+  On(b, c)->Hit(30.0f, Actor::Normal, Number(b));
+  On(c, c)->Hit(1.0f, Actor::Gas, -1);
+  room.StepFor(0.1f);
+  for (Actor* copy : Copies(c)) EXPECT_FLOAT_EQ(copy->hp, 59.0f);
+  EXPECT_TRUE(deaths.empty());
+}
+
+TEST_F(ActorRoomTest, TwoKillingHitsInOneFrameRaiseOneDeathOnEachClient) {
+  On(a, c)->Hit(150.0f, Actor::Normal, Number(a));
+  On(b, c)->Hit(150.0f, Actor::Normal, Number(b));
+  room.StepFor(0.2f);
+  for (Client* viewer : {&a, &b, &c}) {
+    EXPECT_EQ(DeathsOn(*viewer), 1) << viewer->Name();
+    EXPECT_TRUE(On(*viewer, c)->Died());
+  }
+  for (const Death& d : deaths) {
+    EXPECT_EQ(d.dead, Number(c));
+    // Each client credits the hit that reached it first: the shooter's own client its own.
+    if (d.viewer == &a) {
+      EXPECT_EQ(d.killer, Number(a));
+    } else if (d.viewer == &b) {
+      EXPECT_EQ(d.killer, Number(b));
+    }
+  }
+}
+
+TEST_F(ActorRoomTest, ImmortalFlagTravelsAndFloorsHitPointsAtOne) {
+  On(b, b)->immortal = true;  // the owner's flag, as the prepare room sets it
+  room.StepFor(0.2f);
+  for (Actor* copy : Copies(b)) EXPECT_TRUE(copy->immortal);
+  On(a, b)->Hit(9999.0f, Actor::Normal, Number(a));
+  room.StepFor(0.2f);
+  for (Actor* copy : Copies(b)) {
+    EXPECT_FLOAT_EQ(copy->hp, 1.0f);
+    EXPECT_FALSE(copy->Died());
+  }
+  EXPECT_TRUE(deaths.empty());
+}
+
+TEST_F(ActorRoomTest, HealThatCrossesAFatalHitDoesNotRaiseTheBody) {
+  // Cid at 60 uses a kit while Ann's 100-point shot is on its way: on Cid's client the
+  // heal comes first and the shot still kills; on Ann's the shot kills first and the heal
+  // arrives at a body.
+  for (Actor* copy : Copies(c)) copy->hp = 60.0f;
+  On(c, c)->firstAid = 1;
+  ASSERT_TRUE(On(c, c)->FirstAid());
+  On(a, c)->Hit(100.0f, Actor::Normal, Number(a));
+  room.StepFor(0.3f);
+  for (Client* viewer : {&a, &b, &c}) {
+    EXPECT_TRUE(On(*viewer, c)->Died()) << viewer->Name() << " sees " << On(*viewer, c)->hp;
+    EXPECT_EQ(DeathsOn(*viewer), 1) << viewer->Name();
+  }
+}
+
+TEST_F(ActorRoomTest, RollFlagAndLayerFollowTheOwner) {
+  On(a, a)->RollStart(0.5f);
+  room.StepFor(0.2f);
+  for (Actor* copy : Copies(a)) {
+    EXPECT_TRUE(copy->rolling);
+    EXPECT_EQ(copy->gameObject().Layer(), layers::kPlayerRolling);
+  }
+  On(a, a)->RollStop();
+  room.StepFor(0.2f);
+  for (Actor* copy : Copies(a)) EXPECT_EQ(copy->gameObject().Layer(), layers::kPlayer);
+}
+
+TEST_F(ActorRoomTest, LateJoinerSeesFullHitPointsButTheSkin) {
+  On(a, b)->Hit(40.0f, Actor::Normal, Number(a));
+  On(b, b)->ChangeSkin(5);
+  room.StepFor(0.3f);
+  EXPECT_FLOAT_EQ(On(c, b)->hp, 60.0f);
+  Client& dan = room.AddClient("Dan");
+  ASSERT_TRUE(room.ConnectAndJoin(dan));
+  ASSERT_TRUE(room.StepUntil([&] { return On(dan, b) != nullptr; }));
+  room.StepFor(0.2f);
+  Actor* seen = On(dan, b);
+  EXPECT_FLOAT_EQ(seen->hp, 100.0f) << "hit points are neither streamed nor kept";
+  EXPECT_EQ(seen->SkinId(), 5) << "the skin change is kept for later joiners";
+  EXPECT_EQ(seen->playerRenderer->sharedMaterial(), dan.Get<MaterialLibrary>().Load("PlayerSkins/PlayerSkin05"));
+  EXPECT_EQ(On(dan, a)->SkinId(), 1) << "from the creation data";
+}
+
+TEST_F(ActorRoomTest, CurrentRoomIsTheRoomEnteredLast) {
+  Actor* mine = On(b, b);
+  room.StepFor(0.1f);
+  ASSERT_TRUE(mine->currentRoom);
+  EXPECT_EQ(mine->currentRoom->tileID, 1);
+  mine->transform().SetPosition(Vec3(20.0f, 0.1f, 0.0f));
+  room.StepFor(0.2f);
+  ASSERT_TRUE(mine->currentRoom);
+  EXPECT_EQ(mine->currentRoom->tileID, 2);
+  mine->transform().SetPosition(Vec3(10.0f, 0.1f, 30.0f));  // out of both
+  room.StepFor(0.2f);
+  ASSERT_TRUE(mine->currentRoom);
+  EXPECT_EQ(mine->currentRoom->tileID, 2) << "leaving a room keeps it";
+  // Ann's copy of Ben follows him through the transform stream and tracks the room too.
+  Actor* copy = On(a, b);
+  ASSERT_TRUE(copy->currentRoom);
+  EXPECT_EQ(copy->currentRoom->tileID, 2);
+}
+
+}  // namespace
+}  // namespace gb::test
