@@ -7,6 +7,7 @@
 
 #include "characters/ActorManager.h"
 #include "common/Log.h"
+#include "data/CacheManager.h"
 #include "match/RoomTile.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Client.h"
@@ -104,10 +105,13 @@ void Actor::Die(int from_id) {
 }
 
 void Actor::ShowHitEffect(bool died, const Vec3& hit_pos, const Vec3& hit_dir) {
-  // The pooled effects are placed by the object pool's effect objects.
-  (void)died;
-  (void)hit_pos;
-  (void)hit_dir;
+  GameObject* effect = CacheManager::PopCacheObject(scene(), died ? kDeathEffectId : kHitEffectId);
+  if (effect == nullptr) return;  // the pool has said why
+  // The hit travelled in this copy's local space; it faces back where the hit came from.
+  const Vec3 at = transform().TransformPoint(hit_pos);
+  const Vec3 towards = transform().TransformDirection(hit_dir);
+  effect->transform().SetPosition(at);
+  effect->transform().LookAt(at - towards);
 }
 
 void Actor::Heal(float heal_point) {

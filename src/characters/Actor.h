@@ -34,6 +34,9 @@ class Transform;
 class Actor : public Component, public NetObserver {
  public:
   enum DamageType { Normal = 0, Gas = 1 };
+  // Resource ids of the pooled effects.
+  static constexpr int kDeathEffectId = 2000;
+  static constexpr int kHitEffectId = 2001;
 
   // The events every character of a client raises; the match controller listens here.
   struct StaticEvents {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "characters/Actor.h"
+#include "content/CharacterEffects.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -63,6 +64,7 @@ void PlayerPrefab::Register(Client& client) {
     materials.Register("PlayerSkins/" + skin.name, skin);
   }
   client.resources().RegisterPrefab(kPath, BuildPlayer);
+  CharacterEffects::Register(client);
 }
 
 }  // namespace gb

@@ -6,6 +6,7 @@
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
 #include "content/PlayerPrefab.h"
+#include "data/CoreDataManager.h"
 #include "match/RoomTile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -41,6 +42,7 @@ class ActorRoomTest : public ::testing::Test {
   ActorRoomTest() {
     room.RegisterEverywhere([](Client& c) {
       PlayerPrefab::Register(c);
+      EXPECT_TRUE(CoreDataManager::Init(c));
       c.scenes().Register("Arena", BuildArena);
     });
     for (Client* c : {&a, &b, &c}) {

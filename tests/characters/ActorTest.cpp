@@ -6,6 +6,7 @@
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
 #include "content/PlayerPrefab.h"
+#include "data/CoreDataManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -26,6 +27,7 @@ class ActorTest : public ::testing::Test {
     PlayerPrefab::Register(client);
     client.scenes().Register("Arena", [](Scene&) {});
     client.scenes().LoadSceneNow("Arena");
+    EXPECT_TRUE(CoreDataManager::Init(client));
     Actor::StaticEvents& events = Actor::Events(client);
     events.DieEventDelegate.Add([this](int killer, int dead) { deaths.push_back({killer, dead}); });
   }
@@ -112,6 +114,45 @@ TEST_F(ActorTest, DeathCarriesKillerIdUnchangedAndLaysTheBodyDown) {
     EXPECT_EQ(actor->animator->GetLayerWeight(1), 0.0f);
     EXPECT_FALSE(actor->characterController->Enabled()) << "a body no longer collides or triggers";
   }
+}
+
+TEST_F(ActorTest, HitsShowPooledEffectsOnThisCopyFacingBackAlongTheHit) {
+  Actor* actor = Spawn();
+  actor->transform().SetPositionAndRotation(Vec3(10.0f, 0.0f, 5.0f), EulerDegrees(0.0f, 90.0f, 0.0f));
+  auto shown = [&](const char* name) {
+    std::vector<GameObject*> out;
+    for (GameObject* o : client.scene().Roots()) {
+      if (o->Name() == "CacheManager") {
+        for (Transform* t : o->transform().Children()) {
+          if (t->gameObject().Name() == name && t->gameObject().ActiveSelf()) out.push_back(&t->gameObject());
+        }
+      } else if (o->Name() == name && o->ActiveSelf()) {
+        out.push_back(o);
+      }
+    }
+    return out;
+  };
+  // Local point 1 up and 0.4 ahead, shot coming in along local -z (from ahead).
+  actor->Hit(10.0f, Actor::Normal, Vec3(0.0f, 1.0f, 0.4f), Vec3(0.0f, 0.0f, -1.0f), 2);
+  std::vector<GameObject*> hits = shown("HitEffect");
+  ASSERT_EQ(hits.size(), 1u);
+  const Vec3 at = hits[0]->transform().Position();
+  EXPECT_NEAR(at.x, 10.4f, 1e-4f);  // the character faces +x
+  EXPECT_NEAR(at.y, 1.0f, 1e-4f);
+  EXPECT_NEAR(at.z, 5.0f, 1e-4f);
+  const Vec3 facing = hits[0]->transform().Forward();
+  EXPECT_NEAR(facing.x, 1.0f, 1e-4f) << "towards where the shot came from";
+  EXPECT_TRUE(shown("DeathEffect").empty());
+  actor->Hit(500.0f, static_cast<Actor::DamageType>(9), 2);  // changes nothing, still shows a hit
+  EXPECT_EQ(shown("HitEffect").size(), 2u);
+  actor->Hit(500.0f, Actor::Normal, 2);
+  EXPECT_EQ(shown("DeathEffect").size(), 1u);
+  actor->Hit(500.0f, Actor::Normal, 2);
+  EXPECT_EQ(shown("HitEffect").size(), 2u) << "a body shows nothing more";
+  EXPECT_EQ(shown("DeathEffect").size(), 1u);
+  for (int i = 0; i < 100; ++i) client.Tick(0.02f);
+  EXPECT_TRUE(shown("HitEffect").empty()) << "effects return to the pool by themselves";
+  EXPECT_TRUE(shown("DeathEffect").empty());
 }
 
 TEST_F(ActorTest, HealNeverRaisesTheDead) {

@@ -6,6 +6,7 @@
 #include "characters/ActorManager.h"
 #include "content/GameRoomScene.h"
 #include "content/PlayerPrefab.h"
+#include "data/CoreDataManager.h"
 #include "hud/GameUI.h"
 #include "hud/GameUIResultPanel.h"
 #include "hud/GameUITopPanel.h"
@@ -41,6 +42,7 @@ MatchRoom::MatchRoom(const std::vector<std::string>& nicknames, MatchLevel match
     : level(std::move(match_level)) {
   room.RegisterEverywhere([this](Client& client) {
     PlayerPrefab::Register(client);
+    EXPECT_TRUE(CoreDataManager::Init(client));
     client.scenes().Register(GameRoomScene::kName, [this, &client](Scene& scene) {
       GameRoomLogic* logic = GameRoomScene::Build(scene);
       Ref<GameRoomLogic> ref(logic);
