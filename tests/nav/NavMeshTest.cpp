@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Client.h"
+#include "platform/engine/Scene.h"
+#include "platform/level/LevelGenerator.h"
+#include "platform/level/LevelRoom.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavMeshSurface.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Layers.h"
+
+namespace gb {
+namespace {
+
+class NavFixture : public ::testing::Test {
+ protected:
+  NavFixture() {
+    client.scenes().Register("GameRoom", [](Scene&) {});
+    client.scenes().LoadSceneNow("GameRoom");
+  }
+  Scene& scene() { return client.scene(); }
+  GameObject* Box(GameObject* parent, const Vec3& centre, const Vec3& size, int layer) {
+    GameObject* go = scene().CreateObject("Box", &parent->transform());
+    go->transform().SetPosition(centre);
+    go->SetLayer(layer);
+    auto* b = go->AddComponent<BoxCollider>();
+    b->size = size;
+    b->isStatic = true;
+    return go;
+  }
+  Client client;
+};
+
+TEST_F(NavFixture, EveryRoomOfGeneratedLevelsIsReachableAndEverySpawnPointIsOnTheMesh) {
+  for (int seed : {7, 1, 2024}) {
+    SCOPED_TRACE(seed);
+    GameObject* dungeon = scene().CreateObject("Dungeon");
+    auto* generator = dungeon->AddComponent<LevelGenerator>();
+    generator->seed = seed;
+    ASSERT_TRUE(generator->Generate());
+    auto* surface = dungeon->AddComponent<NavMeshSurface>();
+    ASSERT_TRUE(surface->BuildNavMesh());
+    const NavMesh& mesh = NavMesh::Of(scene());
+    const Vec3 start = generator->Rooms().front()->playerSpawnPoints.front()->Position();
+    for (const LevelRoom* room : generator->Rooms()) {
+      SCOPED_TRACE(room->id);
+      for (const auto* list : {&room->playerSpawnPoints, &room->monsterSpawnPoints, &room->itemSpawnPoints}) {
+        for (const Transform* point : *list) {
+          const Vec3 p = point->Position();
+          EXPECT_TRUE(mesh.IsOnMesh(p)) << point->gameObject().Name();
+          EXPECT_TRUE(room->Contains(p));
+          const NavPath path = mesh.FindPath(start, p);
+          ASSERT_EQ(path.status, NavPathStatus::Complete) << point->gameObject().Name();
+          EXPECT_LT(glm::distance(path.corners.back(), p), 0.3f);
+        }
+      }
+    }
+    scene().Destroy(dungeon);
+    client.Tick(0.02f);
+  }
+}
+
+TEST_F(NavFixture, WallsAndPropsBlockAndPathsGoAroundThem) {
+  GameObject* level = scene().CreateObject("Level");
+  Box(level, Vec3(0, -0.5f, 0), Vec3(30, 1, 30), layers::kDefault);
+  // A wall across the middle with a gap at its north end.
+  Box(level, Vec3(0, 1.5f, -3), Vec3(1, 3, 24), layers::kWall);
+  // A prop that must not become floor on its top or inside.
+  Box(level, Vec3(8, 0.5f, 8), Vec3(4, 1, 4), layers::kProp);
+  auto* surface = level->AddComponent<NavMeshSurface>();
+  ASSERT_TRUE(surface->BuildNavMesh());
+  const NavMesh& mesh = NavMesh::Of(scene());
+  EXPECT_GT(mesh.PolygonCount(), 0);
+  EXPECT_FALSE(mesh.IsOnMesh(Vec3(0, 0, -3))) << "inside the wall";
+  EXPECT_FALSE(mesh.IsOnMesh(Vec3(8, 1, 8))) << "on top of the prop";
+  EXPECT_FALSE(mesh.IsOnMesh(Vec3(8, 0, 8))) << "inside the prop";
+  EXPECT_FALSE(mesh.IsOnMesh(Vec3(-14.8f, 0, 0))) << "within the agent radius of the edge";
+  EXPECT_TRUE(mesh.IsOnMesh(Vec3(-5, 0, 0)));
+
+  const NavPath path = mesh.FindPath(Vec3(-5, 0, -5), Vec3(5, 0, -5));
+  ASSERT_EQ(path.status, NavPathStatus::Complete);
+  // Around the wall's north end (z = 9) and back: far longer than the straight 10.
+  EXPECT_GT(path.Length(), 2 * 14.0f);
+  for (const Vec3& c : path.corners) EXPECT_TRUE(c.z > 8.5f || std::fabs(c.x) > 0.5f);
+}
+
+TEST_F(NavFixture, UnreachableTargetGivesPartialPathEndingAtNearestPoint) {
+  GameObject* level = scene().CreateObject("Level");
+  Box(level, Vec3(0, -0.5f, 0), Vec3(10, 1, 10), layers::kDefault);
+  Box(level, Vec3(20, -0.5f, 0), Vec3(10, 1, 10), layers::kDefault);  // an island, 10 away
+  auto* surface = level->AddComponent<NavMeshSurface>();
+  ASSERT_TRUE(surface->BuildNavMesh());
+  const NavMesh& mesh = NavMesh::Of(scene());
+  const NavPath path = mesh.FindPath(Vec3(0, 0, 0), Vec3(20, 0, 0));
+  EXPECT_EQ(path.status, NavPathStatus::Partial);
+  ASSERT_FALSE(path.corners.empty());
+  EXPECT_LT(path.corners.back().x, 5.0f) << "ends on the start's island";
+  EXPECT_GT(path.corners.back().x, 3.5f) << "at its edge nearest the target";
+  EXPECT_EQ(mesh.FindPath(Vec3(0, 0, 0), Vec3(0, 0, 80)).status, NavPathStatus::Invalid) << "far off the mesh";
+}
+
+TEST_F(NavFixture, NothingToWalkOnBuildsNoMesh) {
+  GameObject* level = scene().CreateObject("Level");
+  Box(level, Vec3(0, 1.5f, 0), Vec3(10, 3, 1), layers::kWall);
+  auto* surface = level->AddComponent<NavMeshSurface>();
+  EXPECT_FALSE(surface->BuildNavMesh());
+  EXPECT_FALSE(NavMesh::Of(scene()).IsBuilt());
+  EXPECT_EQ(NavMesh::Of(scene()).FindPath(Vec3(0), Vec3(1)).status, NavPathStatus::Invalid);
+}
+
+class AgentTest : public NavFixture {
+ protected:
+  void SetUp() override {
+    GameObject* level = scene().CreateObject("Level");
+    Box(level, Vec3(0, -0.5f, 0), Vec3(40, 1, 40), layers::kDefault);
+    Box(level, Vec3(0, 1.5f, 0), Vec3(1, 3, 20), layers::kWall);
+    ASSERT_TRUE(level->AddComponent<NavMeshSurface>()->BuildNavMesh());
+    GameObject* go = scene().CreateObject("Walker");
+    go->transform().SetPosition(Vec3(-5, 0, 0));
+    agent = go->AddComponent<NavMeshAgent>();
+    agent->speed = 4.0f;
+  }
+  NavMeshAgent* agent = nullptr;
+};
+
+TEST_F(AgentTest, WalksAroundTheWallToItsDestinationAndStops) {
+  ASSERT_TRUE(agent->SetDestination(Vec3(5, 0, 0)));
+  EXPECT_EQ(agent->pathStatus(), NavPathStatus::Complete);
+  float last = agent->remainingDistance();
+  EXPECT_GT(last, 20.0f);
+  float maxSpeed = 0.0f;
+  for (int i = 0; i < 500 && agent->remainingDistance() > 1e-3f; ++i) {
+    client.Tick(0.02f);
+    EXPECT_LE(agent->remainingDistance(), last + 1e-3f);
+    last = agent->remainingDistance();
+    maxSpeed = std::max(maxSpeed, glm::length(agent->velocity()));
+    EXPECT_TRUE(std::fabs(agent->transform().Position().x) > 0.5f || std::fabs(agent->transform().Position().z) > 10.0f)
+        << "through the wall";
+  }
+  EXPECT_NEAR(glm::distance(agent->transform().Position(), Vec3(5, 0, 0)), 0.0f, 0.05f);
+  EXPECT_LE(maxSpeed, 4.0f + 1e-3f);
+  EXPECT_GT(maxSpeed, 3.5f);
+  client.Tick(0.02f);
+  EXPECT_EQ(glm::length(agent->velocity()), 0.0f);
+}
+
+TEST_F(AgentTest, WithoutPositionUpdatesOnlyTheSimulatedPositionMoves) {
+  agent->updatePosition = false;
+  agent->updateRotation = false;
+  const Quat before = agent->transform().Rotation();
+  ASSERT_TRUE(agent->SetDestination(Vec3(-5, 0, 10)));
+  client.Tick(0.1f);
+  EXPECT_EQ(agent->transform().Position(), Vec3(-5, 0, 0)) << "not even placed on the mesh";
+  EXPECT_EQ(agent->transform().Rotation(), before);
+  EXPECT_GT(agent->nextPosition().z, 0.05f);
+  // The body moves itself and hands its position back.
+  agent->SetNextPosition(Vec3(-5, 0, 2));
+  EXPECT_NEAR(agent->nextPosition().z, 2.0f, 1e-3f);
+  EXPECT_NEAR(agent->remainingDistance(), 8.0f, 0.05f);
+  // A position inside the wall is kept on the mesh.
+  agent->SetNextPosition(Vec3(0, 0, 2));
+  EXPECT_LT(agent->nextPosition().x, -0.5f);
+}
+
+TEST_F(AgentTest, StopWarpAndUnreachableDestinations) {
+  ASSERT_TRUE(agent->SetDestination(Vec3(-5, 0, 10)));
+  agent->Stop();
+  client.Tick(0.1f);
+  EXPECT_LT(glm::distance(agent->transform().Position(), Vec3(-5, 0, 0)), 1e-4f);
+  EXPECT_TRUE(agent->hasPath()) << "stopping keeps the path";
+  agent->Resume();
+  client.Tick(0.1f);
+  EXPECT_GT(agent->transform().Position().z, 0.0f);
+
+  ASSERT_TRUE(agent->Warp(Vec3(10, 0.5f, -10)));
+  EXPECT_FALSE(agent->hasPath());
+  EXPECT_NEAR(agent->transform().Position().x, 10.0f, 1e-3f);
+  EXPECT_NEAR(agent->nextPosition().y, 0.0f, 0.25f) << "on the mesh";
+  EXPECT_FALSE(agent->Warp(Vec3(100, 0, 100)));
+  EXPECT_FALSE(agent->SetDestination(Vec3(100, 0, 100)));
+  EXPECT_EQ(agent->remainingDistance(), 0.0f);
+}
+
+}  // namespace
+}  // namespace gb
