@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   // Subcommands register here, one line each.
   gb::app::AddDataCommand(app);
   gb::app::AddServerCommand(app);
+  gb::app::AddLevelCommand(app);
   CLI11_PARSE(app, argc, argv);
   return gb::app::ExitCode();
 }

@@ -10,6 +10,10 @@
 #include "platform/level/LevelRoom.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Layers.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Shapes.h"
 
 namespace gb {
 namespace {
@@ -31,7 +35,19 @@ std::int64_t Mm(float v) { return std::llround(static_cast<double>(v) * 1000.0);
 
 }  // namespace
 
-LevelBuilder::LevelBuilder(Scene& scene, const LevelConfig& config) : scene_(scene), config_(config) {}
+LevelBuilder::LevelBuilder(Scene& scene, const LevelConfig& config)
+    : scene_(scene), config_(config), unitBox_(shapes::Box(Vec3(1.0f))) {
+  for (std::size_t i = 0; i < materials_.size(); ++i) {
+    const auto kind = static_cast<LevelGeometry::Kind>(i);
+    Material m;
+    m.name = "Level/" + std::string(LevelGeometry::KindName(kind));
+    m.color = ColourOf(config.palette, kind);
+    m.transparent = m.color.w < 1.0f;
+    if (kind == LevelGeometry::Kind::Danger) m.emission = Vec3(m.color);  // warning lamps glow
+    if (kind == LevelGeometry::Kind::Gas) m.lit = false;
+    materials_[i] = std::make_shared<Material>(std::move(m));
+  }
+}
 
 void LevelBuilder::Note(const char* tag, const Vec3& world, const Vec3& size) {
   const auto mix = [this](std::int64_t v) {
@@ -53,14 +69,18 @@ GameObject* LevelBuilder::Piece(Transform& parent, const std::string& name, cons
                                 const Vec3& size, LevelGeometry::Kind kind, int layer, bool solid) {
   GameObject* go = scene_.CreateObject(name, &parent);
   go->transform().SetLocalPosition(local_centre);
+  // The scale carries the size, so the shared unit mesh and a unit collider fit it.
+  go->transform().SetLocalScale(size);
   go->SetLayer(layer);
   auto* look = go->AddComponent<LevelGeometry>();
   look->kind = kind;
   look->size = size;
   look->colour = ColourOf(config_.palette, kind);
+  go->AddComponent<MeshFilter>(unitBox_);
+  go->AddComponent<MeshRenderer>(materials_[static_cast<std::size_t>(kind)])->castShadows = kind != LevelGeometry::Kind::Gas;
   if (solid) {
     auto* box = go->AddComponent<BoxCollider>();
-    box->size = size;
+    box->size = Vec3(1.0f);
     box->isStatic = true;
   }
   const Vec3 world = go->transform().Position();

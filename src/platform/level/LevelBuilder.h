@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <array>
+#include <memory>
+
 #include "common/MathTypes.h"
 #include "platform/level/LevelConfig.h"
 #include "platform/level/LevelGeometry.h"
@@ -17,6 +20,8 @@ class GameObject;
 class LevelRoom;
 class Scene;
 class Transform;
+class Mesh;
+struct Material;
 
 class LevelBuilder {
  public:
@@ -41,6 +46,9 @@ class LevelBuilder {
 
   Scene& scene_;
   const LevelConfig& config_;
+  // Every piece shows one shared unit box, scaled by its object: one draw batch a kind.
+  std::shared_ptr<Mesh> unitBox_;
+  std::array<std::shared_ptr<Material>, 6> materials_;
   std::vector<LevelRoom*> rooms_;
   Vec3 min_{0.0f};
   Vec3 max_{0.0f};

@@ -1,7 +1,8 @@
 #pragma once
-// LevelGeometry: what a piece of level geometry looks like, for whoever draws the level:
-// an axis-aligned box (in the object's local space, centred on the object) of one kind
-// with its colour. Floors, walls and props also carry a static BoxCollider of that size.
+// LevelGeometry: what a piece of level geometry is: an axis-aligned box of one kind, its
+// world size and colour. Its object is scaled to that size and carries a MeshRenderer
+// with a shared unit box; floors, walls and props also a static unit BoxCollider (which
+// the scale makes as large as the piece).
 #include <string_view>
 
 #include "common/MathTypes.h"
