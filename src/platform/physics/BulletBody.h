@@ -4,6 +4,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/MathTypes.h"
 
@@ -41,6 +43,18 @@ class PairFilter : public btOverlapFilterCallback {
   const PhysicsWorld& world_;
 };
 
+// The dispatcher with our own near phase: trigger pairs get a cheap overlap test and are
+// noted in `triggerOverlaps` (no contact manifold, no penetration depth); pairs in which
+// nothing is simulated are skipped, as nothing would respond and no callback needs them.
+class Dispatcher : public btCollisionDispatcher {
+ public:
+  explicit Dispatcher(btCollisionConfiguration* config);
+  std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps;
+};
+
+// Whether two convex shapes (or single-child compounds of them) overlap.
+bool ShapesOverlap(const btCollisionObject& a, const btCollisionObject& b);
+
 struct BulletWorld {
   explicit BulletWorld(const PhysicsWorld& owner)
       : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config), filter(owner) {
@@ -49,7 +63,7 @@ struct BulletWorld {
     world.setForceUpdateAllAabbs(false);
   }
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher;
+  Dispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;

@@ -397,6 +397,7 @@ void PhysicsWorld::DropPairsOf(const Collider& collider) {
 void PhysicsWorld::FixedStep(float fixed_dt) {
   ApplyPending();
   SyncPoses();
+  bullet_->dispatcher.triggerOverlaps.clear();
   bullet_->world.stepSimulation(fixed_dt, 1, fixed_dt);
   WriteBackBodies();
   std::vector<Pair> triggers;
@@ -458,30 +459,39 @@ void PhysicsWorld::WriteBackBodies() {
 }
 
 void PhysicsWorld::GatherPairs(std::vector<Pair>& triggers, std::vector<Pair>& contacts) const {
+  // Trigger overlaps were noted by the near phase; contacts of bodies are in manifolds.
+  for (const auto& [o0, o1] : bullet_->dispatcher.triggerOverlaps) {
+    Collider* c0 = ColliderOf(o0);
+    Collider* c1 = ColliderOf(o1);
+    if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;
+    Pair pair{PairKey(*c0, *c1), c0, c1};
+    if (c1->serial_ < c0->serial_) std::swap(pair.a, pair.b);
+    triggers.push_back(pair);
+  }
   btCollisionDispatcher& d = bullet_->dispatcher;
   const int count = d.getNumManifolds();
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
     if (points == 0) continue;
+    if (IsTriggerObject(m->getBody0()) || IsTriggerObject(m->getBody1())) continue;
     Collider* c0 = ColliderOf(m->getBody0());
     Collider* c1 = ColliderOf(m->getBody1());
     if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;
+    if (!c0->body_->dynamic && !c1->body_->dynamic) continue;
     int deepest = 0;
     for (int p = 1; p < points; ++p) {
       if (m->getContactPoint(p).getDistance() < m->getContactPoint(deepest).getDistance()) deepest = p;
     }
     const btManifoldPoint& pt = m->getContactPoint(deepest);
-    const bool trigger = IsTriggerObject(m->getBody0()) || IsTriggerObject(m->getBody1());
-    if (trigger ? pt.getDistance() >= 0.0f : pt.getDistance() > kTouchGap) continue;
-    if (!trigger && !c0->body_->dynamic && !c1->body_->dynamic) continue;
+    if (pt.getDistance() > kTouchGap) continue;
     // normalWorldOnB points from body 1 towards body 0.
     Pair pair{PairKey(*c0, *c1), c0, c1, FromBt(pt.getPositionWorldOnB()), FromBt(pt.m_normalWorldOnB)};
     if (c1->serial_ < c0->serial_) {
       std::swap(pair.a, pair.b);
       pair.normal = -pair.normal;
     }
-    (trigger ? triggers : contacts).push_back(pair);
+    contacts.push_back(pair);
   }
   const auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
   std::sort(triggers.begin(), triggers.end(), byKey);

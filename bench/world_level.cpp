@@ -1,0 +1,43 @@
+// Generating a 20-player level from a seed and building its navigation mesh, as every
+// client does when a match starts. Figures in milliseconds a level.
+#include <benchmark/benchmark.h>
+
+#include "platform/engine/Client.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/level/LevelConfig.h"
+#include "platform/level/LevelGenerator.h"
+#include "platform/nav/NavMeshSurface.h"
+
+namespace {
+
+struct Fixture {
+  Fixture() {
+    client.scenes().Register("Level", [](gb::Scene&) {});
+    client.scenes().LoadSceneNow("Level");
+    std::string error;
+    config = *gb::LevelConfig::Load(client.resources(), &error);
+  }
+  gb::Client client;
+  gb::LevelConfig config;
+};
+
+void BM_GenerateLevel(benchmark::State& state) {
+  Fixture f;
+  int seed = 0;
+  for (auto _ : state) {
+    gb::GameObject* dungeon = f.client.scene().CreateObject("Dungeon");
+    auto* generator = dungeon->AddComponent<gb::LevelGenerator>();
+    generator->seed = seed++;
+    generator->Generate(f.config);
+    if (state.range(0) != 0) dungeon->AddComponent<gb::NavMeshSurface>()->BuildNavMesh();
+    state.PauseTiming();
+    f.client.scene().Destroy(dungeon);
+    f.client.Tick(0.0f);
+    state.ResumeTiming();
+  }
+  state.SetLabel(state.range(0) != 0 ? "level + navigation mesh" : "level only");
+}
+BENCHMARK(BM_GenerateLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
