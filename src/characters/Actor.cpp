@@ -1,6 +1,7 @@
 #include "characters/Actor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -22,6 +23,12 @@
 #include "platform/render/MeshRenderer.h"
 
 namespace gb {
+
+namespace {
+
+bool AllFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
 
 Actor::StaticEvents& Actor::Events(Client& client) { return client.Get<StaticEvents>(); }
 
@@ -78,6 +85,12 @@ void Actor::Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const
 
 void Actor::RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id) {
   if (hp <= 0.0f) return;  // a body takes no more hits, shows no more effects
+  // Values from another client: a NaN would make the character unkillable on every copy,
+  // a negative hit would heal it and grow its armour.
+  if (!std::isfinite(damage) || damage < 0.0f || !AllFinite(hit_pos) || !AllFinite(hit_dir)) {
+    log::Warning("Actor({0}): hit refused, damage {1} from {2}", OwnerId(), damage, from_id);
+    return;
+  }
   if (damage_type == Gas) {
     hp -= damage;
   } else if (damage_type == Normal) {
@@ -123,6 +136,10 @@ void Actor::Heal(float heal_point) {
 }
 
 void Actor::RPCHeal(float heal_point) {
+  if (!std::isfinite(heal_point) || heal_point < 0.0f) {
+    log::Warning("Actor({0}): heal refused, {1} points", OwnerId(), heal_point);
+    return;
+  }
   // A heal in flight when the character died (its own first aid, sent a moment before the
   // fatal hit arrived) must not bring the body back to life on some clients only.
   if (Died()) return;

@@ -8,6 +8,7 @@
 #include "match/ShapeCircle.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/level/LevelGenerator.h"
 #include "platform/net/NetworkView.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -49,11 +50,13 @@ GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   GameUI* hud = GameHudBuilder::Build(scene);
   Camera* camera = BuildPlayerCamera(scene);
   ShapeCircle* ring = BuildDangerRing(scene);
+  auto* dungeon = scene.CreateObject("Dungeon")->AddComponent<LevelGenerator>();
 
   GameObject* object = scene.CreateObject("GameRoomLogic");
   object->AddComponent<NetworkView>()->sceneViewId = kControllerViewId;
   auto* logic = object->AddComponent<GameRoomLogic>();
   logic->gameUI = Ref<GameUI>(hud);
+  logic->dungeon = Ref<LevelGenerator>(dungeon);
   logic->playerCamera = Ref<Camera>(camera);
   logic->deathEffect = PostProcessProfile::DeathLook();
   logic->dangerCircle = Ref<ShapeCircle>(ring);

@@ -1,7 +1,7 @@
 #pragma once
 // The "GameRoom" scene's fixed objects: the match controller (a room-owned object with a
-// fixed view id, so the current master writes its stream), the player camera with its
-// post-processing, the danger ring and the HUD. The level, the rooms and the local
+// fixed view id, so the current master writes its stream), the level generator, the
+// player camera with its post-processing, the danger ring and the HUD. The level, the rooms and the local
 // character are set up on top of these before the first frame.
 #include <cstdint>
 

@@ -28,6 +28,7 @@ class Actor;
 class Camera;
 class Client;
 class GameUI;
+class LevelGenerator;
 class NetClient;
 class NetworkView;
 class PostProcessing;
@@ -51,6 +52,8 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
 
   // Scene configuration.
   Ref<GameUI> gameUI;
+  // The level generator; the set-up seeds it and generates the level.
+  Ref<LevelGenerator> dungeon;
   Ref<Camera> playerCamera;
   PostProcessing* postProcessing = nullptr;
   std::shared_ptr<PostProcessProfile> deathEffect;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/physics/Layers.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "support/LogCapture.h"
 
 namespace gb {
 namespace {
@@ -153,6 +155,29 @@ TEST_F(ActorTest, HitsShowPooledEffectsOnThisCopyFacingBackAlongTheHit) {
   for (int i = 0; i < 100; ++i) client.Tick(0.02f);
   EXPECT_TRUE(shown("HitEffect").empty()) << "effects return to the pool by themselves";
   EXPECT_TRUE(shown("DeathEffect").empty());
+}
+
+TEST_F(ActorTest, HitsAndHealsWithValuesNoClientSendsAreRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  Actor* actor = Spawn(10.0f);
+  test::LogCapture log;
+  struct Case {
+    float damage;
+    Vec3 pos;
+  };
+  for (const Case& c : std::vector<Case>{{nan, Vec3(0.0f)}, {inf, Vec3(0.0f)}, {-40.0f, Vec3(0.0f)},
+                                         {10.0f, Vec3(nan, 0.0f, 0.0f)}}) {
+    actor->RPCHit(c.damage, Actor::Normal, c.pos, Vec3(0.0f, 0.0f, -1.0f), 3);
+  }
+  actor->RPCHeal(nan);
+  actor->RPCHeal(-30.0f);
+  EXPECT_FLOAT_EQ(actor->hp, 100.0f);
+  EXPECT_FLOAT_EQ(actor->armor, 10.0f);
+  EXPECT_TRUE(hpEvents.empty());
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "refused"), 6);
+  actor->RPCHit(9999.0f, Actor::Normal, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), 3);
+  EXPECT_TRUE(actor->Died()) << "and a proper hit still lands";
 }
 
 TEST_F(ActorTest, HealNeverRaisesTheDead) {

@@ -14,6 +14,8 @@
 #include "match/RoomTile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/level/LevelGenerator.h"
+#include "platform/level/LevelRoom.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Layers.h"
@@ -86,7 +88,29 @@ void MatchRoom::SetUp(Client& client, GameRoomLogic& logic) {
   setUpTime[client.Name()] = room.Network().Now();
   Scene& scene = logic.scene();
   if (logic.gameUI) logic.gameUI->HidePanel(GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::ResultPanel);
-  logic.SetUpDangerZone(level.center, level.size);
+  std::vector<RoomTile*> tiles;
+  if (level.seed) {
+    LevelGenerator& dungeon = *logic.dungeon;
+    dungeon.seed = *level.seed;
+    const EventHandle h = dungeon.roomCreated.Add([](LevelRoom& r) { RoomTile::AttachTo(r); });
+    EXPECT_TRUE(dungeon.Generate()) << dungeon.LastError();
+    dungeon.roomCreated.Remove(h);
+    logic.SetUpDangerZone(dungeon.Bounds().center, dungeon.Bounds().size);
+    tiles = dungeon.gameObject().GetComponentsInChildren<RoomTile>();
+  } else {
+    logic.SetUpDangerZone(level.center, level.size);
+    tiles = BuildRooms(scene);
+  }
+  logic.SetUpRoomTiles(tiles);
+  for (RoomTile* tile : tiles) {
+    for (const Ref<GameObject>& spawn : tile->playerSpawnPoints) {
+      if (spawn) logic.playerSpawnPoints.push_back(spawn->transform().Position());
+    }
+  }
+  if (holdBack.count(client.Name()) == 0) MakeCharacter(client);
+}
+
+std::vector<RoomTile*> MatchRoom::BuildRooms(Scene& scene) {
   std::vector<RoomTile*> tiles;
   {
     Scene::BuildScope build(scene);
@@ -109,8 +133,7 @@ void MatchRoom::SetUp(Client& client, GameRoomLogic& logic) {
       tiles.push_back(tile);
     }
   }
-  logic.SetUpRoomTiles(tiles);
-  if (holdBack.count(client.Name()) == 0) MakeCharacter(client);
+  return tiles;
 }
 
 Actor* MatchRoom::MakeCharacter(Client& client) {
@@ -118,7 +141,9 @@ Actor* MatchRoom::MakeCharacter(Client& client) {
   if (logic == nullptr) return nullptr;
   // One skin per player, so a test can tell whose skin a copy shows.
   const int skin = 1 + (Number(client) % PlayerPrefab::kSkinCount);
-  const Vec3 at = level.rooms.empty() ? Vec3(0.0f) : level.rooms[0] + Vec3(0.0f, 0.1f, 0.0f);
+  const std::vector<Vec3>& spawns = logic->playerSpawnPoints;
+  const Vec3 at = spawns.empty() ? Vec3(0.0f)
+                                 : spawns[static_cast<std::size_t>(client.random().Range(0, static_cast<int>(spawns.size())))];
   GameObject* object = Net(client).Instantiate(PlayerPrefab::kPath, at, kIdentityRotation, 0, NetValues{skin});
   Actor* actor = object != nullptr ? object->GetComponent<Actor>() : nullptr;
   logic->localPlayer = Ref<Actor>(actor);

@@ -10,6 +10,7 @@
 //   m.Local(m.C(1))->Hit(...); m.room.StepFor(0.2f);
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,11 +23,15 @@ class Actor;
 class GameRoomLogic;
 class GameUI;
 class RoomTile;
+class Scene;
 }  // namespace gb
 
 namespace gb::test {
 
 struct MatchLevel {
+  // With a seed the level comes from the generator (its bounds and rooms; the fields
+  // below are not used). Without, rooms are placed by hand.
+  std::optional<int> seed;
   Vec3 center{0.0f};
   Vec3 size{100.0f, 10.0f, 60.0f};
   // Rooms placed by hand (position of each room object), numbered in this order; each
@@ -87,6 +92,7 @@ class MatchRoom {
 
  private:
   void SetUp(Client& client, GameRoomLogic& logic);
+  std::vector<RoomTile*> BuildRooms(Scene& scene);
   std::vector<Client*> clients_;
 };
 
