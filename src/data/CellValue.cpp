@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace gb::CellValue {
+namespace gb {
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -21,7 +21,7 @@ std::string_view DropPlus(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::int32_t> ParseInt(std::string_view cell) {
+std::optional<std::int32_t> CellValue::ParseInt(std::string_view cell) {
   const std::string_view s = DropPlus(Trim(cell));
   std::int32_t value = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, 10);
@@ -29,7 +29,7 @@ std::optional<std::int32_t> ParseInt(std::string_view cell) {
   return value;
 }
 
-std::optional<float> ParseFloat(std::string_view cell) {
+std::optional<float> CellValue::ParseFloat(std::string_view cell) {
   const std::string_view s = DropPlus(Trim(cell));
   float value = 0.0f;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
@@ -37,4 +37,4 @@ std::optional<float> ParseFloat(std::string_view cell) {
   return value;
 }
 
-}  // namespace gb::CellValue
+}  // namespace gb

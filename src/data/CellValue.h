@@ -6,10 +6,14 @@
 #include <optional>
 #include <string_view>
 
-namespace gb::CellValue {
+namespace gb {
 
-std::optional<std::int32_t> ParseInt(std::string_view cell);
-// Digits with an optional fraction ('.' is the decimal separator) and exponent.
-std::optional<float> ParseFloat(std::string_view cell);
+struct CellValue {
+  CellValue() = delete;
 
-}  // namespace gb::CellValue
+  static std::optional<std::int32_t> ParseInt(std::string_view cell);
+  // Digits with an optional fraction ('.' is the decimal separator) and exponent.
+  static std::optional<float> ParseFloat(std::string_view cell);
+};
+
+}  // namespace gb

@@ -2,9 +2,9 @@
 
 #include "data/DataError.h"
 
-namespace gb::Csv {
+namespace gb {
 
-std::string Escape(std::string_view s) {
+std::string Csv::Escape(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
   bool quote = false;
@@ -20,7 +20,7 @@ std::string Escape(std::string_view s) {
   return out;
 }
 
-void UnescapeTo(std::string_view s, std::string& out) {
+void Csv::UnescapeTo(std::string_view s, std::string& out) {
   if (s.empty() || s.front() != '"' || s.back() != '"') {
     out.assign(s);
     return;
@@ -34,10 +34,10 @@ void UnescapeTo(std::string_view s, std::string& out) {
   }
 }
 
-std::string Unescape(std::string_view s) {
+std::string Csv::Unescape(std::string_view s) {
   std::string out;
   UnescapeTo(s, out);
   return out;
 }
 
-}  // namespace gb::Csv
+}  // namespace gb

@@ -5,21 +5,26 @@
 #include <string>
 #include <string_view>
 
-namespace gb::Csv {
+namespace gb {
 
-inline constexpr std::string_view QUOTE = "\"";
-inline constexpr std::string_view ESCAPED_QUOTE = "\"\"";
-inline constexpr char CHARACTERS_THAT_MUST_BE_QUOTED[] = {',', '"', '\n'};
+class Csv {
+ public:
+  Csv() = delete;
 
-// `a,b` -> `"a,b"`, `say "hi"` -> `"say ""hi"""`, `plain` -> `plain`.
-std::string Escape(std::string_view s);
+  static constexpr std::string_view QUOTE = "\"";
+  static constexpr std::string_view ESCAPED_QUOTE = "\"\"";
+  static constexpr char CHARACTERS_THAT_MUST_BE_QUOTED[] = {',', '"', '\n'};
 
-// A cell is unquoted only when a double quote is its very first and its very last
-// character: the two are removed and each pair of adjacent quotes becomes one, left to
-// right. Anything else comes back unchanged (no trimming). A cell that is one lone double
-// quote is malformed and throws DataError.
-std::string Unescape(std::string_view s);
-// The same into `out`, reusing its storage (the reader's hot path).
-void UnescapeTo(std::string_view s, std::string& out);
+  // `a,b` -> `"a,b"`, `say "hi"` -> `"say ""hi"""`, `plain` -> `plain`.
+  static std::string Escape(std::string_view s);
 
-}  // namespace gb::Csv
+  // A cell is unquoted only when a double quote is its very first and its very last
+  // character: the two are removed and each pair of adjacent quotes becomes one, left to
+  // right. Anything else comes back unchanged (no trimming). A cell that is one lone
+  // double quote is malformed and throws DataError.
+  static std::string Unescape(std::string_view s);
+  // The same into `out`, reusing its storage (the reader's hot path).
+  static void UnescapeTo(std::string_view s, std::string& out);
+};
+
+}  // namespace gb

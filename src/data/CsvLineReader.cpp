@@ -1,10 +1,12 @@
 #include "data/CsvLineReader.h"
 
+#include <cstring>
+
 #include "data/DataError.h"
 
 namespace gb {
 namespace {
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 }  // namespace
 
 CsvLineReader::CsvLineReader(std::unique_ptr<std::istream> stream, TextDecoder::Kind encoding)
@@ -13,7 +15,8 @@ CsvLineReader::CsvLineReader(std::unique_ptr<std::istream> stream, TextDecoder::
 void CsvLineReader::Close() {
   closed_ = true;
   stream_.reset();
-  std::string().swap(raw_);
+  chunk_.reset();
+  kept_ = 0;
   std::string().swap(text_);
   pos_ = scan_ = 0;
 }
@@ -23,28 +26,25 @@ bool CsvLineReader::Refill() {
   text_.erase(0, pos_);
   scan_ -= pos_;
   pos_ = 0;
-  const std::size_t kept = raw_.size();
-  raw_.resize(kept + kChunk);
+  // No decoder keeps more than three bytes of an incomplete character.
+  if (!chunk_) chunk_ = std::make_unique_for_overwrite<char[]>(kChunk + 4);
   std::size_t got = 0;
   if (stream_) {
-    stream_->read(raw_.data() + kept, static_cast<std::streamsize>(kChunk));
+    stream_->read(chunk_.get() + kept_, static_cast<std::streamsize>(kChunk));
     got = static_cast<std::size_t>(stream_->gcount());
   }
-  raw_.resize(kept + got);
   // read() only comes back short at the end of the stream (or on an error, which ends it too).
   if (got < kChunk) eof_ = true;
-  std::size_t start = 0;
+  std::string_view bytes(chunk_.get(), kept_ + got);
   if (!decoder_) {
     // The first chunk holds at least four bytes unless the whole input is shorter.
-    if (auto bom = TextDecoder::DetectBom(raw_)) {
-      decoder_.emplace(bom->kind);
-      start = bom->length;
-    } else {
-      decoder_.emplace(given_);
-    }
+    const auto bom = TextDecoder::DetectBom(bytes);
+    decoder_.emplace(bom ? bom->kind : given_);
+    if (bom) bytes.remove_prefix(bom->length);
   }
-  const std::size_t used = decoder_->Decode(std::string_view(raw_).substr(start), eof_, text_);
-  raw_.erase(0, start + used);
+  bytes.remove_prefix(decoder_->Decode(bytes, eof_, text_));
+  std::memmove(chunk_.get(), bytes.data(), bytes.size());
+  kept_ = bytes.size();
   return true;
 }
 

@@ -33,7 +33,8 @@ class CsvLineReader {
   std::unique_ptr<std::istream> stream_;
   TextDecoder::Kind given_;
   std::optional<TextDecoder> decoder_;  // chosen at the first chunk (mark or given)
-  std::string raw_;                     // bytes of an incomplete character, kept for the next chunk
+  std::unique_ptr<char[]> chunk_;       // raw bytes; starts with the kept_ bytes of an
+  std::size_t kept_ = 0;                // incomplete character from the last chunk
   std::string text_;                    // decoded text not yet handed out, from pos_
   std::size_t pos_ = 0;
   std::size_t scan_ = 0;  // text_ before this holds no terminator of the current line

@@ -2,9 +2,9 @@
 
 #include "platform/engine/GameObject.h"
 
-namespace gb::TransformExt {
+namespace gb {
 
-Transform* DeepFind(const Transform& trans, std::string_view child_name) {
+Transform* TransformExt::DeepFind(const Transform& trans, std::string_view child_name) {
   for (Transform* child : trans.Children()) {
     if (child->gameObject().Name() == child_name) return child;
     if (Transform* found = DeepFind(*child, child_name)) return found;
@@ -12,4 +12,4 @@ Transform* DeepFind(const Transform& trans, std::string_view child_name) {
   return nullptr;
 }
 
-}  // namespace gb::TransformExt
+}  // namespace gb

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "data/CacheManager.h"
 #include "data/CacheObject.h"
 #include "data/CoreDataManager.h"
@@ -55,7 +57,7 @@ class CachePoolTest : public ::testing::Test {
   }
   // Steps frames of 0.1 s until `seconds` of game time have passed.
   void Run(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 10.0f + 0.5f); ++i) client.Tick(0.1f);
+    for (long i = 0; i < std::lround(seconds * 10.0f); ++i) client.Tick(0.1f);
   }
 
   Client client;
@@ -96,6 +98,7 @@ TEST_F(CachePoolTest, MaxPoolSizeCapsIdleCopiesOnly) {
   for (int cap : {10, 0}) {
     CacheManager::Instance(scene()).maxPoolSize = cap;
     std::vector<GameObject*> in_use;
+    in_use.reserve(static_cast<std::size_t>(cap) + 1);
     for (int i = 0; i < cap + 1; ++i) in_use.push_back(Pop(kBullet));
     for (GameObject* copy : in_use) ASSERT_NE(copy, nullptr) << "copies in use are never capped";
     std::vector<Ref<GameObject>> refs(in_use.begin(), in_use.end());

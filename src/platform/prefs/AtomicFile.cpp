@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace gb::AtomicFile {
+namespace gb {
 namespace {
 
 std::string Failure(const char* what, const std::filesystem::path& path) {
@@ -25,7 +25,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool Write(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+bool AtomicFile::Write(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
   namespace fs = std::filesystem;
   error.clear();
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
@@ -61,4 +61,4 @@ bool Write(const std::filesystem::path& path, std::string_view bytes, std::strin
   return true;
 }
 
-}  // namespace gb::AtomicFile
+}  // namespace gb

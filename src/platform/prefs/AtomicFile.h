@@ -6,10 +6,14 @@
 #include <string>
 #include <string_view>
 
-namespace gb::AtomicFile {
+namespace gb {
 
-// Creates missing folders (owner-only). The file is readable by its owner only: it may
-// hold the device's login token. False with `error` set when any step fails.
-bool Write(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+struct AtomicFile {
+  AtomicFile() = delete;
 
-}  // namespace gb::AtomicFile
+  // Creates missing folders (owner-only). The file is readable by its owner only: it may
+  // hold the device's login token. False with `error` set when any step fails.
+  static bool Write(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+};
+
+}  // namespace gb

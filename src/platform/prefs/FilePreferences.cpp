@@ -60,7 +60,13 @@ fs::path FilePreferences::DefaultFolder() {
 
 FilePreferences::FilePreferences(fs::path folder) : folder_(std::move(folder)) { Load(); }
 
-FilePreferences::~FilePreferences() { Save(); }
+FilePreferences::~FilePreferences() {
+  try {
+    Save();
+  } catch (const std::exception& e) {
+    log::Warning("Preferences not saved: {}", e.what());
+  }
+}
 
 void FilePreferences::Load() {
   const auto bytes = ReadFile(StoreFile());
@@ -88,8 +94,8 @@ void FilePreferences::Load() {
 bool FilePreferences::Save() {
   if (!dirty_) return true;
   nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, value] : values_) {
-    std::visit([&](const auto& v) { doc[key] = v; }, value);
+  for (const auto& entry : values_) {
+    std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);
   }
   std::string error;
   if (!AtomicFile::Write(StoreFile(), doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
