@@ -73,9 +73,13 @@ void RoomServer::SendEncoded(PeerId peer, wire::Channel channel) {
 template <class M>
 void RoomServer::Broadcast(Room& room, const M& message, int except, wire::Channel channel) {
   if (!wire::Encode(message, buffer_)) return;
+  targets_.clear();
   for (const auto& [number, player] : room.Players()) {
-    if (number != except) SendEncoded(player.peer, channel);
+    if (number != except) targets_.push_back(player.peer);
   }
+  counters_.messagesOut += targets_.size();
+  counters_.bytesOut += targets_.size() * buffer_.size();
+  output_.SendToMany(targets_, channel, buffer_);
 }
 
 void RoomServer::Refuse(Peer& peer, Refusal reason, const char* kind) {

@@ -29,6 +29,9 @@ class ServerOutput {
  public:
   virtual ~ServerOutput() = default;
   virtual void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) = 0;
+  virtual void SendToMany(std::span<const PeerId> peers, wire::Channel channel, std::span<const std::uint8_t> packet) {
+    for (PeerId p : peers) Send(p, channel, packet);
+  }
   // Queued packets to the peer still leave first.
   virtual void Disconnect(PeerId peer) = 0;
 };
@@ -106,6 +109,7 @@ class RoomServer {
   std::uint64_t roomSerial_ = 0;
   std::uint64_t anonymousUsers_ = 0;
   std::vector<std::uint8_t> buffer_;
+  std::vector<PeerId> targets_;
 };
 
 }  // namespace gb::server

@@ -29,6 +29,11 @@ void ServerHost::Send(PeerId peer, wire::Channel channel, std::span<const std::u
   transport_->Send(peer, channel, packet);
 }
 
+void ServerHost::SendToMany(std::span<const PeerId> peers, wire::Channel channel,
+                            std::span<const std::uint8_t> packet) {
+  transport_->SendToMany(peers, channel, packet);
+}
+
 void ServerHost::Disconnect(PeerId peer) { transport_->Disconnect(peer); }
 
 }  // namespace gb::server

@@ -24,6 +24,7 @@ class ServerHost final : public ServerOutput {
   ServerTransport& Transport() { return *transport_; }
 
   void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) override;
+  void SendToMany(std::span<const PeerId> peers, wire::Channel channel, std::span<const std::uint8_t> packet) override;
   void Disconnect(PeerId peer) override;
 
  private:

@@ -7,6 +7,9 @@
 namespace gb {
 namespace {
 constexpr std::size_t kChannels = 2;
+// A poll hands over at most about this many events, so the core's work and the socket
+// work alternate under load.
+constexpr std::size_t kMaxEventsPerPoll = 4096;
 
 PeerId IdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data)); }
 }  // namespace
@@ -42,9 +45,18 @@ std::uint16_t EnetServerTransport::Port() const { return enet_ == nullptr ? 0 : 
 void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms) {
   if (enet_ == nullptr) return;
   ENetEvent event;
-  int wait = timeout_ms;
-  while (enet_host_service(enet_, &event, static_cast<enet_uint32>(wait)) > 0) {
-    wait = 0;
+  // One service call does the socket work (it sends for every peer); the events it
+  // queued are then taken without another pass over the peers.
+  int got = enet_host_service(enet_, &event, static_cast<enet_uint32>(timeout_ms));
+  while (got > 0) {
+    Take(event, out);
+    got = enet_host_check_events(enet_, &event);
+    if (got == 0 && out.size() < kMaxEventsPerPoll) got = enet_host_service(enet_, &event, 0);
+  }
+}
+
+void EnetServerTransport::Take(ENetEvent& event, std::vector<TransportEvent>& out) {
+  {
     TransportEvent e;
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
@@ -79,6 +91,18 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms)
       case ENET_EVENT_TYPE_NONE: break;
     }
   }
+}
+
+void EnetServerTransport::SendToMany(std::span<const PeerId> peers, wire::Channel channel,
+                                     std::span<const std::uint8_t> packet) {
+  const bool reliable = channel == wire::Channel::Reliable;
+  // ENet counts references: one copy of the bytes serves every peer.
+  ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+  for (PeerId id : peers) {
+    auto it = peers_.find(id);
+    if (it != peers_.end()) enet_peer_send(it->second, static_cast<enet_uint8>(channel), p);
+  }
+  if (p->referenceCount == 0) enet_packet_destroy(p);
 }
 
 void EnetServerTransport::Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) {

@@ -10,6 +10,7 @@
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetEvent;
 
 namespace gb {
 
@@ -24,12 +25,14 @@ class EnetServerTransport final : public ServerTransport {
 
   void Poll(std::vector<TransportEvent>& out, int timeout_ms) override;
   void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) override;
+  void SendToMany(std::span<const PeerId> peers, wire::Channel channel, std::span<const std::uint8_t> packet) override;
   void Flush() override;
   void Disconnect(PeerId peer) override;
   // Disconnects every peer and waits up to timeout_ms for them to acknowledge.
   void DisconnectAll(int timeout_ms);
 
  private:
+  void Take(_ENetEvent& event, std::vector<TransportEvent>& out);
   EnetLibrary library_;
   _ENetHost* enet_ = nullptr;
   PeerId nextPeer_ = 1;

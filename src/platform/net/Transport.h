@@ -41,6 +41,10 @@ class ServerTransport {
   // Waits at most timeout_ms for the first event (0: only what is there).
   virtual void Poll(std::vector<TransportEvent>& out, int timeout_ms) = 0;
   virtual void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) = 0;
+  // One packet to several peers (a relay to a room); transports may share one copy.
+  virtual void SendToMany(std::span<const PeerId> peers, wire::Channel channel, std::span<const std::uint8_t> packet) {
+    for (PeerId p : peers) Send(p, channel, packet);
+  }
   virtual void Flush() = 0;
   // Packets already queued for the peer still leave first.
   virtual void Disconnect(PeerId peer) = 0;

@@ -1,0 +1,385 @@
+// Room service figures:
+//   BM_RelayStream       server-core cost of relaying one state-stream message in a room of
+//                        20 (decode, checks, encode, 19 sends), no transport;
+//   BM_RoomsUnderLoad    100 rooms x 20 clients streaming a character's state at 20 Hz over
+//                        ENet on loopback: the server on one thread, the clients on ten;
+//                        p50/p99 of the relay latency (client send to other client receive),
+//                        server busy share, bytes per client per second;
+//   BM_AuthNewAccounts / BM_AuthKnownTokens   logins per second against SQLite (WAL, file).
+#include <benchmark/benchmark.h>
+#include <enet/enet.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/Log.h"
+#include "platform/net/EnetLibrary.h"
+#include "platform/net/EnetServerTransport.h"
+#include "platform/net/wire/Codec.h"
+#include "server/AccountService.h"
+#include "server/RoomServer.h"
+#include "server/ServerHost.h"
+
+namespace gb {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A character's stream: transform (position, rotation, velocity, turn) and the actor's
+// slot, rolling and immortal flags; the last value is the send time for the latency figure.
+NetValues CharacterStream(std::int32_t stamp_us) {
+  return {Vec3(1, 0, 2), Quat(1, 0, 0, 0), Vec3(0.5f, 0, 0), 0.0f, std::int32_t{1}, false, false, stamp_us};
+}
+
+class CountingOutput final : public server::ServerOutput {
+ public:
+  void Send(PeerId, wire::Channel, std::span<const std::uint8_t> packet) override { bytes += packet.size(); }
+  void Disconnect(PeerId) override {}
+  std::uint64_t bytes = 0;
+};
+
+template <class M>
+std::vector<std::uint8_t> Bytes(const M& m) {
+  std::vector<std::uint8_t> out;
+  wire::Encode(m, out);
+  return out;
+}
+
+void BM_RelayStream(benchmark::State& state) {
+  log::SetPrinting(false);
+  CountingOutput out;
+  server::ServerConfig config;
+  config.messagesPerSecond = 1e12;
+  config.messageBurst = 1e12;
+  server::RoomServer core(config, nullptr, out);
+  const int players = 20;
+  for (PeerId p = 1; p <= players; ++p) {
+    core.OnConnect(p, 0);
+    core.OnPacket(p, Bytes(wire::Hello{"1.10", "p", 0, {}}), 0);
+    if (p == 1) {
+      core.OnPacket(p, Bytes(wire::CreateRoom{"r", 20, true, true, {}, {}, {}}), 0);
+    } else {
+      core.OnPacket(p, Bytes(wire::JoinRoom{"r"}), 0);
+    }
+  }
+  const std::uint32_t view = (1u << 20) | 1;
+  core.OnPacket(1, Bytes(wire::Instantiate{0, 0, view, 1, false, 0, "Players/Player", Vec3(0), Quat(1, 0, 0, 0), {}}), 0);
+  wire::Streams s{0, 0, 0, {{view, CharacterStream(0)}}};
+  std::uint64_t n = 0;
+  out.bytes = 0;
+  for (auto _ : state) {
+    s.sequence = static_cast<std::uint32_t>(++n);
+    const auto packet = Bytes(s);
+    core.OnPacket(1, packet, 0);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(n));
+  state.counters["bytes_in_per_msg"] = static_cast<double>(Bytes(s).size());
+  state.counters["bytes_out_per_msg"] = static_cast<double>(out.bytes) / static_cast<double>(n);
+  log::SetPrinting(true);
+}
+BENCHMARK(BM_RelayStream);
+
+// ---------------------------------------------------------------- load over ENet
+
+struct Histogram {
+  // 10 µs buckets up to 200 ms.
+  std::array<std::uint64_t, 20000> buckets{};
+  std::uint64_t count = 0;
+  void Add(std::int64_t us) {
+    const std::int64_t b = std::clamp<std::int64_t>(us / 10, 0, static_cast<std::int64_t>(buckets.size() - 1));
+    ++buckets[static_cast<std::size_t>(b)];
+    ++count;
+  }
+  void Merge(const Histogram& o) {
+    for (std::size_t i = 0; i < buckets.size(); ++i) buckets[i] += o.buckets[i];
+    count += o.count;
+  }
+  double PercentileMs(double p) const {
+    const auto target = static_cast<std::uint64_t>(p * static_cast<double>(count));
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i < buckets.size(); ++i) {
+      seen += buckets[i];
+      if (seen > target) return (static_cast<double>(i) + 0.5) * 0.01;
+    }
+    return 200.0;
+  }
+};
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+std::int32_t MicrosSince(Clock::time_point start) {
+  return static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+}
+
+// One load thread: its own ENet host with the clients of its rooms.
+class LoadGroup {
+ public:
+  LoadGroup(int first_room, int rooms, int per_room, std::uint16_t port, Clock::time_point start)
+      : start_(start) {
+    host_ = enet_host_create(nullptr, static_cast<std::size_t>(rooms * per_room), 2, 0, 0);
+    ENetAddress a{};
+    enet_address_set_host_ip(&a, "127.0.0.1");
+    a.port = port;
+    for (int r = 0; r < rooms; ++r) {
+      for (int i = 0; i < per_room; ++i) {
+        Bot b;
+        b.room = "load-" + std::to_string(first_room + r);
+        b.creator = i == 0;
+        b.peer = enet_host_connect(host_, &a, 2, 0);
+        b.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(bots_.size()));
+        bots_.push_back(b);
+      }
+    }
+  }
+  ~LoadGroup() { enet_host_destroy(host_); }
+
+  // Connects, logs in and seats every client; false on time-out.
+  bool Setup() {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+      Service();
+      bool all = true;
+      for (std::size_t i = 0; i < bots_.size(); ++i) {
+        Bot& b = bots_[i];
+        if (b.stage == Stage::Connected) {
+          Send(b, wire::Hello{"1.10", "bot", 0, {}});
+          b.stage = Stage::LoggingIn;
+        } else if (b.stage == Stage::LoggedIn) {
+          // The creator goes first; the others join its room once it exists.
+          if (b.creator) {
+            Send(b, wire::CreateRoom{b.room, 20, true, true, {}, {}, {}});
+            b.stage = Stage::Joining;
+          } else if (bots_[i - static_cast<std::size_t>(Index(b))].stage == Stage::InRoom) {
+            Send(b, wire::JoinRoom{b.room});
+            b.stage = Stage::Joining;
+          }
+        } else if (b.stage == Stage::Joined) {
+          b.view = (static_cast<std::uint32_t>(b.number) << 20) | 1;
+          Send(b, wire::Instantiate{0, 0, b.view, b.number, false, 0, "Players/Player", Vec3(0), Quat(1, 0, 0, 0), {}});
+          b.stage = Stage::InRoom;
+        }
+        all = all && b.stage == Stage::InRoom;
+      }
+      enet_host_flush(host_);
+      if (all) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  // Streams at `rate` Hz per client until `stop`; records latencies once `measuring`.
+  void Run(double rate, const std::atomic<bool>& stop, const std::atomic<bool>& measuring) {
+    const double interval = 1.0 / rate;
+    const auto begin = Clock::now();
+    for (std::size_t i = 0; i < bots_.size(); ++i) {
+      bots_[i].next = begin + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(interval * static_cast<double>(i) /
+                                                                static_cast<double>(bots_.size())));
+    }
+    measuring_ = &measuring;
+    while (!stop.load()) {
+      const auto now = Clock::now();
+      for (Bot& b : bots_) {
+        if (now < b.next) continue;
+        b.next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+        wire::Streams s{0, 0, ++b.sequence, {{b.view, CharacterStream(MicrosSince(start_))}}};
+        Send(b, s, wire::Channel::Unreliable);
+      }
+      enet_host_flush(host_);
+      Service();
+    }
+  }
+  Histogram latency;
+
+ private:
+  enum class Stage { Connecting, Connected, LoggingIn, LoggedIn, Joining, Joined, InRoom };
+  struct Bot {
+    ENetPeer* peer = nullptr;
+    std::string room;
+    bool creator = false;
+    Stage stage = Stage::Connecting;
+    int number = 0;
+    std::uint32_t view = 0;
+    std::uint32_t sequence = 0;
+    Clock::time_point next;
+  };
+  int Index(const Bot& b) const { return static_cast<int>(&b - bots_.data()) % 20; }
+
+  template <class M>
+  void Send(Bot& b, const M& m, wire::Channel channel = wire::Channel::Reliable) {
+    wire::Encode(m, buffer_);
+    ENetPacket* p = enet_packet_create(buffer_.data(), buffer_.size(),
+                                       channel == wire::Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    enet_peer_send(b.peer, static_cast<enet_uint8>(channel), p);
+  }
+
+  void Service() {
+    ENetEvent e;
+    int got = enet_host_service(host_, &e, 0);
+    for (; got > 0; got = NextEvent(e)) {
+      Bot& b = bots_[reinterpret_cast<std::uintptr_t>(e.peer->data)];
+      if (e.type == ENET_EVENT_TYPE_CONNECT) {
+        b.stage = Stage::Connected;
+      } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+        Handle(b, std::span<const std::uint8_t>(e.packet->data, e.packet->dataLength));
+        enet_packet_destroy(e.packet);
+      }
+    }
+  }
+  // Queued events first; the socket again only when they are taken.
+  int NextEvent(ENetEvent& e) {
+    const int got = enet_host_check_events(host_, &e);
+    return got != 0 ? got : enet_host_service(host_, &e, 0);
+  }
+  void Handle(Bot& b, std::span<const std::uint8_t> bytes) {
+    // Streams are the bulk: read the send time straight from the packet's tail (an int
+    // value's tag and 4 bytes) before paying for a full decode of anything else.
+    if (bytes.size() > 9 && bytes[3] == static_cast<std::uint8_t>(wire::Kind::Streams)) {
+      if (measuring_ != nullptr && measuring_->load()) {
+        std::int32_t stamp = 0;
+        std::memcpy(&stamp, bytes.data() + bytes.size() - 4, 4);
+        latency.Add(MicrosSince(start_) - stamp);
+      }
+      return;
+    }
+    wire::Decoded d = wire::Decode(bytes);
+    if (std::holds_alternative<wire::AuthOk>(d.message)) b.stage = Stage::LoggedIn;
+    if (auto* j = std::get_if<wire::Joined>(&d.message)) {
+      b.number = j->localNumber;
+      b.stage = Stage::Joined;
+    }
+  }
+
+  EnetLibrary library_;
+  ENetHost* host_ = nullptr;
+  std::vector<Bot> bots_;
+  std::vector<std::uint8_t> buffer_;
+  Clock::time_point start_;
+  const std::atomic<bool>* measuring_ = nullptr;
+};
+
+void BM_RoomsUnderLoad(benchmark::State& state) {
+  log::SetPrinting(false);
+  const int rooms = static_cast<int>(state.range(0));
+  const int perRoom = 20;
+  const int groups = rooms >= 10 ? 10 : 1;
+  const double seconds = 5.0;
+  for (auto _ : state) {
+    auto transport = std::make_unique<EnetServerTransport>();
+    server::ServerConfig config;
+    if (!transport->Bind("127.0.0.1", 0, static_cast<std::size_t>(rooms * perRoom + 16), 64 * 1024)) {
+      state.SkipWithError("bind failed");
+      return;
+    }
+    const std::uint16_t port = transport->Port();
+    server::ServerHost host(std::move(transport), config, nullptr);
+    std::atomic<bool> stopServer{false};
+    std::atomic<double> busy{0.0};
+    std::atomic<bool> measuring{false};
+    const auto start = Clock::now();
+    // The server thread's CPU time over the measured window: its share of one core.
+    std::thread serverThread([&] {
+      double cpuAtStart = -1.0;
+      while (!stopServer.load()) {
+        host.Pump(std::chrono::duration<double>(Clock::now() - start).count(), 1);
+        if (measuring.load() && cpuAtStart < 0) cpuAtStart = ThreadCpuSeconds();
+        if (!measuring.load() && cpuAtStart >= 0 && busy.load() == 0.0) busy.store(ThreadCpuSeconds() - cpuAtStart);
+      }
+    });
+    std::vector<std::unique_ptr<LoadGroup>> load;
+    for (int g = 0; g < groups; ++g) {
+      load.push_back(std::make_unique<LoadGroup>(g * rooms / groups, rooms / groups, perRoom, port, start));
+    }
+    std::atomic<bool> ready{true};
+    std::vector<std::thread> threads;
+    std::atomic<bool> stopLoad{false};
+    for (auto& l : load) {
+      threads.emplace_back([&, group = l.get()] {
+        if (!group->Setup()) ready.store(false);
+        group->Run(20.0, stopLoad, measuring);
+      });
+    }
+    // Warm up, then measure.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const auto before = host.Core().Counters();
+    measuring.store(true);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    measuring.store(false);
+    const auto after = host.Core().Counters();
+    stopLoad.store(true);
+    for (auto& t : threads) t.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stopServer.store(true);
+    serverThread.join();
+    if (!ready.load()) {
+      state.SkipWithError("clients could not be seated");
+      return;
+    }
+    Histogram all;
+    for (auto& l : load) all.Merge(l->latency);
+    const double clients = rooms * perRoom;
+    state.counters["p50_ms"] = all.PercentileMs(0.50);
+    state.counters["p99_ms"] = all.PercentileMs(0.99);
+    state.counters["server_cpu_share"] = busy.load() / seconds;
+    state.counters["msgs_in_per_s"] = static_cast<double>(after.messagesIn - before.messagesIn) / seconds;
+    state.counters["msgs_out_per_s"] = static_cast<double>(after.messagesOut - before.messagesOut) / seconds;
+    state.counters["bytes_down_per_client_s"] = static_cast<double>(after.bytesOut - before.bytesOut) / seconds / clients;
+    state.counters["bytes_up_per_client_s"] = static_cast<double>(after.bytesIn - before.bytesIn) / seconds / clients;
+    state.counters["received"] = static_cast<double>(all.count);
+  }
+  log::SetPrinting(true);
+}
+BENCHMARK(BM_RoomsUnderLoad)->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// ---------------------------------------------------------------- logins
+
+std::string TempDb(const char* name) {
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(path + s);
+  return path;
+}
+
+server::AccountService::Params Login(const std::string& token) {
+  return {{"user", "Bench"}, {"pass", token}, {"version", "1.10"}, {"platform", "Linux"}, {"mode", "0"}};
+}
+
+void BM_AuthNewAccounts(benchmark::State& state) {
+  log::SetPrinting(false);
+  const std::string path = TempDb("gb_bench_auth_new.db");
+  auto accounts = server::AccountService::Open(path, "1.10");
+  std::uint64_t n = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(accounts->Authenticate(Login("new-" + std::to_string(++n))));
+  state.SetItemsProcessed(static_cast<std::int64_t>(n));
+  log::SetPrinting(true);
+}
+BENCHMARK(BM_AuthNewAccounts);
+
+void BM_AuthKnownTokens(benchmark::State& state) {
+  log::SetPrinting(false);
+  const std::string path = TempDb("gb_bench_auth_known.db");
+  auto accounts = server::AccountService::Open(path, "1.10");
+  for (int i = 0; i < 10000; ++i) accounts->Authenticate(Login("known-" + std::to_string(i)));
+  std::uint64_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(accounts->Authenticate(Login("known-" + std::to_string(n % 10000))));
+    ++n;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(n));
+  log::SetPrinting(true);
+}
+BENCHMARK(BM_AuthKnownTokens);
+
+}  // namespace
+}  // namespace gb
