@@ -1,19 +1,22 @@
 #pragma once
 // Game-wide constants. Changing Version separates this build from every older client:
 // rooms filter on it and the account service refuses other versions.
-namespace gb::ConstData {
+namespace gb {
 
-inline constexpr const char* Version = "1.10";
-inline constexpr int MaxPlayer = 20;
-inline constexpr int MaxGuns = 3;
-inline constexpr float RoomDangerInterval = 1.0f;
-inline constexpr float RoomDangerDamage = 1.0f;
-inline constexpr float FirstAidHealPoint = 50.0f;
-inline constexpr int FirstAidMaxCount = 10;
-inline constexpr float FirstAidCoolDown = 5.0f;
-inline constexpr float MobDropItemChance = 0.3f;
-inline constexpr int SteamAppID = 0;  // no store release yet
-inline constexpr const char* GameRoomPluginName = "GameRoomPluginV1";
-inline constexpr const char* PlayerRoomPluginName = "PlayerRoomPluginV1";
+// A holder, not a namespace: the constants are named ConstData::Version everywhere.
+struct ConstData {
+  static constexpr const char* Version = "1.10";
+  static constexpr int MaxPlayer = 20;
+  static constexpr int MaxGuns = 3;
+  static constexpr float RoomDangerInterval = 1.0f;
+  static constexpr float RoomDangerDamage = 1.0f;
+  static constexpr float FirstAidHealPoint = 50.0f;
+  static constexpr int FirstAidMaxCount = 10;
+  static constexpr float FirstAidCoolDown = 5.0f;
+  static constexpr float MobDropItemChance = 0.3f;
+  static constexpr int SteamAppID = 0;  // no store release yet
+  static constexpr const char* GameRoomPluginName = "GameRoomPluginV1";
+  static constexpr const char* PlayerRoomPluginName = "PlayerRoomPluginV1";
+};
 
-}  // namespace gb::ConstData
+}  // namespace gb
