@@ -42,8 +42,8 @@ void BuildResultPanel(Scene& scene, GameObject& root, GameUI& ui) {
   result->killNumText = AddLabel(scene, "KillNum", *panel, Vec2(0.0f, 30.0f), Vec2(200.0f, 40.0f));
   result->rewardExpText = AddLabel(scene, "RewardExp", *panel, Vec2(-120.0f, -30.0f), Vec2(200.0f, 40.0f));
   result->rewardGoldText = AddLabel(scene, "RewardGold", *panel, Vec2(120.0f, -30.0f), Vec2(200.0f, 40.0f));
-  GameObject* button = Element(scene, "NextMatchButton", *panel, Vec2(0.5f), Vec2(0.0f, -140.0f),
-                               Vec2(240.0f, 64.0f));
+  GameObject* button =
+      Element(scene, "NextMatchButton", *panel, Vec2(0.5f), Vec2(0.0f, -140.0f), Vec2(240.0f, 64.0f));
   auto* next = button->AddComponent<Button>();
   AddLabel(scene, "Text", *button, Vec2(0.0f), Vec2(240.0f, 64.0f))->SetText("Next Match");
   result->nextMatchButton = next;
@@ -64,20 +64,20 @@ GameUI* GameHudBuilder::Build(Scene& scene) {
   root->AddComponent<RectTransform>()->Stretch();
   auto* ui = root->AddComponent<GameUI>();
 
-  GameObject* banner = Element(scene, "InfoBannerPanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -140.0f),
-                               Vec2(720.0f, 64.0f));
+  GameObject* banner =
+      Element(scene, "InfoBannerPanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -140.0f), Vec2(720.0f, 64.0f));
   banner->AddComponent<Panel>();
   ui->infoBannerPanel = banner;
   ui->infoBannerText = AddLabel(scene, "Text", *banner, Vec2(0.0f), Vec2(700.0f, 56.0f), 30.0f);
 
-  GameObject* message = Element(scene, "MessagePanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -210.0f),
-                                Vec2(640.0f, 44.0f));
+  GameObject* message =
+      Element(scene, "MessagePanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -210.0f), Vec2(640.0f, 44.0f));
   message->AddComponent<Panel>();
   ui->messagePanel = message;
   ui->messageText = AddLabel(scene, "Text", *message, Vec2(0.0f), Vec2(620.0f, 40.0f));
 
-  GameObject* top = Element(scene, "TopPanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f),
-                            Vec2(360.0f, 56.0f));
+  GameObject* top =
+      Element(scene, "TopPanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f), Vec2(360.0f, 56.0f));
   top->AddComponent<Panel>();
   auto* counts = top->AddComponent<GameUITopPanel>();
   counts->killCountText = AddLabel(scene, "KillCount", *top, Vec2(-90.0f, 0.0f), Vec2(160.0f, 48.0f));

@@ -60,7 +60,8 @@ void GameRoomLogic::PlayerLeave(Actor* actor) {
 }
 
 void GameRoomLogic::SetPlayerDied(int player_id) {
-  if (const std::optional<int> index = RosterIndex(player_id)) diedPlayers[static_cast<std::size_t>(*index)] = true;
+  if (const std::optional<int> index = RosterIndex(player_id))
+    diedPlayers[static_cast<std::size_t>(*index)] = true;
 }
 
 void GameRoomLogic::RefreshDiedList() {

@@ -14,8 +14,8 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Layers.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "support/RoomFixture.h"
 
 namespace gb::test {
@@ -47,7 +47,9 @@ class ActorRoomTest : public ::testing::Test {
     });
     for (Client* c : {&a, &b, &c}) {
       EXPECT_TRUE(room.ConnectAndJoin(*c));
-      Actor::Events(*c).DieEventDelegate.Add([this, c](int killer, int dead) { deaths.push_back({c, killer, dead}); });
+      Actor::Events(*c).DieEventDelegate.Add([this, c](int killer, int dead) {
+        deaths.push_back({c, killer, dead});
+      });
     }
     room.Net(a).LoadLevel("Arena");
     EXPECT_TRUE(room.StepUntil([&] { return b.scene().Name() == "Arena" && c.scene().Name() == "Arena"; }));
@@ -182,7 +184,8 @@ TEST_F(ActorRoomTest, LateJoinerSeesFullHitPointsButTheSkin) {
   Actor* seen = On(dan, b);
   EXPECT_FLOAT_EQ(seen->hp, 100.0f) << "hit points are neither streamed nor kept";
   EXPECT_EQ(seen->SkinId(), 5) << "the skin change is kept for later joiners";
-  EXPECT_EQ(seen->playerRenderer->sharedMaterial(), dan.Get<MaterialLibrary>().Load("PlayerSkins/PlayerSkin05"));
+  EXPECT_EQ(seen->playerRenderer->sharedMaterial(),
+            dan.Get<MaterialLibrary>().Load("PlayerSkins/PlayerSkin05"));
   EXPECT_EQ(On(dan, a)->SkinId(), 1) << "from the creation data";
 }
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "match/GameRoomLogic.h"
-#include "platform/engine/GameObject.h"
 #include "match/RingMesh.h"
 #include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
+#include "platform/engine/GameObject.h"
 #include "platform/net/NetClient.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -53,7 +53,8 @@ TEST_F(DangerZoneRoomTest, MasterWarnsAndPoisonsRoomsOnSchedule) {
   GameRoomLogic* ann = m.Logic(m.C(0));
   EXPECT_FLOAT_EQ(ann->roomDangerCenter.x, 0.0f);
   const std::vector<float> distances{50.0f, 0.0f, 120.0f};
-  for (int id = 1; id <= 3; ++id) EXPECT_FLOAT_EQ(m.Tile(m.C(1), id)->distanceToDangerCenter, distances[id - 1]);
+  for (int id = 1; id <= 3; ++id)
+    EXPECT_FLOAT_EQ(m.Tile(m.C(1), id)->distanceToDangerCenter, distances[id - 1]);
   RunTo(0.2);
   ExpectRoom(3, State::Danger, "at once: beyond the start radius");
   EXPECT_EQ(m.Tile(m.C(1), 3)->DangerOn(), true);

@@ -89,7 +89,9 @@ namespace {
 // Records the die events one client raises.
 struct DeathLog {
   explicit DeathLog(Client& c) : client(c) {
-    handle = Actor::Events(c).DieEventDelegate.Add([this](int killer, int dead) { deaths.push_back({killer, dead}); });
+    handle = Actor::Events(c).DieEventDelegate.Add([this](int killer, int dead) {
+      deaths.push_back({killer, dead});
+    });
   }
   ~DeathLog() { Actor::Events(client).DieEventDelegate.Remove(handle); }
   struct Death {
@@ -213,10 +215,9 @@ TEST(MatchRosterTest, KillerAndVictimNames) {
       {-2, ben, "(VOID) killed Ben"},        // fell below the level
       {-3, ben, "(VOID) killed Ben"},        // removed by the controller
       {-1000, ben, "(Monster) killed Ben"},  // monster ids are -1000 and below
-      {-1234, ben, "(Monster) killed Ben"},
-      {-999, ben, "(VOID) killed Ben"},
-      {77, ben, "(VOID) killed Ben"},      // not in the room
-      {ben, 77, "Ben killed (Noname)"},    // the victim has left
+      {-1234, ben, "(Monster) killed Ben"}, {-999, ben, "(VOID) killed Ben"},
+      {77, ben, "(VOID) killed Ben"},    // not in the room
+      {ben, 77, "Ben killed (Noname)"},  // the victim has left
   };
   for (const Case& c : cases) {
     logic->PlayerKilled(c.killer, c.dead);

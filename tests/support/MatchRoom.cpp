@@ -87,7 +87,8 @@ void MatchRoom::SetUp(Client& client, GameRoomLogic& logic) {
   if (configure) configure(logic);
   setUpTime[client.Name()] = room.Network().Now();
   Scene& scene = logic.scene();
-  if (logic.gameUI) logic.gameUI->HidePanel(GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::ResultPanel);
+  if (logic.gameUI)
+    logic.gameUI->HidePanel(GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::ResultPanel);
   std::vector<RoomTile*> tiles;
   if (level.seed) {
     LevelGenerator& dungeon = *logic.dungeon;
@@ -142,9 +143,12 @@ Actor* MatchRoom::MakeCharacter(Client& client) {
   // One skin per player, so a test can tell whose skin a copy shows.
   const int skin = 1 + (Number(client) % PlayerPrefab::kSkinCount);
   const std::vector<Vec3>& spawns = logic->playerSpawnPoints;
-  const Vec3 at = spawns.empty() ? Vec3(0.0f)
-                                 : spawns[static_cast<std::size_t>(client.random().Range(0, static_cast<int>(spawns.size())))];
-  GameObject* object = Net(client).Instantiate(PlayerPrefab::kPath, at, kIdentityRotation, 0, NetValues{skin});
+  const Vec3 at =
+      spawns.empty()
+          ? Vec3(0.0f)
+          : spawns[static_cast<std::size_t>(client.random().Range(0, static_cast<int>(spawns.size())))];
+  GameObject* object =
+      Net(client).Instantiate(PlayerPrefab::kPath, at, kIdentityRotation, 0, NetValues{skin});
   Actor* actor = object != nullptr ? object->GetComponent<Actor>() : nullptr;
   logic->localPlayer = Ref<Actor>(actor);
   return actor;
