@@ -45,6 +45,15 @@ class DangerZoneRoomTest : public ::testing::Test {
     }
   }
 
+  // Ten times the default pace, for the tests that are not about the default schedule:
+  // the same start radius (50 + 15 x 3 = 95), rooms warned 2 s before their danger.
+  void QuickZone() {
+    m.configure = [](GameRoomLogic& logic) {
+      logic.roomDangerRadiusDecreaseSpeed = 15.0f;
+      logic.roomDangerRadiusStartDelay = 3.0f;
+    };
+  }
+
   MatchRoom m{{"Ann", "Ben", "Cid"}, DangerLevel()};
 };
 
@@ -91,8 +100,9 @@ TEST_F(DangerZoneRoomTest, RoomBeyondTheRadiusGetsNoWarningFirst) {
 }
 
 TEST_F(DangerZoneRoomTest, LateClientMissesEarlierCallsAndDrawsItsOwnRing) {
+  QuickZone();
   m.Start();
-  RunTo(35.0);
+  RunTo(3.5);  // room 1 is dangerous since 3 s
   Client& dan = m.room.AddClient("Dan");
   m.holdBack.insert("Dan");
   m.Net(dan).joinedRoom.Add([&] { GameRoomLogic::AddPlayersAtPrepare(dan); });
@@ -103,21 +113,22 @@ TEST_F(DangerZoneRoomTest, LateClientMissesEarlierCallsAndDrawsItsOwnRing) {
   EXPECT_EQ(m.Tile(dan, 1)->State(), State::Normal);
   EXPECT_EQ(m.Tile(dan, 3)->State(), State::Normal);
   EXPECT_EQ(m.Tile(m.C(1), 1)->State(), State::Danger);
-  RunTo(43.45);
+  RunTo(4.45);
   EXPECT_EQ(m.Tile(dan, 2)->State(), State::PreDanger) << "later calls reach him";
   // Each client shrinks its own radius from its own set-up.
   const double offset = m.setUpTime.at("Dan") - m.setUpTime.at("Ann");
   const float annRing = m.Logic(m.C(0))->dangerCircle->Radius();
   const float danRing = m.Logic(dan)->dangerCircle->Radius();
-  EXPECT_NEAR(danRing - annRing, 1.5 * offset, 0.1);
+  EXPECT_NEAR(danRing - annRing, 15.0 * offset, 0.1);
   EXPECT_EQ(m.Tile(dan, 2)->distanceToDangerCenter, 0.0f);
 }
 
 TEST_F(DangerZoneRoomTest, RingFollowsTheRadiusAndHidesBelowZero) {
+  QuickZone();
   m.Start();
   ShapeCircle* ring = m.Logic(m.C(1))->dangerCircle.get();
   auto* renderer = ring->gameObject().GetComponent<MeshRenderer>();
-  for (double t : {1.0, 40.0, 60.0}) {
+  for (double t : {0.1, 4.0, 6.0}) {
     RunTo(t);
     const float r = ring->Radius();
     EXPECT_FLOAT_EQ(r, m.Logic(m.C(1))->roomDangerRadius);
@@ -125,7 +136,7 @@ TEST_F(DangerZoneRoomTest, RingFollowsTheRadiusAndHidesBelowZero) {
     EXPECT_EQ(static_cast<int>(ring->RingMeshData()->VertexCount()), RingMesh::VertexCountFor(r)) << t;
     EXPECT_EQ(ring->RingMeshData()->Triangles().size(), 3 * ring->RingMeshData()->VertexCount());
   }
-  RunTo(66.0);
+  RunTo(6.6);
   EXPECT_LT(ring->Radius(), 0.0f);
   EXPECT_FALSE(renderer->Enabled());
   EXPECT_EQ(ring->RingMeshData()->VertexCount(), 8u) << "left as it was at the last radius above 0";

@@ -110,7 +110,7 @@ TEST(MatchRosterTest, PlayerWhoNeverLoadsIsCountedOutAndRemovedWhenItAppears) {
   Client& ann = m.C(0);
   Client& ben = m.C(1);
   Client& cid = m.C(2);
-  m.room.StepFor(29.0f);
+  m.room.StepFor(29.0f, 0.05f);
   for (Client* c : {&ann, &ben}) {
     EXPECT_TRUE(m.Logic(*c)->CheckPlayerAlive(m.Number(cid))) << "still waited for on " << c->Name();
   }
@@ -144,7 +144,7 @@ TEST(MatchRosterTest, ClientThatArrivesAfterTheCountOutStillGetsIt) {
   MatchRoom m({"Ann", "Ben", "Cid"});
   m.Start();
   Client& ann = m.C(0);
-  m.room.StepFor(30.5f);
+  m.room.StepFor(30.5f, 0.05f);
   // Dan comes into the room after the wait ended; he was never in the roster.
   Client& dan = m.room.AddClient("Dan");
   // His own snapshot, taken as he joins and before the room's scene loads, holds everyone.
@@ -172,7 +172,7 @@ TEST(MatchRosterTest, MasterLeavingDuringTheWaitHandsOnTheStreamedWholeSeconds) 
   Client& ann = m.C(0);
   Client& ben = m.C(1);
   Client& cid = m.C(2);
-  m.room.StepFor(10.3f);
+  m.room.StepFor(10.3f, 0.05f);
   const float annTimer = m.Logic(ann)->waitForJoinTimer;
   const float benTimer = m.Logic(ben)->waitForJoinTimer;
   EXPECT_EQ(benTimer, std::ceil(benTimer)) << "the others hold whole seconds";
@@ -188,7 +188,7 @@ TEST(MatchRosterTest, MasterLeavingDuringTheWaitHandsOnTheStreamedWholeSeconds) 
   // (He has counted down for a frame since he took over.)
   const float handedOver = m.Logic(ben)->waitForJoinTimer;
   EXPECT_NEAR(handedOver, std::round(handedOver), 0.05f);
-  m.room.StepFor(std::round(handedOver) - 0.5f);
+  m.room.StepFor(std::round(handedOver) - 0.5f, 0.05f);
   EXPECT_TRUE(m.Logic(ben)->CheckPlayerAlive(m.Number(m.C(3))));
   m.room.StepFor(1.0f);
   EXPECT_FALSE(m.Logic(ben)->CheckPlayerAlive(m.Number(m.C(3))));
@@ -263,7 +263,7 @@ TEST(MatchRosterTest, LonePlayerWinsAtTheEndOfTheWait) {
   Client& ann = m.C(0);
   m.room.StepFor(1.0f);
   EXPECT_FALSE(m.ResultShown(ann)) << "the create event's recount came before the character was handed over";
-  m.room.StepFor(29.5f);
+  m.room.StepFor(29.5f, 0.05f);
   EXPECT_TRUE(m.ResultShown(ann));
   EXPECT_EQ(m.ResultRank(ann), "1");
   EXPECT_EQ(m.ResultTotal(ann), "1");
