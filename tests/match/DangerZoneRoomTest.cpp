@@ -97,6 +97,12 @@ TEST_F(DangerZoneRoomTest, RoomBeyondTheRadiusGetsNoWarningFirst) {
   for (const auto& gas : far_on_ben->dangerEffects) EXPECT_TRUE(gas->ActiveSelf());
   RoomTile* near_on_ben = m.Tile(m.C(1), 2);
   for (const auto& gas : near_on_ben->dangerEffects) EXPECT_FALSE(gas->ActiveSelf());
+  // A call for a room this client's level does not have changes nothing.
+  EXPECT_EQ(m.Tile(m.C(1), 99), nullptr);
+  m.Logic(m.C(1))->RPCDangerRoom(99, false);
+  m.Logic(m.C(1))->RPCDangerRoom(0, true);
+  EXPECT_EQ(near_on_ben->State(), State::Normal);
+  EXPECT_EQ(m.Tile(m.C(1), 1)->State(), State::Normal);
 }
 
 TEST_F(DangerZoneRoomTest, LateClientMissesEarlierCallsAndDrawsItsOwnRing) {
