@@ -42,9 +42,10 @@ struct Summary {
 Summary GenerateSummary(const char* client_name, int seed) {
   LevelClient c(client_name);
   Summary s;
-  c.generator->roomCreated.Add([&s](LevelRoom& room) {
-    // Complete when reported: its spawn points are already there.
+  c.generator->roomCreated.Add([&s, &c](LevelRoom& room) {
+    // Complete when reported (its spawn points are there), and the next room is not yet.
     EXPECT_FALSE(room.playerSpawnPoints.empty() && room.monsterSpawnPoints.empty());
+    EXPECT_EQ(c.client.scene().FindComponents<LevelRoom>(true).size(), static_cast<std::size_t>(room.id));
     s.createdOrder.push_back(std::to_string(room.id) + ":" + room.piece);
   });
   LevelGenerator& g = c.Generate(seed);

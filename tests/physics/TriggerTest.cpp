@@ -29,6 +29,21 @@ TEST_F(TriggerTest, EnterStayExitArriveInOrderOnceEachOnBothSides) {
   EXPECT_EQ(walkerSide, expected);
 }
 
+TEST_F(TriggerTest, ObjectsOwnCollidersNeverMeetButBothMeetOthers) {
+  std::vector<std::string> journal;
+  CharacterController* hero = Character("Hero", Vec3(0, 0, 0));
+  auto* pickup = hero->gameObject().AddComponent<SphereCollider>();
+  pickup->isTrigger = true;
+  pickup->radius = 1.0f;
+  pickup->center = Vec3(0, 1, 0);
+  hero->gameObject().AddComponent<CallbackJournal>(journal);
+  Steps(2);
+  EXPECT_TRUE(journal.empty()) << "the capsule sits inside its own pickup volume";
+  Box("Item", Vec3(0.6f, 0.5f, 0), Vec3(0.5f, 0.5f, 0.5f), layers::kItem, true, true);
+  Steps(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"enter:Item", "enter:Item"})) << "once through each collider";
+}
+
 TEST_F(TriggerTest, TouchingBoundsWithoutTouchingShapesIsNoEnter) {
   std::vector<std::string> journal;
   GameObject* zone = Sphere("Zone", Vec3(0, 0, 0), 1.0f, 0, true);

@@ -207,6 +207,8 @@ bool PhysicsWorld::IsIgnored(const Collider& a, const Collider& b) const {
 
 bool PhysicsWorld::NeedsBroadphasePair(const Collider& a, const Collider& b) const {
   if (a.body_ && b.body_ && a.body_->isStatic && b.body_->isStatic) return false;
+  // An object's own colliders (a character's capsule and its pickup volume) never meet.
+  if (&a.gameObject() == &b.gameObject()) return false;
   return !IsIgnored(a, b);
 }
 

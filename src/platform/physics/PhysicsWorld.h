@@ -10,6 +10,7 @@
 //      the order of their colliders' serials), then OnCollisionEnter for new contacts of
 //      rigid bodies. Each goes to the enabled components of both objects. A collider
 //      that leaves the world during a callback gets no further ones.
+// Two static colliders never meet, nor do two colliders of the same object.
 // The collision matrix is read from "Physics/Layers" of the client's resources.
 #include <cstdint>
 #include <memory>

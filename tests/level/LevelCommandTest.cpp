@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/commands/Commands.h"
+
+namespace gb {
+namespace {
+
+struct CommandResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+CommandResult RunLevel(std::vector<std::string> args) {
+  CLI::App app;
+  app::AddLevelCommand(app);
+  app::ExitCode() = -1;
+  args.insert(args.begin(), "level");
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 parses a reversed list
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  app.parse(reversed);
+  CommandResult r;
+  r.out = ::testing::internal::GetCapturedStdout();
+  r.err = ::testing::internal::GetCapturedStderr();
+  r.exitCode = app::ExitCode();
+  return r;
+}
+
+TEST(LevelCommandTest, PrintsTheSameLevelAsJsonEveryRunAndDrawsThePlan) {
+  const std::string png = (std::filesystem::temp_directory_path() / "gasbound_level_plan_test.png").string();
+  std::filesystem::remove(png);
+  const CommandResult first = RunLevel({"--seed", "7", "--png", png});
+  const CommandResult second = RunLevel({"--seed", "7"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const auto a = nlohmann::ordered_json::parse(first.out);
+  auto b = nlohmann::ordered_json::parse(second.out);
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : a.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"seed", "hash", "bounds", "rooms", "navigation", "timings"}));
+  EXPECT_EQ(a["seed"], 7);
+  EXPECT_EQ(a["hash"], "738fb9d73bfecfda");
+  EXPECT_EQ(a["navigation"]["unreachableRooms"], 0);
+  EXPECT_GT(a["navigation"]["polygons"].get<int>(), 50);
+  int players = 0;
+  for (std::size_t i = 0; i < a["rooms"].size(); ++i) {
+    const auto& room = a["rooms"][i];
+    EXPECT_EQ(room["id"], static_cast<int>(i) + 1);
+    EXPECT_EQ(room["position"].size(), 3u);
+    players += room["playerSpawnPoints"].get<int>();
+  }
+  EXPECT_GE(players, 20);
+  // Only the timings may differ between runs.
+  auto withoutTimings = a;
+  withoutTimings.erase("timings");
+  b.erase("timings");
+  EXPECT_EQ(withoutTimings, b);
+
+  std::ifstream file(png, std::ios::binary);
+  ASSERT_TRUE(file.good());
+  unsigned char header[24] = {};
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 1, 3), "PNG");
+  const auto be32 = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+  EXPECT_GT(be32(16), 300) << "width";
+  EXPECT_GT(be32(20), 300) << "height";
+  std::filesystem::remove(png);
+}
+
+TEST(LevelCommandTest, BadSeedGetsAClearErrorAndNoJson) {
+  for (const char* seed : {"abc", "7x", "", "2147483648", "-2147483649", "1.5"}) {
+    const CommandResult r = RunLevel({"--seed", seed});
+    EXPECT_EQ(r.exitCode, 2) << seed;
+    EXPECT_TRUE(r.out.empty()) << seed;
+    EXPECT_NE(r.err.find("bad seed"), std::string::npos) << r.err;
+  }
+  const CommandResult edge = RunLevel({"--seed", "-2147483648"});
+  EXPECT_EQ(edge.exitCode, 0) << edge.err;
+}
+
+TEST(LevelCommandTest, UnwritablePlanIsAnError) {
+  const CommandResult r = RunLevel({"--seed", "3", "--png", "/nonexistent-dir/plan.png"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("/nonexistent-dir/plan.png"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace gb
