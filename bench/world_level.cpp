@@ -7,6 +7,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelConfig.h"
 #include "platform/level/LevelGenerator.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshSurface.h"
 
 namespace {
@@ -30,14 +31,20 @@ void BM_GenerateLevel(benchmark::State& state) {
     auto* generator = dungeon->AddComponent<gb::LevelGenerator>();
     generator->seed = seed++;
     generator->Generate(f.config);
-    if (state.range(0) != 0) dungeon->AddComponent<gb::NavMeshSurface>()->BuildNavMesh();
+    if (state.range(0) != 0) {
+      auto* surface = dungeon->AddComponent<gb::NavMeshSurface>();
+      surface->settings.partition = static_cast<gb::NavMeshBuildSettings::Partition>(state.range(0) - 1);
+      surface->BuildNavMesh();
+    }
     state.PauseTiming();
     f.client.scene().Destroy(dungeon);
     f.client.Tick(0.0f);
     state.ResumeTiming();
   }
-  state.SetLabel(state.range(0) != 0 ? "level + navigation mesh" : "level only");
+  static const char* const kLabels[] = {"level only", "level + navigation mesh (watershed, the default)",
+                                        "level + navigation mesh (monotone)"};
+  state.SetLabel(kLabels[state.range(0)]);
 }
-BENCHMARK(BM_GenerateLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateLevel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

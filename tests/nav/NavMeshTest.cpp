@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelGenerator.h"
@@ -98,6 +100,33 @@ TEST_F(NavFixture, UnreachableTargetGivesPartialPathEndingAtNearestPoint) {
   EXPECT_LT(path.corners.back().x, 5.0f) << "ends on the start's island";
   EXPECT_GT(path.corners.back().x, 3.5f) << "at its edge nearest the target";
   EXPECT_EQ(mesh.FindPath(Vec3(0, 0, 0), Vec3(0, 0, 80)).status, NavPathStatus::Invalid) << "far off the mesh";
+}
+
+TEST_F(NavFixture, SettingsOutOfRangeBuildNoMesh) {
+  GameObject* level = scene().CreateObject("Level");
+  Box(level, Vec3(0, -0.5f, 0), Vec3(10, 1, 10), layers::kDefault);
+  NavMeshBuildInput input = level->AddComponent<NavMeshSurface>()->CollectGeometry();
+  const auto with = [](auto change) {
+    NavMeshBuildSettings s;
+    change(s);
+    return s;
+  };
+  const NavMeshBuildSettings bad[] = {
+      with([](NavMeshBuildSettings& s) { s.detailSampleDistance = 0.0f; }),
+      with([](NavMeshBuildSettings& s) { s.cellSize = 0.0f; }),
+      with([](NavMeshBuildSettings& s) { s.cellHeight = -1.0f; }),
+      with([](NavMeshBuildSettings& s) { s.agentHeight = std::nanf(""); }),
+  };
+  NavMesh& mesh = NavMesh::Of(scene());
+  for (const auto& s : bad) {
+    EXPECT_FALSE(mesh.Build(input, s));
+    EXPECT_FALSE(mesh.IsBuilt());
+    EXPECT_EQ(mesh.LastError(), "build settings out of range");
+  }
+  EXPECT_TRUE(mesh.Build(input, {}));
+  const NavMeshBuildSettings fast = with([](NavMeshBuildSettings& s) { s.partition = NavMeshBuildSettings::Partition::Monotone; });
+  EXPECT_TRUE(mesh.Build(input, fast));
+  EXPECT_TRUE(mesh.IsOnMesh(Vec3(0, 0, 0)));
 }
 
 TEST_F(NavFixture, NothingToWalkOnBuildsNoMesh) {

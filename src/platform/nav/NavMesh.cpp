@@ -92,6 +92,13 @@ bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& 
     lastError_ = what;
     return false;
   };
+  // Recast does not check its configuration (a detail sample distance below one cell
+  // crashes it), so we do.
+  if (!(s.cellSize > 0.01f) || !(s.cellHeight > 0.01f) || !(s.agentHeight > 0.0f) || !(s.agentRadius >= 0.0f) ||
+      !(s.agentMaxClimb >= 0.0f) || !(s.detailSampleDistance >= 1.0f) || !(s.detailSampleMaxError > 0.0f) ||
+      !(s.edgeMaxLength > 0.0f) || !(s.edgeMaxError > 0.0f)) {
+    return fail("build settings out of range");
+  }
   if (input.triangles.empty() || std::none_of(input.walkable.begin(), input.walkable.end(), [](bool w) { return w; })) {
     return fail("nothing to walk on");
   }
@@ -144,8 +151,17 @@ bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& 
     rcMarkBoxArea(&ctx, lo, hi, RC_NULL_AREA, *chf);
   }
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("could not erode the walkable area");
-  if (!rcBuildDistanceField(&ctx, *chf)) return fail("could not build the distance field");
-  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("could not build regions");
+  bool regions = false;
+  switch (s.partition) {
+    case NavMeshBuildSettings::Partition::Watershed:
+      if (!rcBuildDistanceField(&ctx, *chf)) return fail("could not build the distance field");
+      regions = rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+      break;
+    case NavMeshBuildSettings::Partition::Monotone:
+      regions = rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+      break;
+  }
+  if (!regions) return fail("could not build regions");
 
   Contours cset(rcAllocContourSet());
   if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {

@@ -32,6 +32,10 @@ struct NavMeshBuildInput {
 };
 
 struct NavMeshBuildSettings {
+  // How walkable cells are cut into regions: watershed gives the best polygons; monotone
+  // is about a fifth faster on our levels and makes long thin polygons.
+  enum class Partition { Watershed, Monotone };
+  Partition partition = Partition::Watershed;
   float cellSize = 0.3f;      // horizontal voxel size
   float cellHeight = 0.2f;
   float agentHeight = 2.0f;
@@ -42,7 +46,7 @@ struct NavMeshBuildSettings {
   float regionMergeSize = 20.0f;
   float edgeMaxLength = 12.0f;
   float edgeMaxError = 1.3f;
-  float detailSampleDistance = 6.0f;  // in cells
+  float detailSampleDistance = 6.0f;  // in cells; at least 1
   float detailSampleMaxError = 1.0f;  // in cell heights
 };
 
