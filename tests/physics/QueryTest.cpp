@@ -52,6 +52,24 @@ TEST_F(QueryTest, SphereSweepSeesOnlyItsMaskAndNotTriggersUnlessAsked) {
       << "the wall is beyond the distance";
 }
 
+TEST_F(QueryTest, QueriesStartingInsideAColliderPassThroughIt) {
+  // A beam from the muzzle, inside the shooter's own capsule, meets the wall beyond.
+  CharacterController* shooter = Character("Shooter", Vec3(0, 0, 0));
+  GameObject* wall = Box("Wall", Vec3(0, 1.5f, 6), Vec3(8, 3, 1), layers::kWall);
+  const LayerBits mask = LayerMask::GetMask({"Player", "Wall"});
+  RaycastHit hit;
+  ASSERT_TRUE(world().SphereCast(Vec3(0, 1.2f, 0.3f), 0.1f, Vec3(0, 0, 1), hit, 20.0f, mask));
+  EXPECT_EQ(hit.collider, wall->GetComponent<Collider>());
+  ASSERT_TRUE(world().Raycast(Vec3(0, 1.2f, 0.3f), Vec3(0, 0, 1), hit, 20.0f, mask));
+  EXPECT_EQ(hit.collider, wall->GetComponent<Collider>());
+  // A sphere that starts half in the wall does not report it either.
+  EXPECT_FALSE(world().SphereCast(Vec3(0, 1.5f, 5.3f), 0.5f, Vec3(0, 0, 1), hit, 3.0f, LayerMask::GetMask({"Wall"})));
+  // From outside, the shooter is hit like anything else.
+  ASSERT_TRUE(world().SphereCast(Vec3(0, 1.2f, -5), 0.1f, Vec3(0, 0, 1), hit, 20.0f, mask));
+  EXPECT_EQ(hit.collider, shooter);
+  EXPECT_NEAR(hit.distance, 5.0f - 0.5f - 0.1f, 0.02f);
+}
+
 TEST_F(QueryTest, OverlapSphereFindsOnlyTheAskedLayers) {
   Sphere("Player1", Vec3(1, 0, 0), 0.5f, layers::kPlayer);
   Sphere("Monster1", Vec3(-1, 0, 0), 0.5f, layers::kMonster);

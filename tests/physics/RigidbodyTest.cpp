@@ -34,6 +34,33 @@ TEST_F(RigidbodyTest, BouncingSphereBouncesThenComesToRestOnTheFloor) {
   EXPECT_LT(glm::length(ball->velocity()), 0.05f);
 }
 
+TEST_F(RigidbodyTest, FrictionFromTheMaterialsSlowsASlidingBox) {
+  struct Case {
+    float friction;
+    float minDistance;
+    float maxDistance;
+  };
+  // Sliding at 5 units a second for two seconds: without friction it keeps going.
+  for (const Case c : {Case{0.0f, 9.5f, 10.5f}, Case{0.8f, 0.5f, 3.0f}}) {
+    SCOPED_TRACE(c.friction);
+    GameObject* floor = Box("Floor", Vec3(0, -0.5f, 0), Vec3(60, 1, 60));
+    floor->GetComponent<Collider>()->material.friction = c.friction;
+    GameObject* crate = Box("Crate", Vec3(0, 0.5f, 0), Vec3(1, 1, 1), 0, false);
+    crate->GetComponent<Collider>()->material.friction = c.friction;
+    auto* body = crate->AddComponent<Rigidbody>();
+    body->freezeRotation = true;
+    Steps(5);
+    body->SetVelocity(Vec3(5, 0, 0));
+    Steps(100);
+    const float x = crate->transform().Position().x;
+    EXPECT_GT(x, c.minDistance);
+    EXPECT_LT(x, c.maxDistance);
+    scene().Destroy(floor);
+    scene().Destroy(crate);
+    Steps(1);
+  }
+}
+
 TEST_F(RigidbodyTest, VelocityAndGravityMoveTheBody) {
   Rigidbody* ball = Ball("Ball", Vec3(0, 10, 0), 0.0f);
   ball->SetVelocity(Vec3(4, 0, 0));

@@ -46,10 +46,12 @@ struct QueryFilter {
   const PhysicsWorld* world = nullptr;
   const Collider* self = nullptr;
   bool triggers = false;
+  const std::vector<Collider*>* skip = nullptr;  // sorted by address
 
   bool Accepts(const btCollisionObject* object) const {
     const Collider* c = ColliderOf(object);
     if (c == nullptr || c == self || !c->IsActiveAndEnabled()) return false;
+    if (skip != nullptr && std::binary_search(skip->begin(), skip->end(), c)) return false;
     if (!triggers && IsTriggerObject(object)) return false;
     if (self != nullptr && world->IsIgnored(*self, *c)) return false;
     return true;
@@ -617,7 +619,10 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * max_distance);
   btSphereShape sphere(radius);
-  SweepCallback cb(from, to, {this, nullptr, triggers == QueryTriggerInteraction::Collide}, true);
+  // What the sphere starts in is not a hit (a shot from inside its shooter's capsule).
+  std::vector<Collider*> inside = OverlapSphere(origin, radius, layer_mask, triggers);
+  std::sort(inside.begin(), inside.end());
+  SweepCallback cb(from, to, {this, nullptr, triggers == QueryTriggerInteraction::Collide, &inside}, true);
   cb.m_collisionFilterGroup = AsGroup(LayerMask::kEverything);
   cb.m_collisionFilterMask = AsGroup(layer_mask);
   bullet_->world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
@@ -638,7 +643,9 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
   const Vec3 dir = direction / len;
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * max_distance);
-  RayCallback cb(from, to, {this, nullptr, triggers == QueryTriggerInteraction::Collide});
+  std::vector<Collider*> inside = OverlapSphere(origin, 1e-4f, layer_mask, triggers);
+  std::sort(inside.begin(), inside.end());
+  RayCallback cb(from, to, {this, nullptr, triggers == QueryTriggerInteraction::Collide, &inside});
   cb.m_collisionFilterGroup = AsGroup(LayerMask::kEverything);
   cb.m_collisionFilterMask = AsGroup(layer_mask);
   bullet_->world.rayTest(from, to, cb);

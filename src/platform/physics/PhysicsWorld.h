@@ -63,6 +63,7 @@ class PhysicsWorld : public SceneSystem {
   bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                   float max_distance, LayerBits layer_mask = LayerMask::kEverything,
                   QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+  // The same with a ray; a collider the ray starts inside is not reported either.
   bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float max_distance,
                LayerBits layer_mask = LayerMask::kEverything,
                QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
