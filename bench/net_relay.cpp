@@ -3,8 +3,10 @@
 //                        20 (decode, checks, encode, 19 sends), no transport;
 //   BM_RoomsUnderLoad    100 rooms x 20 clients streaming a character's state at 20 Hz over
 //                        ENet on loopback: the server on one thread, the clients on ten;
-//                        p50/p99 of the relay latency (client send to other client receive),
-//                        server busy share, bytes per client per second;
+//                        p50/p99 of the latency the server adds (the pump a message waits
+//                        in) and of the whole relay (client send to other client receive,
+//                        load generator included), the server thread's CPU share, bytes per
+//                        client per second;
 //   BM_AuthNewAccounts / BM_AuthKnownTokens   logins per second against SQLite (WAL, file).
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -93,10 +95,10 @@ struct Histogram {
   // 10 µs buckets up to 200 ms.
   std::array<std::uint64_t, 20000> buckets{};
   std::uint64_t count = 0;
-  void Add(std::int64_t us) {
+  void Add(std::int64_t us, std::uint64_t times = 1) {
     const std::int64_t b = std::clamp<std::int64_t>(us / 10, 0, static_cast<std::int64_t>(buckets.size() - 1));
-    ++buckets[static_cast<std::size_t>(b)];
-    ++count;
+    buckets[static_cast<std::size_t>(b)] += times;
+    count += times;
   }
   void Merge(const Histogram& o) {
     for (std::size_t i = 0; i < buckets.size(); ++i) buckets[i] += o.buckets[i];
@@ -129,16 +131,13 @@ class LoadGroup {
   LoadGroup(int first_room, int rooms, int per_room, std::uint16_t port, Clock::time_point start)
       : start_(start) {
     host_ = enet_host_create(nullptr, static_cast<std::size_t>(rooms * per_room), 2, 0, 0);
-    ENetAddress a{};
-    enet_address_set_host_ip(&a, "127.0.0.1");
-    a.port = port;
+    enet_address_set_host_ip(&address_, "127.0.0.1");
+    address_.port = port;
     for (int r = 0; r < rooms; ++r) {
       for (int i = 0; i < per_room; ++i) {
         Bot b;
         b.room = "load-" + std::to_string(first_room + r);
         b.creator = i == 0;
-        b.peer = enet_host_connect(host_, &a, 2, 0);
-        b.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(bots_.size()));
         bots_.push_back(b);
       }
     }
@@ -147,8 +146,11 @@ class LoadGroup {
 
   // Connects, logs in and seats every client; false on time-out.
   bool Setup() {
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    std::size_t connecting = 0;
     while (Clock::now() < deadline) {
+      // Connections in waves: a storm of handshakes overflows the server's socket buffer.
+      for (int n = 0; n < 20 && connecting < bots_.size(); ++n, ++connecting) Connect(connecting);
       Service();
       bool all = true;
       for (std::size_t i = 0; i < bots_.size(); ++i) {
@@ -215,6 +217,11 @@ class LoadGroup {
     std::uint32_t sequence = 0;
     Clock::time_point next;
   };
+  void Connect(std::size_t i) {
+    bots_[i].stage = Stage::Connecting;
+    bots_[i].peer = enet_host_connect(host_, &address_, 2, 0);
+    bots_[i].peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(i));
+  }
   int Index(const Bot& b) const { return static_cast<int>(&b - bots_.data()) % 20; }
 
   template <class M>
@@ -232,6 +239,8 @@ class LoadGroup {
       Bot& b = bots_[reinterpret_cast<std::uintptr_t>(e.peer->data)];
       if (e.type == ENET_EVENT_TYPE_CONNECT) {
         b.stage = Stage::Connected;
+      } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && b.stage == Stage::Connecting) {
+        Connect(static_cast<std::size_t>(&b - bots_.data()));  // the handshake timed out: again
       } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
         Handle(b, std::span<const std::uint8_t>(e.packet->data, e.packet->dataLength));
         enet_packet_destroy(e.packet);
@@ -244,6 +253,13 @@ class LoadGroup {
     return got != 0 ? got : enet_host_service(host_, &e, 0);
   }
   void Handle(Bot& b, std::span<const std::uint8_t> bytes) {
+    if (wire::IsBundle(bytes)) {
+      std::vector<std::span<const std::uint8_t>> parts;
+      if (wire::SplitBundle(bytes, parts)) {
+        for (auto part : parts) Handle(b, part);
+      }
+      return;
+    }
     // Streams are the bulk: read the send time straight from the packet's tail (an int
     // value's tag and 4 bytes) before paying for a full decode of anything else.
     if (bytes.size() > 9 && bytes[3] == static_cast<std::uint8_t>(wire::Kind::Streams)) {
@@ -264,6 +280,7 @@ class LoadGroup {
 
   EnetLibrary library_;
   ENetHost* host_ = nullptr;
+  ENetAddress address_{};
   std::vector<Bot> bots_;
   std::vector<std::uint8_t> buffer_;
   Clock::time_point start_;
@@ -288,12 +305,24 @@ void BM_RoomsUnderLoad(benchmark::State& state) {
     std::atomic<bool> stopServer{false};
     std::atomic<double> busy{0.0};
     std::atomic<bool> measuring{false};
+    Histogram serverAdded;
     const auto start = Clock::now();
     // The server thread's CPU time over the measured window: its share of one core.
     std::thread serverThread([&] {
       double cpuAtStart = -1.0;
       while (!stopServer.load()) {
-        host.Pump(std::chrono::duration<double>(Clock::now() - start).count(), 1);
+        // A message waits in the server for at most the pump that takes it in: its added
+        // latency is that pump's time, counted once per message it carried.
+        const std::uint64_t before = host.Core().Counters().messagesIn;
+        const auto t0 = Clock::now();
+        host.Pump(std::chrono::duration<double>(t0 - start).count(), 0);
+        const std::uint64_t handled = host.Core().Counters().messagesIn - before;
+        if (handled == 0) {
+          std::this_thread::sleep_for(std::chrono::microseconds(50));
+        } else if (measuring.load()) {
+          const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count();
+          serverAdded.Add(us, handled);
+        }
         if (measuring.load() && cpuAtStart < 0) cpuAtStart = ThreadCpuSeconds();
         if (!measuring.load() && cpuAtStart >= 0 && busy.load() == 0.0) busy.store(ThreadCpuSeconds() - cpuAtStart);
       }
@@ -303,16 +332,24 @@ void BM_RoomsUnderLoad(benchmark::State& state) {
       load.push_back(std::make_unique<LoadGroup>(g * rooms / groups, rooms / groups, perRoom, port, start));
     }
     std::atomic<bool> ready{true};
+    std::atomic<int> seated{0};
+    std::atomic<double> setupSeconds{0.0};
     std::vector<std::thread> threads;
     std::atomic<bool> stopLoad{false};
     for (auto& l : load) {
       threads.emplace_back([&, group = l.get()] {
         if (!group->Setup()) ready.store(false);
+        if (++seated == static_cast<int>(load.size())) {
+          setupSeconds.store(std::chrono::duration<double>(Clock::now() - start).count());
+        }
         group->Run(20.0, stopLoad, measuring);
       });
     }
-    // Warm up, then measure.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // Seat everybody, warm up, then measure.
+    for (int i = 0; i < 3000 && seated.load() < static_cast<int>(load.size()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     const auto before = host.Core().Counters();
     measuring.store(true);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -330,14 +367,17 @@ void BM_RoomsUnderLoad(benchmark::State& state) {
     Histogram all;
     for (auto& l : load) all.Merge(l->latency);
     const double clients = rooms * perRoom;
-    state.counters["p50_ms"] = all.PercentileMs(0.50);
-    state.counters["p99_ms"] = all.PercentileMs(0.99);
+    state.counters["e2e_p50_ms"] = all.PercentileMs(0.50);
+    state.counters["e2e_p99_ms"] = all.PercentileMs(0.99);
+    state.counters["server_added_p50_ms"] = serverAdded.PercentileMs(0.50);
+    state.counters["server_added_p99_ms"] = serverAdded.PercentileMs(0.99);
     state.counters["server_cpu_share"] = busy.load() / seconds;
     state.counters["msgs_in_per_s"] = static_cast<double>(after.messagesIn - before.messagesIn) / seconds;
     state.counters["msgs_out_per_s"] = static_cast<double>(after.messagesOut - before.messagesOut) / seconds;
     state.counters["bytes_down_per_client_s"] = static_cast<double>(after.bytesOut - before.bytesOut) / seconds / clients;
     state.counters["bytes_up_per_client_s"] = static_cast<double>(after.bytesIn - before.bytesIn) / seconds / clients;
     state.counters["received"] = static_cast<double>(all.count);
+    state.counters["setup_s"] = setupSeconds.load();
   }
   log::SetPrinting(true);
 }

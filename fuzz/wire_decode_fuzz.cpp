@@ -1,5 +1,5 @@
-// Fuzz target: the wire decoder. Any bytes must decode to a status without a crash, and a
-// message that decodes must encode again to a packet that decodes to the same kind.
+// Fuzz target: the wire decoder. Any bytes must decode (or split as a bundle) without a
+// crash, and a message that decodes must encode again to a packet of the same kind.
 // sources: src/platform/net/wire/Codec.cpp src/platform/net/NetValue.cpp
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,15 @@
 #include "platform/net/wire/Codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const gb::wire::Decoded d = gb::wire::Decode(std::span<const std::uint8_t>(data, size));
+  const std::span<const std::uint8_t> packet(data, size);
+  std::vector<std::span<const std::uint8_t>> parts;
+  if (gb::wire::SplitBundle(packet, parts)) {
+    for (auto part : parts) {
+      if (part.data() < data || part.data() + part.size() > data + size) std::abort();
+      (void)gb::wire::Decode(part);
+    }
+  }
+  const gb::wire::Decoded d = gb::wire::Decode(packet);
   if (d.status != gb::wire::DecodeStatus::Ok) return 0;
   std::vector<std::uint8_t> again;
   if (!gb::wire::Encode(d.message, again)) std::abort();

@@ -79,7 +79,39 @@ void RoomServer::Broadcast(Room& room, const M& message, int except, wire::Chann
   }
   counters_.messagesOut += targets_.size();
   counters_.bytesOut += targets_.size() * buffer_.size();
+  if (channel == wire::Channel::Unreliable) {
+    for (PeerId peer : targets_) AddToBundle(peer, buffer_);
+    return;
+  }
   output_.SendToMany(targets_, channel, buffer_);
+}
+
+// Bundles stay under one datagram: an unreliable packet that ENet had to fragment would
+// be lost whole when any fragment is.
+constexpr std::size_t kBundleBytes = 1200;
+
+void RoomServer::AddToBundle(PeerId peer, std::span<const std::uint8_t> packet) {
+  auto& b = bundles_[peer];
+  if (b.count > 0 && b.bytes.size() + 2 + packet.size() > kBundleBytes) {
+    output_.Send(peer, wire::Channel::Unreliable, b.bytes);
+    b.count = 0;
+  }
+  if (b.count == 0) wire::BeginBundle(b.bytes);
+  wire::AppendToBundle(b.bytes, packet);
+  ++b.count;
+}
+
+void RoomServer::FlushBundles() {
+  for (auto& [peer, b] : bundles_) {
+    if (b.count == 0) continue;
+    if (b.count == 1) {
+      // A bundle of one is the packet itself.
+      output_.Send(peer, wire::Channel::Unreliable, std::span(b.bytes).subspan(wire::kHeaderBytes + 2));
+    } else {
+      output_.Send(peer, wire::Channel::Unreliable, b.bytes);
+    }
+    b.count = 0;
+  }
 }
 
 void RoomServer::Refuse(Peer& peer, Refusal reason, const char* kind) {
@@ -94,6 +126,7 @@ void RoomServer::Refuse(Peer& peer, Refusal reason, const char* kind) {
 
 void RoomServer::Drop(Peer& peer) {
   const PeerId id = peer.id;
+  bundles_.erase(id);
   LeaveRoom(peer);
   output_.Disconnect(id);
   peers_.erase(id);
@@ -113,6 +146,7 @@ void RoomServer::OnConnect(PeerId peer, double now) {
 }
 
 void RoomServer::OnDisconnect(PeerId peer, double) {
+  bundles_.erase(peer);
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
   LeaveRoom(it->second);

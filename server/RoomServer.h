@@ -49,6 +49,9 @@ class RoomServer {
   void OnDisconnect(PeerId peer, double now);
   // Closes every room and connection (shutdown).
   void CloseAll();
+  // Sends the state streams gathered for each peer since the last call, one bundle a
+  // peer. The host calls it at the end of every pump.
+  void FlushBundles();
 
   const ServerCounters& Counters() const { return counters_; }
   std::size_t RoomCount() const { return rooms_.size(); }
@@ -110,6 +113,12 @@ class RoomServer {
   std::uint64_t anonymousUsers_ = 0;
   std::vector<std::uint8_t> buffer_;
   std::vector<PeerId> targets_;
+  struct PendingBundle {
+    std::vector<std::uint8_t> bytes;
+    std::size_t count = 0;
+  };
+  std::map<PeerId, PendingBundle> bundles_;
+  void AddToBundle(PeerId peer, std::span<const std::uint8_t> packet);
 };
 
 }  // namespace gb::server

@@ -17,6 +17,7 @@ void ServerHost::Pump(double now, int timeout_ms) {
       case TransportEvent::Type::Data: core_.OnPacket(e.peer, e.data, now); break;
     }
   }
+  core_.FlushBundles();
   transport_->Flush();
 }
 

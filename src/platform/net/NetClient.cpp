@@ -180,17 +180,36 @@ void NetClient::Receive() {
       case TransportEvent::Type::Data: {
         ++stats_.packetsReceived;
         stats_.bytesReceived += e.data.size();
-        wire::Decoded d = wire::Decode(e.data);
-        if (d.status != wire::DecodeStatus::Ok) {
-          log::Error("Unreadable message from the server ({}); disconnecting", wire::KindName(d.kind));
+        if (!Accept(e.data)) {
           CloseTransport(DisconnectCause::ProtocolError);
           return;
         }
-        incoming_.push_back(std::move(d));
         break;
       }
     }
   }
+}
+
+bool NetClient::Accept(std::span<const std::uint8_t> packet) {
+  if (wire::IsBundle(packet)) {
+    if (!wire::SplitBundle(packet, bundleParts_)) {
+      log::Error("Unreadable bundle from the server; disconnecting");
+      return false;
+    }
+    // Copies: the parts point into `packet`, and Accept reuses bundleParts_ only here.
+    const auto parts = bundleParts_;
+    for (auto part : parts) {
+      if (!Accept(part)) return false;
+    }
+    return true;
+  }
+  wire::Decoded d = wire::Decode(packet);
+  if (d.status != wire::DecodeStatus::Ok) {
+    log::Error("Unreadable message from the server ({}); disconnecting", wire::KindName(d.kind));
+    return false;
+  }
+  incoming_.push_back(std::move(d));
+  return true;
 }
 
 void NetClient::HandleTransportDisconnected() {

@@ -167,6 +167,7 @@ class NetClient {
   void OnBeforeUpdate();
   void OnAfterFrame();
   void Receive();
+  bool Accept(std::span<const std::uint8_t> packet);
   void Dispatch();
   bool DispatchOne(const wire::Decoded& decoded);
   void HandleTransportConnected();
@@ -232,6 +233,7 @@ class NetClient {
 
   std::vector<TransportEvent> events_;
   std::deque<wire::Decoded> incoming_;
+  std::vector<std::span<const std::uint8_t>> bundleParts_;
   std::vector<std::uint8_t> sendBuffer_;
   Stats stats_;
   std::uint32_t pingToken_ = 0;

@@ -44,6 +44,39 @@ Decoded Decode(std::span<const std::uint8_t> packet) {
   return out;
 }
 
+bool IsBundle(std::span<const std::uint8_t> packet) {
+  return packet.size() >= kHeaderBytes && packet[0] == 'G' && packet[1] == 'B' && packet[2] == kProtocolVersion &&
+         packet[3] == static_cast<std::uint8_t>(Kind::Bundle);
+}
+
+void BeginBundle(std::vector<std::uint8_t>& bundle) {
+  bundle.assign({'G', 'B', kProtocolVersion, static_cast<std::uint8_t>(Kind::Bundle)});
+}
+
+void AppendToBundle(std::vector<std::uint8_t>& bundle, std::span<const std::uint8_t> packet) {
+  const auto n = static_cast<std::uint16_t>(packet.size());
+  bundle.push_back(static_cast<std::uint8_t>(n & 0xff));
+  bundle.push_back(static_cast<std::uint8_t>(n >> 8));
+  bundle.insert(bundle.end(), packet.begin(), packet.end());
+}
+
+bool SplitBundle(std::span<const std::uint8_t> bundle, std::vector<std::span<const std::uint8_t>>& out) {
+  out.clear();
+  if (!IsBundle(bundle)) return false;
+  std::size_t pos = kHeaderBytes;
+  while (pos < bundle.size()) {
+    if (bundle.size() - pos < 2) return false;
+    const std::size_t n = static_cast<std::size_t>(bundle[pos]) | (static_cast<std::size_t>(bundle[pos + 1]) << 8);
+    pos += 2;
+    if (n > bundle.size() - pos) return false;
+    auto inner = bundle.subspan(pos, n);
+    if (IsBundle(inner)) return false;
+    out.push_back(inner);
+    pos += n;
+  }
+  return true;
+}
+
 bool Encode(const Message& message, std::vector<std::uint8_t>& out) {
   return std::visit([&](const auto& m) { return Encode(m, out); }, message);
 }
@@ -64,6 +97,7 @@ const char* KindName(std::uint8_t kind) {
     case Kind::Ownership: return "ownership";
     case Kind::Rpc: return "remote-call";
     case Kind::Streams: return "state-streams";
+    case Kind::Bundle: return "bundle";
     case Kind::AuthOk: return "auth-ok";
     case Kind::AuthFailed: return "auth-failed";
     case Kind::OperationFailed: return "operation-failed";

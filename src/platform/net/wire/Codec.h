@@ -49,6 +49,15 @@ std::size_t MeasureBytes(const M& message) {
 }
 
 Decoded Decode(std::span<const std::uint8_t> packet);
+
+// Bundles. A bundle is only a container: what it holds is decoded packet by packet.
+bool IsBundle(std::span<const std::uint8_t> packet);
+// Starts `bundle` as an empty bundle.
+void BeginBundle(std::vector<std::uint8_t>& bundle);
+void AppendToBundle(std::vector<std::uint8_t>& bundle, std::span<const std::uint8_t> packet);
+// The packets of a bundle, in order; false (and nothing) when its framing is broken or it
+// nests another bundle.
+bool SplitBundle(std::span<const std::uint8_t> bundle, std::vector<std::span<const std::uint8_t>>& out);
 bool Encode(const Message& message, std::vector<std::uint8_t>& out);
 const char* KindName(std::uint8_t kind);
 

@@ -41,6 +41,9 @@ enum class Kind : std::uint8_t {
   Ownership = 23,
   Rpc = 24,
   Streams = 25,
+  // Several whole packets of the kinds above in one, each as [u16 length][packet]; the
+  // server bundles the state streams it relays to one client in one pass.
+  Bundle = 26,
   // server -> client
   AuthOk = 40,
   AuthFailed = 41,
