@@ -70,7 +70,9 @@ TEST(LevelCommandTest, PrintsTheSameLevelAsJsonEveryRunAndDrawsThePlan) {
   unsigned char header[24] = {};
   file.read(reinterpret_cast<char*>(header), sizeof header);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 1, 3), "PNG");
-  const auto be32 = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+  const auto be32 = [&](int at) {
+    return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+  };
   EXPECT_GT(be32(16), 300) << "width";
   EXPECT_GT(be32(20), 300) << "height";
   std::filesystem::remove(png);

@@ -4,8 +4,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -100,12 +100,13 @@ nlohmann::ordered_json Describe(const LevelRun& run, int seed, const NavMesh& me
                      {"monsterSpawnPoints", r->monsterSpawnPoints.size()},
                      {"itemSpawnPoints", r->itemSpawnPoints.size()}});
   }
-  return {{"seed", seed},
-          {"hash", g.Hash()},
-          {"bounds", {{"center", Vector(g.Bounds().center)}, {"size", Vector(g.Bounds().size)}}},
-          {"rooms", rooms},
-          {"navigation", {{"polygons", mesh.PolygonCount()}, {"unreachableRooms", UnreachableRooms(run, mesh)}}},
-          {"timings", {{"generateMs", run.generateMs}, {"navMeshMs", run.navMeshMs}}}};
+  return {
+      {"seed", seed},
+      {"hash", g.Hash()},
+      {"bounds", {{"center", Vector(g.Bounds().center)}, {"size", Vector(g.Bounds().size)}}},
+      {"rooms", rooms},
+      {"navigation", {{"polygons", mesh.PolygonCount()}, {"unreachableRooms", UnreachableRooms(run, mesh)}}},
+      {"timings", {{"generateMs", run.generateMs}, {"navMeshMs", run.navMeshMs}}}};
 }
 
 // The plan: floors, walls and props from above, the navigation mesh over them, spawn
@@ -129,10 +130,14 @@ bool DrawPlan(const LevelRun& run, const NavMesh& mesh, const std::string& path,
     img.DrawPolygon(poly, Vec4(0.35f, 0.65f, 1.0f, 0.6f));
   }
   for (const LevelRoom* r : run.generator->Rooms()) {
-    for (const Transform* t : r->itemSpawnPoints) img.FillCircle(t->Position(), 3.0f, Vec4(0.95f, 0.85f, 0.2f, 1.0f));
-    for (const Transform* t : r->monsterSpawnPoints) img.FillCircle(t->Position(), 3.5f, Vec4(0.9f, 0.2f, 0.2f, 1.0f));
-    for (const Transform* t : r->playerSpawnPoints) img.FillCircle(t->Position(), 4.0f, Vec4(0.25f, 0.9f, 0.35f, 1.0f));
-    const Vec2 at = img.ToPixel(r->transform().Position() + Vec3(-r->size.x * 0.5f + 1.0f, 0, r->size.z * 0.5f - 1.0f));
+    for (const Transform* t : r->itemSpawnPoints)
+      img.FillCircle(t->Position(), 3.0f, Vec4(0.95f, 0.85f, 0.2f, 1.0f));
+    for (const Transform* t : r->monsterSpawnPoints)
+      img.FillCircle(t->Position(), 3.5f, Vec4(0.9f, 0.2f, 0.2f, 1.0f));
+    for (const Transform* t : r->playerSpawnPoints)
+      img.FillCircle(t->Position(), 4.0f, Vec4(0.25f, 0.9f, 0.35f, 1.0f));
+    const Vec2 at =
+        img.ToPixel(r->transform().Position() + Vec3(-r->size.x * 0.5f + 1.0f, 0, r->size.z * 0.5f - 1.0f));
     img.DrawText(at, std::to_string(r->id), 2, Vec4(1.0f, 1.0f, 1.0f, 0.9f));
   }
   return img.WritePng(path, error);

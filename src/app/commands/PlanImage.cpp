@@ -9,15 +9,17 @@
 // library's.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 #include <stb_easy_font.h>
+#include <stb_image_write.h>
 
 namespace gb::app {
 
 PlanImage::PlanImage(Vec2 world_min, Vec2 world_max, float scale, int margin)
     : min_(world_min), scale_(scale), margin_(margin) {
-  width_ = std::clamp(static_cast<int>(std::ceil((world_max.x - world_min.x) * scale)) + 2 * margin, 16, 8192);
-  height_ = std::clamp(static_cast<int>(std::ceil((world_max.y - world_min.y) * scale)) + 2 * margin, 16, 8192);
+  width_ =
+      std::clamp(static_cast<int>(std::ceil((world_max.x - world_min.x) * scale)) + 2 * margin, 16, 8192);
+  height_ =
+      std::clamp(static_cast<int>(std::ceil((world_max.y - world_min.y) * scale)) + 2 * margin, 16, 8192);
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
 }
 
@@ -29,7 +31,9 @@ Vec2 PlanImage::ToPixel(const Vec3& world) const {
 
 void PlanImage::Blend(int x, int y, const Vec4& c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
+  std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                              static_cast<std::size_t>(x)) *
+                             4];
   const float a = std::clamp(c.w, 0.0f, 1.0f);
   for (int i = 0; i < 3; ++i) {
     const float v = static_cast<float>(p[i]) * (1.0f - a) + std::clamp(c[i], 0.0f, 1.0f) * 255.0f * a;
@@ -65,7 +69,8 @@ void PlanImage::FillPixelPolygon(const std::vector<Vec2>& pts, const Vec4& colou
     bottom = std::max(bottom, p.y);
   }
   // Scan lines through pixel centres; a convex polygon crosses each at most twice.
-  for (int y = std::max(0, static_cast<int>(std::floor(top))); y <= std::min(height_ - 1, static_cast<int>(std::ceil(bottom))); ++y) {
+  for (int y = std::max(0, static_cast<int>(std::floor(top)));
+       y <= std::min(height_ - 1, static_cast<int>(std::ceil(bottom))); ++y) {
     const float sy = static_cast<float>(y) + 0.5f;
     float left = 1e9f;
     float right = -1e9f;
@@ -78,7 +83,8 @@ void PlanImage::FillPixelPolygon(const std::vector<Vec2>& pts, const Vec4& colou
         right = std::max(right, x);
       }
     }
-    for (int x = std::max(0, static_cast<int>(std::lround(left))); x < std::min(width_, static_cast<int>(std::lround(right))); ++x) {
+    for (int x = std::max(0, static_cast<int>(std::lround(left)));
+         x < std::min(width_, static_cast<int>(std::lround(right))); ++x) {
       Blend(x, y, colour);
     }
   }
@@ -92,7 +98,8 @@ void PlanImage::FillPolygon(const std::vector<Vec3>& points, const Vec4& colour)
 }
 
 void PlanImage::DrawPolygon(const std::vector<Vec3>& points, const Vec4& colour) {
-  for (std::size_t i = 0; i < points.size(); ++i) DrawLine(ToPixel(points[i]), ToPixel(points[(i + 1) % points.size()]), colour);
+  for (std::size_t i = 0; i < points.size(); ++i)
+    DrawLine(ToPixel(points[i]), ToPixel(points[(i + 1) % points.size()]), colour);
 }
 
 void PlanImage::FillCircle(const Vec3& centre, float r, const Vec4& colour) {
@@ -107,7 +114,8 @@ void PlanImage::FillCircle(const Vec3& centre, float r, const Vec4& colour) {
 }
 
 void PlanImage::DrawLine(Vec2 a, Vec2 b, const Vec4& colour) {
-  const int steps = std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)))));
+  const int steps =
+      std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)))));
   for (int i = 0; i <= steps; ++i) {
     const Vec2 p = a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps));
     Blend(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), colour);
@@ -118,7 +126,8 @@ void PlanImage::DrawText(Vec2 pixel, std::string_view text, int size, const Vec4
   // stb_easy_font turns text into quads of 4 vertices (x, y, z, colour) of 16 bytes.
   std::string copy(text);
   std::vector<char> buffer(copy.size() * 270 + 64);
-  const int quads = stb_easy_font_print(0, 0, copy.data(), nullptr, buffer.data(), static_cast<int>(buffer.size()));
+  const int quads =
+      stb_easy_font_print(0, 0, copy.data(), nullptr, buffer.data(), static_cast<int>(buffer.size()));
   const float s = static_cast<float>(std::max(size, 1));
   for (int q = 0; q < quads; ++q) {
     std::vector<Vec2> corners;
@@ -133,7 +142,8 @@ void PlanImage::DrawText(Vec2 pixel, std::string_view text, int size, const Vec4
 
 bool PlanImage::WritePng(const std::string& path, std::string* error) const {
   if (stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4) == 0) {
-    if (error != nullptr) *error = "cannot write " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+    if (error != nullptr)
+      *error = "cannot write " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
     return false;
   }
   return true;

@@ -124,7 +124,8 @@ std::optional<toml::table> ParseToml(const std::string& text, const std::string&
   try {
     return toml::parse(text, source);
   } catch (const toml::parse_error& e) {
-    if (error != nullptr) *error = fmt::format("{}: line {}: {}", source, e.source().begin.line, e.description());
+    if (error != nullptr)
+      *error = fmt::format("{}: line {}: {}", source, e.source().begin.line, e.description());
     return std::nullopt;
   }
 }
@@ -133,8 +134,8 @@ bool InsideFloor(const RoomPiece& p, const Vec3& point) {
   return point.x > -p.width / 2 && point.x < p.width / 2 && point.z > -p.depth / 2 && point.z < p.depth / 2;
 }
 
-std::optional<RoomPiece> ParsePiece(const std::string& name, const std::string& text, const std::string& source,
-                                    const LevelConfig& level, std::string* error) {
+std::optional<RoomPiece> ParsePiece(const std::string& name, const std::string& text,
+                                    const std::string& source, const LevelConfig& level, std::string* error) {
   auto doc = ParseToml(text, source, error);
   if (!doc) return std::nullopt;
   Reader r(source, error);
@@ -236,14 +237,16 @@ std::optional<LevelConfig> LevelConfig::Parse(
   return c;
 }
 
-std::optional<LevelConfig> LevelConfig::Load(const Resources& resources, std::string* error, const std::string& index) {
+std::optional<LevelConfig> LevelConfig::Load(const Resources& resources, std::string* error,
+                                             const std::string& index) {
   const auto text = resources.LoadText(index);
   if (!text) {
     if (error != nullptr) *error = fmt::format("{}: not found", index);
     return std::nullopt;
   }
   const std::string folder = index.substr(0, index.find_last_of('/') + 1);
-  return Parse(*text, index, [&](const std::string& name) { return resources.LoadText(folder + name); }, error);
+  return Parse(
+      *text, index, [&](const std::string& name) { return resources.LoadText(folder + name); }, error);
 }
 
 }  // namespace gb

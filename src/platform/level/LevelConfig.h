@@ -25,10 +25,10 @@ struct PieceBox {
 
 struct RoomPiece {
   std::string name;
-  float width = 16.0f;  // along x
-  float depth = 16.0f;  // along z
+  float width = 16.0f;                                // along x
+  float depth = 16.0f;                                // along z
   std::array<bool, 4> doors{true, true, true, true};  // by Side: may take a corridor
-  int weight = 1;       // how often it is picked, relative to the others
+  int weight = 1;                                     // how often it is picked, relative to the others
   std::vector<PieceBox> props;
   std::vector<PieceBox> dangers;        // warning objects
   std::vector<PieceBox> dangerEffects;  // gas effects
@@ -51,13 +51,13 @@ struct LevelConfig {
   int minRooms = 18;
   int maxRooms = 22;
   int minPlayerSpawnPoints = 20;
-  int gridRadius = 3;        // rooms sit on grid cells -gridRadius..gridRadius
-  float cellSize = 28.0f;    // distance between neighbouring room centres
-  int extraCorridors = 3;    // corridors that close loops, besides the tree
+  int gridRadius = 3;      // rooms sit on grid cells -gridRadius..gridRadius
+  float cellSize = 28.0f;  // distance between neighbouring room centres
+  int extraCorridors = 3;  // corridors that close loops, besides the tree
   float wallHeight = 3.0f;
   float wallThickness = 1.0f;
   float floorThickness = 1.0f;
-  float doorWidth = 4.0f;    // also the corridor's inner width
+  float doorWidth = 4.0f;  // also the corridor's inner width
   LevelPalette palette;
   std::vector<RoomPiece> pieces;
 
@@ -66,9 +66,9 @@ struct LevelConfig {
   static std::optional<LevelConfig> Load(const Resources& resources, std::string* error,
                                          const std::string& index = "Rooms/Pieces");
   // The same from texts: the index and a function from piece name to its text.
-  static std::optional<LevelConfig> Parse(const std::string& index_text, const std::string& index_name,
-                                          const std::function<std::optional<std::string>(const std::string&)>& piece_text,
-                                          std::string* error);
+  static std::optional<LevelConfig> Parse(
+      const std::string& index_text, const std::string& index_name,
+      const std::function<std::optional<std::string>(const std::string&)>& piece_text, std::string* error);
 };
 
 }  // namespace gb

@@ -44,7 +44,8 @@ bool LevelGenerator::Generate(const LevelConfig& config) {
   root_ = rooms;
 
   LevelBuilder builder(s, config);
-  builder.Build(layout_, rooms->transform(), corridors->transform(), [this](LevelRoom& room) { roomCreated.Raise(room); });
+  builder.Build(layout_, rooms->transform(), corridors->transform(),
+                [this](LevelRoom& room) { roomCreated.Raise(room); });
   rooms_ = builder.Rooms();
   bounds_.center = (builder.BoundsMin() + builder.BoundsMax()) * 0.5f;
   bounds_.size = builder.BoundsMax() - builder.BoundsMin();
@@ -56,7 +57,8 @@ bool LevelGenerator::Generate(const LevelConfig& config) {
     log::Warning("Level {} has {} player spawn points, fewer than the {} wanted", seed, playerSpawns,
                  config.minPlayerSpawnPoints);
   }
-  log::Info("Level {} generated: {} rooms, {} corridors, hash {}", seed, rooms_.size(), layout_.corridors.size(), hash_);
+  log::Info("Level {} generated: {} rooms, {} corridors, hash {}", seed, rooms_.size(),
+            layout_.corridors.size(), hash_);
   return true;
 }
 

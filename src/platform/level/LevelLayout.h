@@ -12,11 +12,11 @@
 namespace gb {
 
 struct PlannedRoom {
-  int id = 0;          // 1, 2, 3 ... in creation order
-  int piece = 0;       // index into LevelConfig::pieces
+  int id = 0;     // 1, 2, 3 ... in creation order
+  int piece = 0;  // index into LevelConfig::pieces
   int gridX = 0;
   int gridZ = 0;
-  Vec3 position{0.0f};  // centre of the floor's top
+  Vec3 position{0.0f};                                        // centre of the floor's top
   std::array<bool, 4> connected{false, false, false, false};  // by Side: a corridor leaves here
 };
 

@@ -13,9 +13,9 @@ namespace gb {
 
 class LevelRoom : public Component {
  public:
-  int id = 0;             // 1, 2, 3 ... in creation order, the same on every machine
-  std::string piece;      // name of the room piece
-  Vec3 size{0.0f};        // floor width (x), wall height (y), floor depth (z)
+  int id = 0;                   // 1, 2, 3 ... in creation order, the same on every machine
+  std::string piece;            // name of the room piece
+  Vec3 size{0.0f};              // floor width (x), wall height (y), floor depth (z)
   std::vector<int> neighbours;  // ids of the rooms a corridor leads to
   std::vector<Transform*> playerSpawnPoints;
   std::vector<Transform*> monsterSpawnPoints;

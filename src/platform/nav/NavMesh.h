@@ -18,13 +18,13 @@ struct DetourData;
 // that block (walls, props), all in world space.
 struct NavMeshBuildInput {
   std::vector<Vec3> vertices;
-  std::vector<int> triangles;      // three vertex indices a triangle
-  std::vector<bool> walkable;      // one per triangle
+  std::vector<int> triangles;  // three vertex indices a triangle
+  std::vector<bool> walkable;  // one per triangle
   struct Box {
     Vec3 min;
     Vec3 max;
   };
-  std::vector<Box> obstacles;      // their space is never walkable
+  std::vector<Box> obstacles;  // their space is never walkable
 
   // Adds an oriented box (centre, rotation, full size): its top face walkable or not, and
   // when not walkable its bounds as an obstacle.
@@ -36,7 +36,7 @@ struct NavMeshBuildSettings {
   // is about a fifth faster on our levels and makes long thin polygons.
   enum class Partition { Watershed, Monotone };
   Partition partition = Partition::Watershed;
-  float cellSize = 0.3f;      // horizontal voxel size
+  float cellSize = 0.3f;  // horizontal voxel size
   float cellHeight = 0.2f;
   float agentHeight = 2.0f;
   float agentRadius = 0.5f;

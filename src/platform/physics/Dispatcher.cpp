@@ -36,7 +36,9 @@ void NearPhase(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const 
 
 }  // namespace
 
-Dispatcher::Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) { setNearCallback(&NearPhase); }
+Dispatcher::Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+  setNearCallback(&NearPhase);
+}
 
 bool ShapesOverlap(const btCollisionObject& a, const btCollisionObject& b) {
   btTransform pa;

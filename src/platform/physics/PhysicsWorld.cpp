@@ -83,7 +83,8 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 };
 
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-  RayCallback(const btVector3& from, const btVector3& to, QueryFilter f) : ClosestRayResultCallback(from, to), filter(f) {}
+  RayCallback(const btVector3& from, const btVector3& to, QueryFilter f)
+      : ClosestRayResultCallback(from, to), filter(f) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return ClosestRayResultCallback::needsCollision(proxy) &&
            filter.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -99,7 +100,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   }
   btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
-    const btCollisionObject* other = a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
+    const btCollisionObject* other =
+        a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
     if (point.getDistance() > 0.0f) return 0.0f;
     if (Collider* c = ColliderOf(other)) {
       if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
@@ -263,7 +265,8 @@ std::size_t PhysicsWorld::ColliderCount() {
 }
 
 bool PhysicsWorld::Alive(const Collider* collider) const {
-  return collider != nullptr && collider->world_ == this && collider->index_ >= 0 && collider->IsActiveAndEnabled();
+  return collider != nullptr && collider->world_ == this && collider->index_ >= 0 &&
+         collider->IsActiveAndEnabled();
 }
 
 Rigidbody* PhysicsWorld::DynamicBodyOf(const Collider& collider) const {
@@ -324,7 +327,8 @@ void PhysicsWorld::Build(Collider& collider) {
     auto rigid = std::make_unique<btRigidBody>(info);
     rigid->setActivationState(DISABLE_DEACTIVATION);
     if (rb->freezeRotation) rigid->setAngularFactor(0.0f);
-    if (collider.isTrigger) rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (collider.isTrigger)
+      rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     rigid->setUserPointer(&collider);
     bullet_->world.addRigidBody(rigid.get(), group, mask);
     if (!rb->useGravity) {
@@ -404,10 +408,11 @@ void PhysicsWorld::FixedStep(float fixed_dt) {
   bullet_->dispatcher.triggerOverlaps.clear();
   bullet_->world.stepSimulation(fixed_dt, 1, fixed_dt);
   WriteBackBodies();
-  std::vector<Pair> triggers;
-  std::vector<Pair> contacts;
-  GatherPairs(triggers, contacts);
-  RaiseEvents(triggers, contacts);
+  // Scratch lists kept between steps, so that a step does not allocate once warmed up.
+  scratchTriggers_.clear();
+  scratchContacts_.clear();
+  GatherPairs(scratchTriggers_, scratchContacts_);
+  RaiseEvents(scratchTriggers_, scratchContacts_);
 }
 
 void PhysicsWorld::SyncPoses() {
@@ -508,8 +513,10 @@ void PhysicsWorld::GatherPairs(std::vector<Pair>& triggers, std::vector<Pair>& c
 
 void PhysicsWorld::RaiseEvents(const std::vector<Pair>& triggers, const std::vector<Pair>& contacts) {
   events_.clear();
-  std::vector<PendingEvent> stays;
-  std::vector<PendingEvent> exits;
+  std::vector<PendingEvent>& stays = scratchStays_;
+  std::vector<PendingEvent>& exits = scratchExits_;
+  stays.clear();
+  exits.clear();
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < triggerPairs_.size() || j < triggers.size()) {
@@ -532,9 +539,11 @@ void PhysicsWorld::RaiseEvents(const std::vector<Pair>& triggers, const std::vec
   triggerPairs_ = triggers;
   contactPairs_ = contacts;
   // Callbacks may deactivate or destroy colliders: each event checks both sides first.
-  const std::vector<PendingEvent> batch = std::move(events_);
+  // Delivered from a list of its own: a callback may step nothing, but keep it safe.
+  std::swap(events_, delivering_);
   events_.clear();
-  for (const PendingEvent& e : batch) Deliver(e);
+  for (const PendingEvent& e : delivering_) Deliver(e);
+  delivering_.clear();
 }
 
 void PhysicsWorld::Deliver(const PendingEvent& event) {
@@ -548,9 +557,15 @@ void PhysicsWorld::Deliver(const PendingEvent& event) {
       Component* comp = go.Components()[k].get();
       if (!comp->IsActiveAndEnabled()) continue;
       switch (event.kind) {
-        case EventKind::TriggerEnter: comp->OnTriggerEnter(*other); break;
-        case EventKind::TriggerStay: comp->OnTriggerStay(*other); break;
-        case EventKind::TriggerExit: comp->OnTriggerExit(*other); break;
+        case EventKind::TriggerEnter:
+          comp->OnTriggerEnter(*other);
+          break;
+        case EventKind::TriggerStay:
+          comp->OnTriggerStay(*other);
+          break;
+        case EventKind::TriggerExit:
+          comp->OnTriggerExit(*other);
+          break;
         case EventKind::CollisionEnter: {
           Collision collision;
           collision.collider = other;
@@ -558,12 +573,14 @@ void PhysicsWorld::Deliver(const PendingEvent& event) {
           collision.rigidbody = other->attachedRigidbody();
           collision.point = event.pair.point;
           collision.normal = self_is_a ? event.pair.normal : -event.pair.normal;
-          const Vec3 vs = self->body_ && self->body_->dynamic
-                              ? FromBt(static_cast<btRigidBody*>(self->body_->object.get())->getLinearVelocity())
-                              : Vec3(0.0f);
-          const Vec3 vo = other->body_ && other->body_->dynamic
-                              ? FromBt(static_cast<btRigidBody*>(other->body_->object.get())->getLinearVelocity())
-                              : Vec3(0.0f);
+          const Vec3 vs =
+              self->body_ && self->body_->dynamic
+                  ? FromBt(static_cast<btRigidBody*>(self->body_->object.get())->getLinearVelocity())
+                  : Vec3(0.0f);
+          const Vec3 vo =
+              other->body_ && other->body_->dynamic
+                  ? FromBt(static_cast<btRigidBody*>(other->body_->object.get())->getLinearVelocity())
+                  : Vec3(0.0f);
           collision.relativeVelocity = vs - vo;
           comp->OnCollisionEnter(collision);
           break;
@@ -669,7 +686,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
   cb.m_collisionFilterGroup = AsGroup(LayerMask::kEverything);
   cb.m_collisionFilterMask = AsGroup(layer_mask);
   bullet_->world.contactTest(&probe, cb);
-  std::sort(cb.found.begin(), cb.found.end(), [](const Collider* x, const Collider* y) { return x->serial_ < y->serial_; });
+  std::sort(cb.found.begin(), cb.found.end(),
+            [](const Collider* x, const Collider* y) { return x->serial_ < y->serial_; });
   return cb.found;
 }
 

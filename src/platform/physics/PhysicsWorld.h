@@ -125,6 +125,11 @@ class PhysicsWorld : public SceneSystem {
   std::vector<Pair> triggerPairs_;  // sorted by key: overlaps at the end of the last step
   std::vector<Pair> contactPairs_;  // sorted by key: rigid-body contacts of the last step
   std::vector<PendingEvent> events_;
+  std::vector<PendingEvent> delivering_;
+  std::vector<PendingEvent> scratchStays_;
+  std::vector<PendingEvent> scratchExits_;
+  std::vector<Pair> scratchTriggers_;
+  std::vector<Pair> scratchContacts_;
   std::uint32_t nextSerial_ = 1;
 };
 
