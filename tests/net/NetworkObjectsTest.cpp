@@ -221,6 +221,30 @@ TEST_F(NetworkObjectsTest, LeavingPlayersObjectsGoAndTakenRoomObjectsReturn) {
   EXPECT_TRUE(Probes(b).empty()) << "the leaver drops the room's objects too";
 }
 
+TEST_F(NetworkObjectsTest, ManyStreamedObjectsAllArriveThoughOnePacketCannotHoldThem) {
+  room.RegisterEverywhere([](Client& cl) {
+    cl.resources().RegisterPrefab("Mover", [](GameObject& root) {
+      root.AddComponent<NetworkView>();
+      root.AddComponent<TransformSync>();
+    });
+  });
+  JoinAll({&a, &b});
+  std::vector<std::uint32_t> ids;
+  for (int i = 0; i < 80; ++i) {
+    GameObject* m = room.Net(a).InstantiateRoomObject("Mover", Vec3(static_cast<float>(i), 0, 0), kIdentityRotation);
+    ids.push_back(m->GetComponent<NetworkView>()->ViewId());
+  }
+  const auto packetsBefore = room.Net(a).GetStats().packetsSent;
+  room.StepFor(0.5f);
+  const auto packets = room.Net(a).GetStats().packetsSent - packetsBefore;
+  for (std::uint32_t id : ids) {
+    NetworkView* copy = room.Net(b).FindView(id);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->gameObject().GetComponent<TransformSync>()->HasReceived()) << id;
+  }
+  EXPECT_GE(packets, 10u * 3u) << "80 transforms a tick take several packets";
+}
+
 TEST_F(NetworkObjectsTest, TransformSyncMovesCopiesSmoothlyTowardsTheOwner) {
   room.RegisterEverywhere([](Client& cl) {
     cl.resources().RegisterPrefab("Mover", [](GameObject& root) {

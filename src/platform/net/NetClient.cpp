@@ -643,7 +643,8 @@ GameObject* NetClient::CreateNetworked(const wire::Instantiate& m, bool local) {
     view->prefab_ = m.prefab;
     view->data_ = m.data;
     view->net_ = this;
-    if (m.viewId != 0) views_[m.viewId] = view;
+    // The view registers itself in its Awake (at the end of this scope), so a view that
+    // never wakes (an inactive prefab) is never left behind in the registry.
   }
   (void)local;
   for (auto& c : object->Components()) {
@@ -816,18 +817,33 @@ void NetClient::WriteStreams() {
   wire::Streams m;
   m.epoch = SendEpoch();
   if (m.epoch == kNoEpoch) return;
+  // Each packet stays under one datagram: a fragmented unreliable packet is lost whole
+  // when one fragment is.
+  constexpr std::size_t kStreamPacketBytes = 1100;
+  std::size_t bytes = wire::MeasureBytes(m);
+  auto flush = [&] {
+    if (m.entries.empty()) return;
+    m.sequence = ++streamSequence_;
+    Send(m, wire::Channel::Unreliable);
+    m.entries.clear();
+    bytes = wire::MeasureBytes(m);
+  };
   for (auto& [id, view] : views_) {
     if (!CanControl(*view) || !view->HasObservers()) continue;
     if (!view->gameObject().ActiveInHierarchy()) continue;
     NetStream stream;
     view->Serialize(stream);
     if (stream.Count() == 0) continue;
-    m.entries.push_back(wire::StreamEntry{id, stream.TakeValues()});
-    if (m.entries.size() == wire::kMaxStreamEntries) break;
+    wire::StreamEntry entry{id, stream.TakeValues()};
+    wire::Streams one{0, 0, 0, {entry}};
+    const std::size_t entryBytes = wire::MeasureBytes(one) - wire::MeasureBytes(wire::Streams{});
+    if (!m.entries.empty() && (bytes + entryBytes > kStreamPacketBytes || m.entries.size() == wire::kMaxStreamEntries)) {
+      flush();
+    }
+    m.entries.push_back(std::move(entry));
+    bytes += entryBytes;
   }
-  if (m.entries.empty()) return;
-  m.sequence = ++streamSequence_;
-  Send(m, wire::Channel::Unreliable);
+  flush();
 }
 
 void NetClient::Handle(const wire::Streams& m) {

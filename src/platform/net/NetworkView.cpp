@@ -60,10 +60,13 @@ bool NetworkView::RequestOwnership() {
   return net_->TransferOwnership(*this, net_->LocalNumber());
 }
 
+NetworkView::~NetworkView() {
+  if (net_ != nullptr) net_->UnregisterView(*this);
+}
+
 void NetworkView::Awake() {
   if (net_ == nullptr) net_ = &client().Get<NetClient>();
-  // Networked creation registered this view already; scene views register here.
-  if (viewId_ == 0) net_->RegisterView(*this);
+  net_->RegisterView(*this);
 }
 
 void NetworkView::OnDestroy() {

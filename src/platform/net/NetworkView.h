@@ -95,6 +95,7 @@ class NetworkView : public Component {
   bool RequestOwnership();
 
   // --- engine and service hooks
+  ~NetworkView() override;
   void Awake() override;
   void OnDestroy() override;
   // Runs a call that arrived (or that this client runs itself).
