@@ -13,7 +13,7 @@ int& ExitCode();
 void AddDataCommand(CLI::App& app);
 // `gasbound server`: the dedicated room server and its account service.
 void AddServerCommand(CLI::App& app);
-// `gasbound level --seed N [--png FILE]`
+// `gasbound level --seed N [--png FILE] [--view] [--screenshot FILE --frames K]`
 void AddLevelCommand(CLI::App& app);
 
 }  // namespace gb::app

@@ -1,6 +1,8 @@
 // `gasbound level --seed N [--png FILE]`: generates the level of a seed the way every
 // client does, builds its navigation mesh, and prints what it holds as JSON on stdout.
 // Everything but "timings" is the same on every run and machine.
+// With --view it opens the level in the window instead (app/loop/LevelView.h), and with
+// --screenshot FILE [--frames K] it renders K frames of that view, saves a PNG and exits.
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,7 @@
 
 #include "app/commands/Commands.h"
 #include "app/commands/PlanImage.h"
+#include "app/loop/LevelView.h"
 #include "common/Log.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -29,6 +32,12 @@ namespace {
 struct LevelOptions {
   std::string seed;
   std::string png;
+  bool view = false;
+  std::string screenshot;
+  int frames = 0;
+  float zoneTime = 0.0f;
+  bool populate = false;
+  float cameraDistance = 0.0f;
 };
 
 // A generated level with its navigation mesh, in a headless client of its own.
@@ -150,6 +159,17 @@ int RunLevel(const LevelOptions& options) {
               << "\": expected a whole number from -2147483648 to 2147483647\n";
     return 2;
   }
+  if (options.view || !options.screenshot.empty()) {
+    LevelViewOptions view;
+    view.seed = *seed;
+    view.screenshot = options.screenshot;
+    // A screenshot needs a few frames for the first picture to settle.
+    view.frames = options.frames > 0 ? options.frames : (options.screenshot.empty() ? 0 : 3);
+    view.zoneTime = options.zoneTime;
+    view.populate = options.populate;
+    view.cameraDistance = options.cameraDistance;
+    return RunLevelView(view);
+  }
   auto run = std::make_unique<LevelRun>();
   if (!Generate(*run, *seed)) {
     std::cerr << "gasbound level: " << run->generator->LastError() << "\n";
@@ -175,6 +195,17 @@ void AddLevelCommand(CLI::App& app) {
   // Taken as text so that a bad seed gets our own message rather than a parser's.
   cmd->add_option("--seed", options->seed, "Level seed, a 32-bit whole number")->required();
   cmd->add_option("--png", options->png, "Also draw the level's plan into this PNG file");
+  cmd->add_flag("--view", options->view, "Open the level in a window with a free camera and the danger zone");
+  cmd->add_option("--screenshot", options->screenshot, "Render the view, save this PNG and exit");
+  cmd->add_option("--frames", options->frames, "Frames to render before the screenshot (default 3)")
+      ->check(CLI::Range(1, 1000000));
+  cmd->add_option("--zone-time", options->zoneTime, "Seconds of the danger zone already gone by in the view")
+      ->check(CLI::Range(0.0f, 100000.0f));
+  cmd->add_flag("--populate", options->populate,
+                "Fill the view with a match's objects: 20 characters, 40 monsters, 200 shots, pickups");
+  cmd->add_option("--camera-distance", options->cameraDistance,
+                  "Start the view's camera this far from the centre (default: the whole level)")
+      ->check(CLI::Range(1.0f, 10000.0f));
   cmd->callback([options] { ExitCode() = RunLevel(*options); });
 }
 

@@ -1,10 +1,16 @@
 #include "platform/render/Mesh.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "common/Log.h"
 
 namespace gb {
+
+std::uint64_t Mesh::NextId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1);
+}
 
 void Mesh::Clear() {
   vertices_.clear();

@@ -26,8 +26,13 @@ struct Bounds {
 
 class Mesh {
  public:
-  Mesh() = default;
-  explicit Mesh(std::string name) : name_(std::move(name)) {}
+  Mesh() : id_(NextId()) {}
+  explicit Mesh(std::string name) : name_(std::move(name)), id_(NextId()) {}
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+
+  // Unique in the process and never reused (GPU copies are keyed by it).
+  std::uint64_t Id() const { return id_; }
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -54,7 +59,10 @@ class Mesh {
   std::vector<std::uint32_t> triangles_;
   std::vector<Vec2> uvs_;
   std::vector<Vec3> normals_;
+  std::uint64_t id_;
   std::uint64_t version_ = 0;
+
+  static std::uint64_t NextId();
 };
 
 }  // namespace gb

@@ -1,0 +1,206 @@
+#include "app/loop/LevelView.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "app/loop/ViewerCamera.h"
+#include "app/loop/WindowLoop.h"
+#include "app/loop/ZonePreview.h"
+#include "common/Log.h"
+#include "platform/engine/Client.h"
+#include "platform/engine/Scene.h"
+#include "platform/level/LevelGenerator.h"
+#include "platform/level/LevelRoom.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LocalHeightTween.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/PostProcessProfile.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Visuals.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/UiFactory.h"
+#include "platform/ui/WindowPlatform.h"
+
+namespace gb {
+namespace {
+
+std::shared_ptr<Material> RingMaterial(Client& client) {
+  Material m{"Effects/DangerRing", Vec4(1.0f, 0.22f, 0.12f, 0.8f)};
+  m.lit = false;
+  m.transparent = true;
+  m.emission = Vec3(0.35f, 0.05f, 0.02f);
+  m.stripes = 1.0f;
+  m.scrollSpeed = 0.6f;
+  return client.Get<MaterialLibrary>().Register("Effects/DangerRing", m);
+}
+
+// Keeps the status line current.
+class ViewerStatus : public Component {
+ public:
+  Label* label = nullptr;
+  ZonePreview* zone = nullptr;
+  LevelGenerator* level = nullptr;
+  int seed = 0;
+  void Update() override {
+    if (label == nullptr || zone == nullptr || level == nullptr) return;
+    const std::string ring = zone->Radius() > 0 ? fmt::format("{:.1f}", zone->Radius()) : "<color=red>closed</color>";
+    label->SetText(fmt::format("Seed {}   {} rooms   ring radius {}   <color=#7CFC50>{} in gas</color>", seed,
+                               level->Rooms().size(), ring, zone->DangerRooms()));
+  }
+};
+
+void BuildHud(Scene& scene, LevelViewScene& view, const std::shared_ptr<RenderTexture>& minimap, int seed) {
+  Canvas& canvas = CreateCanvas(scene, "ViewerHud");
+  GameObject& top = CreateUiElement(scene, "StatusBar", canvas.gameObject(), Vec2(0, 1), Vec2(16, -12), Vec2(900, 44));
+  top.AddComponent<Panel>()->SetColor(Vec4(0.05f, 0.06f, 0.08f, 0.6f));
+  GameObject& text = CreateStretchedElement(scene, "Status", top, 10.0f);
+  view.status = text.AddComponent<Label>();
+  view.status->fontSize = 22.0f;
+  GameObject& hint = CreateUiElement(scene, "Hint", canvas.gameObject(), Vec2(0, 0), Vec2(16, 10), Vec2(900, 30));
+  auto* hint_label = hint.AddComponent<Label>();
+  hint_label->fontSize = 18.0f;
+  hint_label->SetColor(Vec4(0.85f, 0.85f, 0.85f, 0.9f));
+  hint_label->SetText("WASD / arrows move    Q / E zoom    Shift faster    F3 frame time    F11 fullscreen");
+  GameObject& frame = CreateUiElement(scene, "MiniMapPanel", canvas.gameObject(), Vec2(1, 1), Vec2(-14, -14), Vec2(236, 236));
+  frame.AddComponent<Panel>()->SetColor(Vec4(0.02f, 0.02f, 0.03f, 0.85f));
+  GameObject& map = CreateStretchedElement(scene, "MiniMap", frame, 6.0f);
+  map.AddComponent<Image>()->SetTexture(minimap);
+  auto* status = canvas.gameObject().AddComponent<ViewerStatus>();
+  status->label = view.status;
+  status->zone = view.zone;
+  status->level = view.level;
+  status->seed = seed;
+}
+
+}  // namespace
+
+void PopulateLevel(Scene& scene, LevelGenerator& level, Visuals& visuals, int characters, int monsters,
+                   int projectiles) {
+  std::vector<Transform*> players, mobs, items;
+  for (LevelRoom* room : level.Rooms()) {
+    players.insert(players.end(), room->playerSpawnPoints.begin(), room->playerSpawnPoints.end());
+    mobs.insert(mobs.end(), room->monsterSpawnPoints.begin(), room->monsterSpawnPoints.end());
+    items.insert(items.end(), room->itemSpawnPoints.begin(), room->itemSpawnPoints.end());
+  }
+  static const Visuals::Look kGuns[] = {Visuals::Look::Rifle, Visuals::Look::Shotgun, Visuals::Look::GrenadeLauncher,
+                                        Visuals::Look::CircleGun, Visuals::Look::Laser, Visuals::Look::HandGun};
+  for (int i = 0; i < characters && !players.empty(); ++i) {
+    GameObject* c = scene.CreateObject(fmt::format("Player{}", i + 1));
+    c->transform().SetPosition(players[static_cast<std::size_t>(i) % players.size()]->Position());
+    c->transform().SetRotation(EulerDegrees(0, static_cast<float>(i) * 47.0f, 0));
+    visuals.AddCharacter(*c, i % Visuals::kSkins + 1);
+    GameObject* hand = scene.CreateObject("Hand", &c->transform());
+    hand->transform().SetLocalPosition(Vec3(0.3f, 1.1f, 0.45f));
+    visuals.AddGun(*hand, kGuns[i % 6]);
+  }
+  for (int i = 0; i < monsters && !mobs.empty(); ++i) {
+    GameObject* m = scene.CreateObject(fmt::format("Monster{}", i + 1));
+    const Vec3 spot = mobs[static_cast<std::size_t>(i) % mobs.size()]->Position();
+    m->transform().SetPosition(spot + Vec3(static_cast<float>(i / static_cast<int>(mobs.size())) * 1.5f, 0, 0));
+    m->transform().SetRotation(EulerDegrees(0, static_cast<float>(i) * 71.0f, 0));
+    visuals.AddMonster(*m);
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    GameObject* item = scene.CreateObject(fmt::format("Item{}", i + 1));
+    item->transform().SetPosition(items[i]->Position());
+    GameObject* look = scene.CreateObject("ItemObject", &item->transform());
+    const Visuals::Look kind = i % 3 == 0 ? Visuals::Look::AmmoBox : i % 3 == 1 ? Visuals::Look::FirstAid : kGuns[i % 5];
+    visuals.AddPickup(*look, kind);
+    LocalHeightTween::Bob(*look, 0.35f, 0.8f);
+  }
+  // Shots in flight between the characters.
+  for (int i = 0; i < projectiles && !players.empty(); ++i) {
+    const Vec3 from = players[static_cast<std::size_t>(i) % players.size()]->Position();
+    const float a = static_cast<float>(i) * 2.39996f;
+    GameObject* p = scene.CreateObject(fmt::format("Projectile{}", i + 1));
+    p->transform().SetPosition(from + Vec3(std::cos(a), 0, std::sin(a)) * (2.0f + static_cast<float>(i % 7)) + Vec3(0, 1.1f, 0));
+    p->transform().SetRotation(LookRotation(Vec3(std::cos(a), 0, std::sin(a))));
+    visuals.AddProjectile(*p, i % 10 == 0 ? Visuals::Look::Grenade : i % 4 == 0 ? Visuals::Look::MonsterShot : Visuals::Look::Bullet);
+  }
+}
+
+LevelViewScene BuildLevelView(Scene& scene, const LevelViewOptions& options) {
+  LevelViewScene view;
+  Client& client = scene.client();
+  Visuals& visuals = client.Get<Visuals>();
+  GameObject* generator = scene.CreateObject("LevelGenerator");
+  auto* level = generator->AddComponent<LevelGenerator>();
+  level->seed = options.seed;
+  if (!level->Generate()) {
+    log::Error("Level {} could not be generated: {}", options.seed, level->LastError());
+    return view;
+  }
+  view.level = level;
+  if (options.populate) PopulateLevel(scene, *level, visuals, 20, 40, 200);
+
+  const LevelBounds& bounds = level->Bounds();
+  GameObject* ring = scene.CreateObject("DangerRing");
+  ring->AddComponent<MeshFilter>();
+  ring->AddComponent<MeshRenderer>(RingMaterial(client))->castShadows = false;
+  view.zone = ring->AddComponent<ZonePreview>();
+  view.zone->level = level;
+  view.zone->startTime = options.zoneTime;
+
+  GameObject* rig = scene.CreateObject("ViewerRig");
+  rig->transform().SetPosition(Vec3(bounds.center.x, 0, bounds.center.z));
+  GameObject* eye = scene.CreateObject("ViewerCamera", &rig->transform());
+  view.camera = eye->AddComponent<Camera>();
+  view.camera->fieldOfView = 50.0f;
+  view.camera->farClip = 2000.0f;
+  view.camera->clearColor = Vec4(0.06f, 0.07f, 0.09f, 1.0f);
+  eye->AddComponent<PostProcessing>();
+  view.rig = rig->AddComponent<ViewerCamera>();
+  view.rig->camera = view.camera;
+  // Far enough out to see the whole level and the ring around it at first.
+  const float span = std::max(bounds.size.x, bounds.size.z) * 0.5f + 50.0f;
+  view.rig->distance = span / std::tan(glm::radians(view.camera->fieldOfView * 0.5f)) * 0.95f;
+  view.rig->maxDistance = view.rig->distance * 2.0f;
+  if (options.cameraDistance > 0.0f) view.rig->distance = std::min(options.cameraDistance, view.rig->maxDistance);
+  view.rig->Place();
+
+  auto minimap = std::make_shared<RenderTexture>("MiniMap", 256, 256);
+  GameObject* map_eye = scene.CreateObject("MiniMapCamera");
+  map_eye->transform().SetPosition(Vec3(bounds.center.x, 150.0f, bounds.center.z));
+  map_eye->transform().SetRotation(LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));
+  auto* map_camera = map_eye->AddComponent<Camera>();
+  map_camera->SetOrthographic(true);
+  map_camera->orthographicSize = span;
+  map_camera->depth = -1;
+  map_camera->farClip = 400.0f;
+  map_camera->targetTexture = minimap;
+  map_camera->clearColor = Vec4(0.02f, 0.02f, 0.03f, 1.0f);
+  BuildHud(scene, view, minimap, options.seed);
+  return view;
+}
+
+int RunLevelView(const LevelViewOptions& options) {
+  Client client(ClientOptions{"viewer", static_cast<std::uint64_t>(options.seed)});
+  WindowOptions window;
+  window.title = fmt::format("Gasbound - level {}", options.seed);
+  window.width = options.width;
+  window.height = options.height;
+  window.hidden = options.hidden || !options.screenshot.empty();
+  window.vsync = options.vsync && options.screenshot.empty();
+  std::string error;
+  auto platform = WindowPlatform::Open(client, window, &error);
+  if (!platform) {
+    log::Error("No window: {}", error);
+    return 1;
+  }
+  bool built = false;
+  client.scenes().Register("LevelView", [&](Scene& scene) { built = BuildLevelView(scene, options).level != nullptr; });
+  client.scenes().LoadSceneNow("LevelView");
+  if (!built) return 1;
+  WindowLoopOptions loop;
+  loop.frames = options.frames;
+  loop.screenshot = options.screenshot;
+  return RunWindowLoop(client, *platform, loop);
+}
+
+}  // namespace gb

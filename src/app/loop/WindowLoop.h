@@ -1,0 +1,26 @@
+#pragma once
+// The window build of the frame loop: events, one client frame with the real frame time
+// (drawn by the renderer at the frame's end), the buffer swap (vsync paces it). With
+// `frames` above 0 it stops after that many frames; with a screenshot path it saves the
+// last frame as PNG first. The F3 overlay shows the mean frame time of the last second.
+#include <functional>
+#include <string>
+
+namespace gb {
+
+class Client;
+class WindowPlatform;
+
+struct WindowLoopOptions {
+  int frames = 0;
+  std::string screenshot;
+  // Longer frames (a stall, a debugger) count as this much game time.
+  float maxDeltaTime = 0.1f;
+  // Runs before each frame's Tick with the frame time (tools: a free camera).
+  std::function<void(float)> beforeFrame;
+};
+
+// Returns the process exit code: 0, or 1 when the screenshot could not be saved.
+int RunWindowLoop(Client& client, WindowPlatform& platform, const WindowLoopOptions& options);
+
+}  // namespace gb

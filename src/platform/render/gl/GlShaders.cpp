@@ -1,0 +1,153 @@
+#include "platform/render/gl/GlShaders.h"
+
+namespace gb::gl_shaders {
+
+const char* const kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec4 iTint;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vTint;
+out vec4 vLight;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vUv = aUv;
+  vTint = iTint;
+  vLight = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vTint;
+in vec4 vLight;
+out vec4 oColor;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uLit;
+uniform float uStripes;
+uniform float uScroll;
+uniform float uTime;
+uniform vec3 uLightDir;
+uniform vec3 uCameraPos;
+uniform sampler2DShadow uShadow;
+uniform int uShadows;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+
+float ShadowTerm() {
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.z > 1.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) return 1.0;
+  vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
+  float bias = 0.0015;
+  float sum = 0.0;
+  sum += texture(uShadow, vec3(p.xy + vec2(-1.0, -1.0) * texel, p.z - bias));
+  sum += texture(uShadow, vec3(p.xy + vec2( 1.0, -1.0) * texel, p.z - bias));
+  sum += texture(uShadow, vec3(p.xy + vec2(-1.0,  1.0) * texel, p.z - bias));
+  sum += texture(uShadow, vec3(p.xy + vec2( 1.0,  1.0) * texel, p.z - bias));
+  return sum * 0.25;
+}
+
+void main() {
+  vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  if (dot(n, uCameraPos - vWorld) < 0.0) n = -n;
+  vec4 base = uColor * vTint;
+  if (uStripes > 0.0) {
+    float f = fract(vUv.x * uStripes - uTime * uScroll);
+    float band = smoothstep(0.0, 0.15, f) * (1.0 - smoothstep(0.5, 0.65, f));
+    base.rgb *= 0.7 + 0.5 * band;
+    base.a *= mix(0.45, 1.0, vUv.y);
+  }
+  vec3 c = base.rgb;
+  if (uLit == 1) {
+    float ndl = max(dot(n, -uLightDir), 0.0);
+    float shadow = uShadows == 1 ? ShadowTerm() : 1.0;
+    vec3 ambient = mix(vec3(0.30, 0.28, 0.32), vec3(0.52, 0.56, 0.66), n.y * 0.5 + 0.5);
+    c = c * (ambient + vec3(1.0, 0.94, 0.84) * ndl * mix(0.3, 1.0, shadow));
+  }
+  c += uEmission * vTint.rgb;
+  float fog = clamp((length(uCameraPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  c = mix(c, uFogColor, fog * 0.85);
+  oColor = vec4(c, base.a);
+}
+)";
+
+const char* const kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+uniform mat4 uLightViewProj;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  gl_Position = uLightViewProj * model * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kLineFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
+const char* const kPostVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// The same sum as PostProcessProfile::Apply.
+const char* const kPostFragment = R"(#version 330 core
+in vec2 vUv;
+out vec4 oColor;
+uniform sampler2D uScene;
+uniform float uExposure;
+uniform float uSaturation;
+uniform float uContrast;
+uniform vec3 uTint;
+uniform float uVignette;
+uniform vec3 uVignetteColor;
+void main() {
+  vec3 c = texture(uScene, vUv).rgb * uExposure;
+  float grey = dot(c, vec3(0.299, 0.587, 0.114));
+  c = mix(vec3(grey), c, uSaturation);
+  c = (c - 0.5) * uContrast + 0.5;
+  c *= uTint;
+  vec2 d = vUv - 0.5;
+  float edge = clamp(dot(d, d) * 2.0, 0.0, 1.0);
+  c = mix(c, uVignetteColor, edge * uVignette);
+  oColor = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+)";
+
+}  // namespace gb::gl_shaders

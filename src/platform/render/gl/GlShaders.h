@@ -1,0 +1,20 @@
+#pragma once
+// The GLSL 3.30 sources of the window renderer.
+namespace gb::gl_shaders {
+
+// Instanced meshes: flat faces from screen-space derivatives, one directional light with a
+// soft (filtered, four-tap) shadow term, a sky/ground ambient, emission, optional
+// scrolling stripes, and distance fog.
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;
+// Depth only, for the light's shadow map.
+extern const char* const kDepthVertex;
+extern const char* const kDepthFragment;
+// Coloured ribbons (lines), unlit.
+extern const char* const kLineVertex;
+extern const char* const kLineFragment;
+// The post-processing profile over the whole picture.
+extern const char* const kPostVertex;
+extern const char* const kPostFragment;
+
+}  // namespace gb::gl_shaders

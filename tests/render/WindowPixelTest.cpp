@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/engine/Client.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/PostProcessProfile.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Shapes.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiFactory.h"
+#include "platform/ui/WindowPlatform.h"
+#include "platform/ui/imgui/ImGuiUi.h"
+
+namespace gb {
+namespace {
+
+// A fixed scene drawn in a real (hidden) window: grey ground, a green ring of radius 6 to
+// 8 around the origin, seen straight from above, and a white label in the top-left corner.
+class WindowPixelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Without a display, SDL's offscreen driver renders through EGL.
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+      setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    client.scenes().Register("Pixels", [](Scene&) {});
+    client.scenes().LoadSceneNow("Pixels");
+    std::string error;
+    WindowOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.hidden = true;
+    options.vsync = false;
+    platform = WindowPlatform::Open(client, options, &error);
+    if (!platform) GTEST_SKIP() << "no OpenGL context can be had here, so nothing is drawn: " << error;
+    BuildScene();
+  }
+  void TearDown() override { platform.reset(); }
+
+  void BuildScene() {
+    Scene& scene = client.scene();
+    auto& materials = client.Get<MaterialLibrary>();
+    auto ground = materials.Register("Ground", Material{"", Vec4(0.45f, 0.45f, 0.48f, 1.0f)});
+    Material ring_look{"", Vec4(0.1f, 0.9f, 0.2f, 1.0f)};
+    ring_look.lit = false;
+    auto ring = materials.Register("Ring", ring_look);
+    GameObject* floor = scene.CreateObject("floor");
+    floor->AddComponent<MeshFilter>(shapes::Quad(Vec2(60, 60)));
+    floor->AddComponent<MeshRenderer>(ground);
+    GameObject* circle = scene.CreateObject("ring");
+    circle->transform().SetPosition(Vec3(0, 0.05f, 0));
+    circle->AddComponent<MeshFilter>(shapes::Ring(6.0f, 8.0f, 64));
+    circle->AddComponent<MeshRenderer>(ring);
+
+    GameObject* eye = scene.CreateObject("camera");
+    eye->transform().SetPosition(Vec3(0, 40, 0));
+    eye->transform().SetRotation(LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));
+    camera = eye->AddComponent<Camera>();
+    camera->SetOrthographic(true);
+    camera->orthographicSize = 10.0f;
+    post = eye->AddComponent<PostProcessing>();
+
+    Canvas& canvas = CreateCanvas(scene, "HUD");
+    label = CreateUiElement(scene, "title", canvas.gameObject(), Vec2(0, 1), Vec2(20, -20), Vec2(400, 60))
+                .AddComponent<Label>();
+    label->fontSize = 40.0f;
+    label->SetText("<color=white>Gasbound</color> 7");
+  }
+
+  Image8 Frame() {
+    platform->PumpEvents();
+    client.Tick(1.0f / 60.0f);
+    Image8 image = platform->window().ReadPixels();
+    platform->Swap();
+    return image;
+  }
+
+  static Vec3 At(const Image8& image, int x, int y_from_bottom) {
+    const int y = image.height - 1 - y_from_bottom;
+    const std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+    return Vec3(p[0], p[1], p[2]) / 255.0f;
+  }
+  static double MeanLuminance(const Image8& image) {
+    double sum = 0;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+      sum += 0.299 * image.rgba[i] + 0.587 * image.rgba[i + 1] + 0.114 * image.rgba[i + 2];
+    }
+    return sum / (image.rgba.size() / 4) / 255.0;
+  }
+
+  Client client;
+  std::unique_ptr<WindowPlatform> platform;
+  Camera* camera = nullptr;
+  PostProcessing* post = nullptr;
+  Label* label = nullptr;
+};
+
+TEST_F(WindowPixelTest, RingLabelAndDeathLookShowWhereTheyMust) {
+  post->profile = std::make_shared<PostProcessProfile>();  // no vignette: colours as drawn
+  const Image8 normal = Frame();
+  ASSERT_EQ(normal.width, 320);
+  std::filesystem::create_directories("test_artifacts");
+  ASSERT_TRUE(SavePng("test_artifacts/window_pixels.png", normal));
+  RecordProperty("picture", std::filesystem::absolute("test_artifacts/window_pixels.png").string());
+
+  // The ring's colour at its radius, in four directions; the ground inside and outside.
+  // Drawable pixels per screen pixel (1 unless the display is HiDPI).
+  const float dpi = platform->window().DrawableHeight() / static_cast<float>(client.Get<Screen>().Height());
+  for (const Vec3& world : {Vec3(7, 0, 0), Vec3(-7, 0, 0), Vec3(0, 0, 7), Vec3(0, 0, -7)}) {
+    const Vec3 s = camera->WorldToScreenPoint(world);
+    const Vec3 c = At(normal, static_cast<int>(s.x * dpi), static_cast<int>(s.y * dpi));
+    EXPECT_GT(c.y, 0.7f) << "ring at " << world.x << "," << world.z;
+    EXPECT_LT(c.x, 0.3f) << "ring at " << world.x << "," << world.z;
+  }
+  for (const Vec3& world : {Vec3(0, 0, 0), Vec3(3, 0, 0), Vec3(9.5f, 0, 0)}) {
+    const Vec3 s = camera->WorldToScreenPoint(world);
+    const Vec3 c = At(normal, static_cast<int>(s.x * dpi), static_cast<int>(s.y * dpi));
+    EXPECT_LT(c.y - c.x, 0.15f) << "ground at " << world.x;
+  }
+
+  // The label's text area holds bright text pixels over the grey ground.
+  const Rect area = label->rectTransform()->ScreenRect();
+  auto bright_pixels = [&](const Image8& image) {
+    int n = 0;
+    for (int y = static_cast<int>(area.min.y * dpi); y < static_cast<int>(area.Max().y * dpi); ++y) {
+      for (int x = static_cast<int>(area.min.x * dpi); x < static_cast<int>(area.Max().x * dpi); ++x) {
+        const Vec3 c = At(image, x, y);
+        n += (c.x > 0.9f && c.y > 0.9f && c.z > 0.9f) ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  const int bright = bright_pixels(normal);
+  EXPECT_GT(bright, 25) << "the label's text is drawn";
+  label->SetText("");
+  const Image8 no_text = Frame();
+  EXPECT_LT(bright_pixels(no_text), bright / 10);
+
+  post->profile = PostProcessProfile::DeathLook();
+  const Image8 dead = Frame();
+  ASSERT_TRUE(SavePng("test_artifacts/window_pixels_death.png", dead));
+  EXPECT_LT(MeanLuminance(dead), 0.8 * MeanLuminance(no_text)) << "the death look is darker";
+  EXPECT_GT(platform->renderer().Stats().drawCalls, 0);
+}
+
+}  // namespace
+}  // namespace gb
