@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "platform/engine/Client.h"
@@ -51,7 +52,7 @@ std::vector<CameraView> Collect(Client& client) {
     if (auto* post = camera->gameObject().GetComponent<PostProcessing>(); post != nullptr && post->Enabled()) {
       view.post = post->profile.get();
     }
-    std::map<std::pair<const Mesh*, const Material*>, std::size_t> index;
+    std::map<std::tuple<const Mesh*, const Material*, bool>, std::size_t> index;
     for (MeshRenderer* r : renderers) {
       if (!r->Visible() || !camera->ShowsLayer(r->gameObject().Layer())) continue;
       const auto* filter = r->gameObject().GetComponent<MeshFilter>();
@@ -59,7 +60,7 @@ std::vector<CameraView> Collect(Client& client) {
       const Mesh* mesh = filter->mesh().get();
       const Material* material = r->sharedMaterial().get();
       auto& list = material->transparent ? view.transparent : view.opaque;
-      auto [it, fresh] = index.try_emplace({mesh, material}, list.size());
+      auto [it, fresh] = index.try_emplace({mesh, material, r->castShadows}, list.size());
       if (fresh) list.push_back(DrawBatch{mesh, material, r->castShadows, {}});
       list[it->second].instances.push_back(
           DrawInstance{r->transform().LocalToWorldMatrix(), r->tint, r->gameObject().Id()});

@@ -4,8 +4,8 @@
 // one keeps it for tests), so what a test reads is what the window would draw.
 //   - one CameraView per active, enabled camera, in ascending depth;
 //   - per view, the visible mesh renderers on layers the camera shows, with their world
-//     matrices, grouped into batches of the same mesh and material (one instanced draw
-//     each), and the visible line renderers.
+//     matrices, grouped into batches of the same mesh, material and shadow casting, and
+//     the visible line renderers.
 #include <cstdint>
 #include <vector>
 

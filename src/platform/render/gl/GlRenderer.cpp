@@ -21,7 +21,7 @@
 namespace gb {
 namespace {
 
-constexpr int kInstanceFloats = 20;  // model matrix and tint
+constexpr int kInstanceFloats = 24;  // model matrix, colour, emission (and a spare float)
 constexpr int kShadowSize = 2048;
 constexpr std::uint64_t kEvictAfterFrames = 600;
 
@@ -43,6 +43,13 @@ struct Frustum {
     return true;
   }
 };
+
+std::vector<const DrawBatch*> Pointers(const std::vector<DrawBatch>& batches) {
+  std::vector<const DrawBatch*> out;
+  out.reserve(batches.size());
+  for (const DrawBatch& b : batches) out.push_back(&b);
+  return out;
+}
 
 }  // namespace
 
@@ -96,7 +103,7 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
       glEnableVertexAttribArray(2 + i);
       glVertexAttribDivisor(2 + i, 1);
     }
@@ -202,22 +209,39 @@ Mat4 GlRenderer::LightViewProjection(const std::vector<CameraView>& views) const
   return glm::ortho(-shadowRadius, shadowRadius, -shadowRadius, shadowRadius, 1.0f, 200.0f) * view;
 }
 
-std::vector<GlRenderer::PassBatch> GlRenderer::Cull(const std::vector<DrawBatch>& batches, const Mat4& view_proj) {
+std::vector<GlRenderer::PassBatch> GlRenderer::Cull(const std::vector<const DrawBatch*>& batches,
+                                                    const Mat4& view_proj) {
   const Frustum frustum(view_proj);
+  // The queue's batches (one per mesh and material) merged by mesh and kind of surface,
+  // in the order each kind first appears.
+  std::map<SurfaceKey, std::vector<const DrawBatch*>> groups;
+  std::vector<SurfaceKey> order;
+  for (const DrawBatch* b : batches) {
+    const SurfaceKey key{b->mesh->Id(), b->material->lit, b->material->stripes, b->material->scrollSpeed};
+    auto [it, fresh] = groups.try_emplace(key);
+    if (fresh) order.push_back(key);
+    it->second.push_back(b);
+  }
   std::vector<PassBatch> out;
-  for (const DrawBatch& b : batches) {
-    GpuMesh* mesh = Upload(*b.mesh);
+  for (const SurfaceKey& key : order) {
+    const auto& members = groups[key];
+    GpuMesh* mesh = Upload(*members.front()->mesh);
     const Vec3 centre = mesh->bounds.center;
     const float radius = glm::length(mesh->bounds.size) * 0.5f;
-    PassBatch pass{&b, mesh, instanceData_.size() / kInstanceFloats, 0};
-    for (const DrawInstance& inst : b.instances) {
-      const float scale = std::max({glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
-                                    glm::length(Vec3(inst.model[2]))});
-      if (!frustum.Sees(Vec3(inst.model * Vec4(centre, 1.0f)), radius * scale)) continue;
-      const float* m = &inst.model[0][0];
-      instanceData_.insert(instanceData_.end(), m, m + 16);
-      instanceData_.insert(instanceData_.end(), {inst.tint.x, inst.tint.y, inst.tint.z, inst.tint.w});
-      ++pass.count;
+    PassBatch pass{members.front()->material, mesh, instanceData_.size() / kInstanceFloats, 0};
+    for (const DrawBatch* b : members) {
+      const Material& m = *b->material;
+      for (const DrawInstance& inst : b->instances) {
+        const float scale = std::max({glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
+                                      glm::length(Vec3(inst.model[2]))});
+        if (!frustum.Sees(Vec3(inst.model * Vec4(centre, 1.0f)), radius * scale)) continue;
+        const float* f = &inst.model[0][0];
+        instanceData_.insert(instanceData_.end(), f, f + 16);
+        const Vec4 colour = m.color * inst.tint;
+        const Vec3 glow = m.emission * Vec3(inst.tint);
+        instanceData_.insert(instanceData_.end(), {colour.x, colour.y, colour.z, colour.w, glow.x, glow.y, glow.z, 0.0f});
+        ++pass.count;
+      }
     }
     if (pass.count > 0) out.push_back(pass);
   }
@@ -237,7 +261,7 @@ void GlRenderer::BindInstances(GpuMesh& mesh, std::size_t first) {
   glBindVertexArray(mesh.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const std::size_t stride = kInstanceFloats * sizeof(float);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     const std::size_t offset = first * stride + static_cast<std::size_t>(i) * 4 * sizeof(float);
     glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), reinterpret_cast<void*>(offset));
   }
@@ -254,9 +278,9 @@ void GlRenderer::ShadowPass(const std::vector<CameraView>& views) {
   }
   if (main == nullptr) return;
   lightViewProj_ = LightViewProjection(views);
-  std::vector<DrawBatch> casters;
+  std::vector<const DrawBatch*> casters;
   for (const DrawBatch& b : main->opaque) {
-    if (b.castShadows) casters.push_back(b);
+    if (b.castShadows) casters.push_back(&b);
   }
   instanceData_.clear();
   const auto passes = Cull(casters, lightViewProj_);
@@ -279,11 +303,9 @@ void GlRenderer::ShadowPass(const std::vector<CameraView>& views) {
   haveShadow_ = true;
 }
 
-void GlRenderer::DrawBatches(const std::vector<PassBatch>& batches, bool transparent) {
+void GlRenderer::DrawBatches(const std::vector<PassBatch>& batches) {
   for (const PassBatch& p : batches) {
-    const Material& m = *p.batch->material;
-    meshProgram_->Set("uColor", m.color);
-    meshProgram_->Set("uEmission", m.emission);
+    const Material& m = *p.surface;
     meshProgram_->Set("uLit", m.lit ? 1 : 0);
     meshProgram_->Set("uStripes", m.stripes);
     meshProgram_->Set("uScroll", m.scrollSpeed);
@@ -299,8 +321,8 @@ void GlRenderer::DrawView(const CameraView& view, int width, int height, float t
   // The camera's aspect is its target's, unless the game fixed it.
   const Mat4 view_proj = camera.ViewProjection();
   instanceData_.clear();
-  const auto opaque = Cull(view.opaque, view_proj);
-  const auto blended = Cull(view.transparent, view_proj);
+  const auto opaque = Cull(Pointers(view.opaque), view_proj);
+  const auto blended = Cull(Pointers(view.transparent), view_proj);
   UploadInstances();
   glViewport(0, 0, width, height);
   glEnable(GL_DEPTH_TEST);
@@ -323,11 +345,11 @@ void GlRenderer::DrawView(const CameraView& view, int width, int height, float t
   meshProgram_->Set("uShadow", 0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  DrawBatches(opaque, false);
+  DrawBatches(opaque);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawBatches(blended, true);
+  DrawBatches(blended);
   DrawLines(view);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

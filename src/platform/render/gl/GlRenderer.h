@@ -6,8 +6,11 @@
 //   3. the screen cameras draw into an off-screen picture, which the post-processing pass
 //      (the camera's PostProcessing profile) puts on the screen;
 //   4. the overlays (the UI, the frame-time line) draw on top.
-// Meshes are drawn in instanced batches (one draw call per mesh and material a camera
-// sees, after culling to its view), faces shaded flat; lines are one draw call.
+// Meshes are drawn in instanced batches: one draw call per mesh and kind of surface (lit
+// or glowing, opaque or blended, striped) that a camera sees after culling to its view;
+// the material's colour and emission (times the renderer's tint) travel with each
+// instance, so player skins and level kinds of one mesh share a call. Faces are shaded
+// flat; all lines are one draw call.
 // The caller swaps the window's buffers.
 #include <cstdint>
 #include <functional>
@@ -59,8 +62,16 @@ class GlRenderer : public IRenderer {
     unsigned fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
   };
+  // What a draw call shares: everything of a material but its colours.
+  struct SurfaceKey {
+    std::uint64_t mesh;
+    bool lit;
+    float stripes;
+    float scroll;
+    auto operator<=>(const SurfaceKey&) const = default;
+  };
   struct PassBatch {
-    const DrawBatch* batch;
+    const Material* surface;  // lit, stripes and scroll of every material in the batch
     GpuMesh* mesh;
     std::size_t first;  // instance offset in the instance buffer
     std::size_t count;
@@ -71,12 +82,12 @@ class GlRenderer : public IRenderer {
   void EnsureTarget(Target& t, int width, int height, bool depth_texture);
   void FreeTarget(Target& t);
   Mat4 LightViewProjection(const std::vector<CameraView>& views) const;
-  std::vector<PassBatch> Cull(const std::vector<DrawBatch>& batches, const Mat4& view_proj);
+  std::vector<PassBatch> Cull(const std::vector<const DrawBatch*>& batches, const Mat4& view_proj);
   void UploadInstances();
   void BindInstances(GpuMesh& mesh, std::size_t first);
   void ShadowPass(const std::vector<CameraView>& views);
   void DrawView(const CameraView& view, int width, int height, float time);
-  void DrawBatches(const std::vector<PassBatch>& batches, bool transparent);
+  void DrawBatches(const std::vector<PassBatch>& batches);
   void DrawLines(const CameraView& view);
   void PostPass(const PostProcessProfile* profile, int width, int height);
   void EvictUnused();

@@ -9,19 +9,22 @@ layout(location = 2) in vec4 iModel0;
 layout(location = 3) in vec4 iModel1;
 layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
-layout(location = 6) in vec4 iTint;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iEmission;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec2 vUv;
-out vec4 vTint;
+out vec4 vColor;
+out vec3 vEmission;
 out vec4 vLight;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPos, 1.0);
   vWorld = world.xyz;
   vUv = aUv;
-  vTint = iTint;
+  vColor = iColor;
+  vEmission = iEmission.rgb;
   vLight = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }
@@ -30,11 +33,10 @@ void main() {
 const char* const kMeshFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec2 vUv;
-in vec4 vTint;
+in vec4 vColor;
+in vec3 vEmission;
 in vec4 vLight;
 out vec4 oColor;
-uniform vec4 uColor;
-uniform vec3 uEmission;
 uniform int uLit;
 uniform float uStripes;
 uniform float uScroll;
@@ -62,7 +64,7 @@ float ShadowTerm() {
 void main() {
   vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
   if (dot(n, uCameraPos - vWorld) < 0.0) n = -n;
-  vec4 base = uColor * vTint;
+  vec4 base = vColor;
   if (uStripes > 0.0) {
     float f = fract(vUv.x * uStripes - uTime * uScroll);
     float band = smoothstep(0.0, 0.15, f) * (1.0 - smoothstep(0.5, 0.65, f));
@@ -76,7 +78,7 @@ void main() {
     vec3 ambient = mix(vec3(0.30, 0.28, 0.32), vec3(0.52, 0.56, 0.66), n.y * 0.5 + 0.5);
     c = c * (ambient + vec3(1.0, 0.94, 0.84) * ndl * mix(0.3, 1.0, shadow));
   }
-  c += uEmission * vTint.rgb;
+  c += vEmission;
   float fog = clamp((length(uCameraPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   c = mix(c, uFogColor, fog * 0.85);
   oColor = vec4(c, base.a);

@@ -2,7 +2,8 @@
 // The GLSL 3.30 sources of the window renderer.
 namespace gb::gl_shaders {
 
-// Instanced meshes: flat faces from screen-space derivatives, one directional light with a
+// Instanced meshes, each instance with its own colour (material colour x tint) and
+// emission: flat faces from screen-space derivatives, one directional light with a
 // soft (filtered, four-tap) shadow term, a sky/ground ambient, emission, optional
 // scrolling stripes, and distance fog.
 extern const char* const kMeshVertex;

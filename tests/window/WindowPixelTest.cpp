@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "WindowFixture.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Camera.h"
@@ -27,19 +27,10 @@ namespace {
 class WindowPixelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Without a display, SDL's offscreen driver renders through EGL.
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr) {
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    }
     client.scenes().Register("Pixels", [](Scene&) {});
     client.scenes().LoadSceneNow("Pixels");
     std::string error;
-    WindowOptions options;
-    options.width = 320;
-    options.height = 240;
-    options.hidden = true;
-    options.vsync = false;
-    platform = WindowPlatform::Open(client, options, &error);
+    platform = test::OpenTestWindow(client, 320, 240, &error);
     if (!platform) GTEST_SKIP() << "no OpenGL context can be had here, so nothing is drawn: " << error;
     BuildScene();
   }

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/sdl/SdlAudio.h"
+
+namespace gb {
+namespace {
+
+// The real mixed output, captured by SDL's disk driver.
+class SdlAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories("test_artifacts");
+    path = std::filesystem::absolute("test_artifacts/mixed_audio.raw").string();
+    std::filesystem::remove(path);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+  }
+  void TearDown() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+
+  // Peak of the captured samples after `seconds` of play.
+  int CapturePeak(const std::function<void(SdlAudio&)>& play, float seconds) {
+    std::string error;
+    auto audio = SdlAudio::Open(&error);
+    if (!audio) {
+      skipped = error;
+      return -1;
+    }
+    play(*audio);
+    for (float t = 0; t < seconds; t += 0.02f) {
+      audio->Update(0.02f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    audio.reset();
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int peak = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const auto s = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) | (bytes[i + 1] << 8));
+      peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    captured = bytes.size();
+    return peak;
+  }
+
+  std::string path;
+  std::string skipped;
+  std::size_t captured = 0;
+};
+
+TEST_F(SdlAudioTest, PlayedItemsReachTheOutputAndVolumeZeroIsSilent) {
+  const int loud = CapturePeak([](SdlAudio& a) { a.Play("GrenadeExplosion", Vec3(0)); }, 0.3f);
+  if (loud < 0) GTEST_SKIP() << "no audio output to capture: " << skipped;
+  ASSERT_GT(captured, 1000u);
+  EXPECT_GT(loud, 3000) << "the explosion is heard";
+  const int muted = CapturePeak(
+      [](SdlAudio& a) {
+        a.SetVolume(AudioChannel::Master, 0.0f);
+        a.Play("GrenadeExplosion", Vec3(0));
+        a.PlayMusic("GameMusic");
+      },
+      0.3f);
+  EXPECT_LT(muted, 50);
+  const int music = CapturePeak([](SdlAudio& a) { a.PlayMusic("MainMenu"); }, 0.6f);
+  EXPECT_GT(music, 1000) << "the menu music plays";
+}
+
+TEST_F(SdlAudioTest, StoppedLoopFallsSilent) {
+  const int stopped = CapturePeak(
+      [](SdlAudio& a) {
+        const AudioHandle beam = a.Play("LaserShot", Vec3(0));
+        a.Stop(beam);
+      },
+      0.3f);
+  if (stopped < 0) GTEST_SKIP() << "no audio output to capture: " << skipped;
+  EXPECT_LT(stopped, 50);
+}
+
+}  // namespace
+}  // namespace gb

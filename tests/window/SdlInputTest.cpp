@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/input/sdl/SdlInput.h"
+
+namespace gb {
+namespace {
+
+SDL_Event Key(SDL_Scancode code, bool down, int repeat = 0) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.scancode = code;
+  e.key.repeat = static_cast<Uint8>(repeat);
+  return e;
+}
+
+SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.which = which;
+  } else {
+    e.button.x = x;
+    e.button.y = y;
+    e.button.button = button;
+    e.button.which = which;
+  }
+  return e;
+}
+
+SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+SDL_Event Axis(SDL_GameControllerAxis axis, int value) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = static_cast<Uint8>(axis);
+  e.caxis.value = static_cast<Sint16>(value);
+  return e;
+}
+
+TEST(SdlInputTest, KeysOfTheGame) {
+  SdlInput input;
+  input.HandleEvent(Key(SDL_SCANCODE_W, true));
+  input.HandleEvent(Key(SDL_SCANCODE_LEFT, true));
+  input.HandleEvent(Key(SDL_SCANCODE_2, true));
+  EXPECT_FLOAT_EQ(input.GetAxis("Vertical"), 1.0f);
+  EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), -1.0f);
+  EXPECT_TRUE(input.GetKeyDown(Key::Alpha2));
+  EXPECT_FALSE(input.GetKeyDown(Key::Alpha1));
+  input.EndFrame();
+  // Key repeats are not new presses.
+  input.HandleEvent(Key(SDL_SCANCODE_2, true, 1));
+  EXPECT_FALSE(input.GetKeyDown(Key::Alpha2));
+  input.HandleEvent(Key(SDL_SCANCODE_2, false));
+  EXPECT_TRUE(input.GetKeyUp(Key::Alpha2));
+  input.HandleEvent(Key(SDL_SCANCODE_KP_0, true));  // the keypad's numbers are not the top row's
+  EXPECT_FALSE(input.GetKey(Key::Alpha0));
+}
+
+TEST(SdlInputTest, MouseIsFlippedToTheBottomLeftOriginAndTouchEmulationIgnored) {
+  SdlInput input;
+  input.SetScreenSize(800, 600);
+  input.HandleEvent(Mouse(SDL_MOUSEMOTION, 100, 50));
+  EXPECT_EQ(input.PointerPosition(), Vec2(100, 550));
+  input.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 120, 60, SDL_BUTTON_RIGHT));
+  EXPECT_TRUE(input.GetMouseButtonDown(MouseButton::Right));
+  EXPECT_EQ(input.PointerPosition(), Vec2(120, 540));
+  // SDL's mouse copy of a touch: the finger arrives as a touch instead.
+  input.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 400, 300, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
+  EXPECT_FALSE(input.GetMouseButton(MouseButton::Left));
+}
+
+TEST(SdlInputTest, FingersAreTouchesWithStableIds) {
+  SdlInput input;
+  input.SetScreenSize(1000, 500);
+  input.HandleEvent(Finger(SDL_FINGERDOWN, 77, 0.1f, 0.2f));
+  input.HandleEvent(Finger(SDL_FINGERDOWN, 78, 0.9f, 0.5f));
+  input.HandleEvent(Finger(SDL_FINGERMOTION, 77, 0.2f, 0.2f));
+  auto touches = input.Touches();
+  ASSERT_EQ(touches.size(), 2u);
+  EXPECT_EQ(touches[0].id, 1);
+  EXPECT_NEAR(touches[0].position.x, 200.0f, 1e-3f);
+  EXPECT_NEAR(touches[0].position.y, 400.0f, 1e-3f);
+  EXPECT_EQ(input.PointerPosition(), touches[0].position) << "the first finger is the pointer";
+  input.HandleEvent(Finger(SDL_FINGERUP, 77, 0.2f, 0.2f));
+  input.HandleEvent(Finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f));  // a lifted finger is gone
+  touches = input.Touches();
+  ASSERT_EQ(touches.size(), 1u);
+  EXPECT_EQ(touches[0].id, 2);
+}
+
+TEST(SdlInputTest, SticksHaveADeadZoneAndStillReachFull) {
+  SdlInput input;
+  struct Case {
+    int raw;
+    float expected;
+  } cases[] = {{0, 0}, {3000, 0}, {-6000, 0}, {32767, 1}, {-32768, -1}, {static_cast<int>(0.6f * 32767), 0.5f}};
+  for (const Case& c : cases) {
+    input.HandleEvent(Axis(SDL_CONTROLLER_AXIS_LEFTX, c.raw));
+    EXPECT_NEAR(input.GetAxis("Horizontal"), c.expected, 1e-3f) << c.raw;
+  }
+  input.HandleEvent(Axis(SDL_CONTROLLER_AXIS_LEFTX, 0));
+  input.HandleEvent(Axis(SDL_CONTROLLER_AXIS_RIGHTY, -32767));  // pushed up
+  EXPECT_NEAR(input.GetAxis("AimVertical"), 1.0f, 1e-3f);
+  EXPECT_NEAR(input.GetAxis("Vertical"), 0.0f, 1e-6f) << "the right stick aims, it does not move";
+}
+
+}  // namespace
+}  // namespace gb
