@@ -16,7 +16,9 @@ class SdlAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories("test_artifacts");
-    path = std::filesystem::absolute("test_artifacts/mixed_audio.raw").string();
+    // One file per test: ctest runs the tests of this file side by side.
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    path = std::filesystem::absolute("test_artifacts/mixed_audio_" + name + ".raw").string();
     std::filesystem::remove(path);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
