@@ -38,7 +38,14 @@ Client& RoomFixture::AddClient(const std::string& nickname) {
   return c;
 }
 
+std::string RoomFixture::TokenOf(Client& client) {
+  auto [it, added] = tokens_.emplace(&client, "");
+  if (added) it->second = "token-" + client.Name() + "-" + std::to_string(++tokenSerial_);
+  return it->second;
+}
+
 void RoomFixture::RemoveClient(Client& client) {
+  tokens_.erase(&client);
   std::erase_if(clients_, [&](const std::unique_ptr<Client>& c) { return c.get() == &client; });
 }
 
@@ -71,7 +78,7 @@ bool RoomFixture::Connect(Client& client, const std::string& version) {
   NetClient& net = client.Get<NetClient>();
   AuthValues auth;
   auth.AddAuthParameter("user", net.NickName());
-  auth.AddAuthParameter("pass", "token-" + client.Name() + "-" + std::to_string(made_));
+  auth.AddAuthParameter("pass", TokenOf(client));
   auth.AddAuthParameter("version", version);
   auth.AddAuthParameter("platform", "Linux");
   auth.AddAuthParameter("mode", "0");

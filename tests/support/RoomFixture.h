@@ -9,12 +9,15 @@
 //   room.Step(0.02f) / room.StepFor(1.0f);   // network time, server and every client
 //
 // Clients get custom authentication with the game's parameters ("user", "pass",
-// "version", "platform", "mode"), a fresh random token each, and scene sync on.
+// "version", "platform", "mode"), a token of their own (the same on every connect, so a
+// reconnect finds its account), and scene sync on.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/ConstData.h"
 #include "platform/engine/Client.h"
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetClient.h"
@@ -44,11 +47,11 @@ class RoomFixture {
   bool StepUntil(const std::function<bool()>& done, float max_seconds = 5.0f, float dt = 0.02f);
 
   // Logs in and returns when on the master server (false on failure or time-out).
-  bool Connect(Client& client, const std::string& version = "1.10");
+  bool Connect(Client& client, const std::string& version = ConstData::Version);
   // The game's road: random join with "ver" = version and 20 players, or create a room
   // with the game's options; true once in a room.
-  bool ConnectAndJoin(Client& client, const std::string& version = "1.10");
-  static RoomOptions GameRoomOptions(const std::string& version = "1.10");
+  bool ConnectAndJoin(Client& client, const std::string& version = ConstData::Version);
+  static RoomOptions GameRoomOptions(const std::string& version = ConstData::Version);
 
   LoopbackNetwork& Network() { return network_; }
   server::ServerHost& Server() { return *host_; }
@@ -61,6 +64,9 @@ class RoomFixture {
   std::vector<std::unique_ptr<Client>> clients_;
   std::vector<std::function<void(Client&)>> setups_;
   int made_ = 0;
+  std::string TokenOf(Client& client);
+  std::map<Client*, std::string> tokens_;
+  int tokenSerial_ = 0;
 };
 
 }  // namespace gb::test
