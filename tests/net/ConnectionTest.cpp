@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "net/NetProbe.h"
+#include "platform/net/NetCallbacks.h"
 #include "support/LogCapture.h"
 #include "support/RoomFixture.h"
 
@@ -105,6 +106,35 @@ TEST(ConnectionTest, RoomPropertiesAreTheMastersAndEveryoneHearsOfChanges) {
   EXPECT_FALSE(room.Net(b).CurrentRoom()->IsOpen());
   EXPECT_EQ(NetValueAsInt(*room.Net(b).CurrentRoom()->Property("mode")), 1);
   EXPECT_EQ(room.Net(b).CurrentRoom()->Property("ver")->index(), NetValue(std::string()).index());
+}
+
+}  // namespace
+}  // namespace gb::test
+
+namespace gb::test {
+namespace {
+
+// Hears the room service while it is enabled.
+class Listener : public NetCallbacks {
+ public:
+  std::vector<std::string> heard;
+  void OnJoinedRoom() override { heard.push_back("joined"); }
+  void OnPlayerEnteredRoom(const NetPlayer& p) override { heard.push_back("entered " + p.nickname); }
+  void OnPlayerLeftRoom(const NetPlayer& p) override { heard.push_back("left " + p.nickname); }
+};
+
+TEST(NetCallbacksTest, HooksRunWhileEnabledOnly) {
+  RoomFixture room;
+  Client& a = room.AddClient("Alice");
+  Client& b = room.AddClient("Bob");
+  Listener* listener = a.scene().CreateObject("Listener")->AddComponent<Listener>();
+  ASSERT_TRUE(room.ConnectAndJoin(a));
+  ASSERT_TRUE(room.ConnectAndJoin(b));
+  room.StepFor(0.1f);
+  listener->SetEnabled(false);
+  room.Net(b).LeaveRoom();
+  room.StepFor(0.1f);
+  EXPECT_EQ(listener->heard, (std::vector<std::string>{"joined", "entered Bob"}));
 }
 
 }  // namespace
