@@ -1,5 +1,7 @@
 #include "hud/GameUIResultPanel.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "platform/engine/GameObject.h"
@@ -15,7 +17,17 @@ void Write(const Ref<Label>& label, std::string text) {
 
 }  // namespace
 
-std::string GameUIResultPanel::FormatExp(float reward_exp) { return fmt::format("{:.1f}%", reward_exp); }
+std::string GameUIResultPanel::FormatExp(float reward_exp) {
+  if (std::isnan(reward_exp)) return "NaN%";
+  if (std::isinf(reward_exp)) return reward_exp > 0.0f ? "Infinity%" : "-Infinity%";
+  // A float of 2^23 or more has no fraction: its digits print as they are.
+  if (std::fabs(reward_exp) >= 8388608.0f) return fmt::format("{:.1f}%", reward_exp);
+  // The exact value, rounded at the first decimal with midpoints away from zero (12.25
+  // reads 12.3), as the fixed-point format does; printf-style rounding would give 12.2.
+  // A float times ten is exact in a double, so round() decides on the true value.
+  const double tenths = std::copysign(std::round(static_cast<double>(reward_exp) * 10.0), reward_exp);
+  return fmt::format("{:.1f}%", tenths / 10.0);
+}
 
 void GameUIResultPanel::ShowResult(const std::string& player_name, int rank, int total_num, int kill_num,
                                    float reward_exp, int reward_gold) {

@@ -36,12 +36,8 @@ void RoomTile::Awake() {
   tileID = ids.roomTileID++;
 }
 
-void RoomTile::Start() {
-  state_ = RoomState::Normal;
-  dangerOn_ = false;
-  SwitchAll(dangers, false);
-  SwitchAll(dangerEffects, false);
-}
+// A tile starts as a normal room with its warning objects and gas effects off.
+void RoomTile::Start() { BackNormal(); }
 
 void RoomTile::StartDanger() {
   if (state_ == RoomState::Danger) return;

@@ -11,11 +11,11 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
-#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "support/MatchRoom.h"
 #include "support/RoomFixture.h"
 
 namespace gb::test {
@@ -25,15 +25,7 @@ namespace {
 // side, without a match controller, so only the character's own rules act.
 void BuildArena(Scene& scene) {
   for (int i = 0; i < 2; ++i) {
-    GameObject* room = scene.CreateObject("Room" + std::to_string(i + 1));
-    room->transform().SetPosition(Vec3(20.0f * static_cast<float>(i), 0.0f, 0.0f));
-    room->SetLayer(layers::kRoomTile);
-    auto* volume = room->AddComponent<BoxCollider>();
-    volume->isTrigger = true;
-    volume->isStatic = true;
-    volume->size = Vec3(12.0f, 6.0f, 12.0f);
-    volume->center = Vec3(0.0f, 3.0f, 0.0f);
-    room->AddComponent<RoomTile>();
+    AddRoomTile(scene, "Room" + std::to_string(i + 1), nullptr, Vec3(20.0f * static_cast<float>(i), 0.0f, 0.0f));
   }
 }
 

@@ -287,12 +287,15 @@ TEST_F(ActorTest, RegistryKeepsEntriesAndHidesDeadOrDestroyedCharacters) {
 TEST_F(ActorTest, CreationAndDestructionAreAnnouncedOnThisClientOnly) {
   Client other;
   std::vector<std::string> seen;
-  Actor::Events(client).ActorCreateDelegate.Add([&](Actor* a) { seen.push_back("create"); });
+  bool registeredWhenAnnounced = false;
+  Actor::Events(client).ActorCreateDelegate.Add([&](Actor* a) {
+    seen.push_back("create");
+    registeredWhenAnnounced = ActorManager::Instance(client.scene()).FindActor(a->OwnerId(), true) == a;
+  });
   Actor::Events(client).ActorDestroyDelegate.Add([&](Actor* a) { seen.push_back("destroy"); });
   Actor::Events(other).ActorCreateDelegate.Add([&](Actor* a) { seen.push_back("other"); });
   Actor* actor = Spawn();
-  EXPECT_EQ(ActorManager::Instance(client.scene()).FindActor(actor->OwnerId(), true), actor)
-      << "registered before it is announced";
+  EXPECT_TRUE(registeredWhenAnnounced) << "registered before it is announced";
   client.scene().Destroy(&actor->gameObject());
   client.Tick(0.02f);
   EXPECT_EQ(seen, (std::vector<std::string>{"create", "destroy"}));

@@ -64,27 +64,29 @@ TEST_F(DangerZoneRoomTest, MasterWarnsAndPoisonsRoomsOnSchedule) {
   const std::vector<float> distances{50.0f, 0.0f, 120.0f};
   for (int id = 1; id <= 3; ++id)
     EXPECT_FLOAT_EQ(m.Tile(m.C(1), id)->distanceToDangerCenter, distances[id - 1]);
-  RunTo(0.2);
-  ExpectRoom(3, State::Danger, "at once: beyond the start radius");
-  EXPECT_EQ(m.Tile(m.C(1), 3)->DangerOn(), true);
-  ExpectRoom(1, State::Normal, "at 0.2 s");
-  RunTo(9.9);
-  ExpectRoom(1, State::Normal, "at 9.9 s");
-  RunTo(10.15);
-  ExpectRoom(1, State::PreDanger, "at 10.15 s");
-  RunTo(29.9);
-  ExpectRoom(1, State::PreDanger, "at 29.9 s");
-  ExpectRoom(2, State::Normal, "at 29.9 s");
-  RunTo(30.15);
-  ExpectRoom(1, State::Danger, "at 30.15 s");
-  RunTo(43.25);
-  ExpectRoom(2, State::Normal, "at 43.25 s");
-  RunTo(43.45);
-  ExpectRoom(2, State::PreDanger, "at 43.45 s");
-  RunTo(63.25);
-  ExpectRoom(2, State::PreDanger, "at 63.25 s");
-  RunTo(63.45);
-  ExpectRoom(2, State::Danger, "at 63.45 s");
+  // Seconds after the master's set-up, and what every client shows then. Room 1 (distance
+  // 50) is warned at 10 s and dangerous at 30 s, room 2 (the centre) at 43.3 s and 63.3 s,
+  // room 3 (beyond the start radius) is dangerous at once.
+  struct Expect {
+    double at;
+    State rooms[3];
+  };
+  const std::vector<Expect> schedule{
+      {0.2, {State::Normal, State::Normal, State::Danger}},
+      {9.9, {State::Normal, State::Normal, State::Danger}},
+      {10.15, {State::PreDanger, State::Normal, State::Danger}},
+      {29.9, {State::PreDanger, State::Normal, State::Danger}},
+      {30.15, {State::Danger, State::Normal, State::Danger}},
+      {43.25, {State::Danger, State::Normal, State::Danger}},
+      {43.45, {State::Danger, State::PreDanger, State::Danger}},
+      {63.25, {State::Danger, State::PreDanger, State::Danger}},
+      {63.45, {State::Danger, State::Danger, State::Danger}},
+  };
+  for (const Expect& e : schedule) {
+    RunTo(e.at);
+    for (int id = 1; id <= 3; ++id) ExpectRoom(id, e.rooms[id - 1], "at " + std::to_string(e.at) + " s");
+    EXPECT_TRUE(m.Tile(m.C(1), 3)->DangerOn()) << "a dangerous room's warning objects stay on";
+  }
 }
 
 TEST_F(DangerZoneRoomTest, RoomBeyondTheRadiusGetsNoWarningFirst) {

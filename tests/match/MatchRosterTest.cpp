@@ -45,6 +45,9 @@ TEST(MatchRosterTest, FiveAliveAndTheLocalPlayerDiesRanksFifth) {
   EXPECT_EQ(m.ResultRank(eve), "5");
   EXPECT_EQ(m.ResultTotal(eve), "5");
   EXPECT_EQ(m.ResultName(eve), "Eve");
+  EXPECT_EQ(m.ResultKills(eve), "0");
+  EXPECT_EQ(m.ResultExp(eve), "12.3%");
+  EXPECT_EQ(m.ResultGold(eve), "1234");
   EXPECT_TRUE(PostProcessIsDeathLook(m, eve));
   EXPECT_FALSE(PostProcessIsDeathLook(m, ben));
   EXPECT_EQ(m.KillCountText(ben), "1");
@@ -74,6 +77,10 @@ TEST(MatchRosterTest, LastTwoPlayersLoserRanksSecondWinnerFirstOnEveryClient) {
   EXPECT_TRUE(m.ResultShown(ben));
   EXPECT_EQ(m.ResultRank(ben), "1");
   EXPECT_EQ(m.ResultName(ben), "Ben");
+  EXPECT_EQ(m.ResultTotal(ben), "3");
+  EXPECT_EQ(m.ResultKills(ben), "1") << "the monster's kill is not his";
+  EXPECT_EQ(m.ResultExp(ben), "12.3%");
+  EXPECT_EQ(m.ResultGold(ben), "1234");
   EXPECT_EQ(m.Logic(ben)->playerRank, 1);
   EXPECT_FALSE(PostProcessIsDeathLook(m, ben));
   EXPECT_EQ(m.ResultRank(cid), "3") << "a dead player's panel keeps its own rank";

@@ -111,21 +111,26 @@ void MatchRoom::SetUp(Client& client, GameRoomLogic& logic) {
   if (holdBack.count(client.Name()) == 0) MakeCharacter(client);
 }
 
+RoomTile* AddRoomTile(Scene& scene, const std::string& name, Transform* parent, const Vec3& position) {
+  GameObject* object = scene.CreateObject(name, parent);
+  object->transform().SetPosition(position);
+  object->SetLayer(layers::kRoomTile);
+  auto* volume = object->AddComponent<BoxCollider>();
+  volume->isTrigger = true;
+  volume->isStatic = true;
+  volume->size = Vec3(12.0f, 6.0f, 12.0f);
+  volume->center = Vec3(0.0f, 3.0f, 0.0f);
+  return object->AddComponent<RoomTile>();
+}
+
 std::vector<RoomTile*> MatchRoom::BuildRooms(Scene& scene) {
   std::vector<RoomTile*> tiles;
   {
     Scene::BuildScope build(scene);
     GameObject* root = scene.CreateObject("Level");
     for (std::size_t i = 0; i < level.rooms.size(); ++i) {
-      GameObject* object = scene.CreateObject("Room" + std::to_string(i + 1), &root->transform());
-      object->transform().SetPosition(level.rooms[i]);
-      object->SetLayer(layers::kRoomTile);
-      auto* volume = object->AddComponent<BoxCollider>();
-      volume->isTrigger = true;
-      volume->isStatic = true;
-      volume->size = Vec3(12.0f, 6.0f, 12.0f);
-      volume->center = Vec3(0.0f, 3.0f, 0.0f);
-      auto* tile = object->AddComponent<RoomTile>();
+      RoomTile* tile = AddRoomTile(scene, "Room" + std::to_string(i + 1), &root->transform(), level.rooms[i]);
+      GameObject* object = &tile->gameObject();
       tile->dangers.emplace_back(scene.CreateObject("Warning", &object->transform()));
       tile->dangerEffects.emplace_back(scene.CreateObject("Gas", &object->transform()));
       GameObject* spawn = scene.CreateObject("PlayerSpawn", &object->transform());
@@ -193,5 +198,8 @@ bool MatchRoom::ResultShown(Client& client) {
 std::string MatchRoom::ResultRank(Client& client) { return TextOf(Hud(client)->resultPanel->rankText); }
 std::string MatchRoom::ResultTotal(Client& client) { return TextOf(Hud(client)->resultPanel->totalNumText); }
 std::string MatchRoom::ResultName(Client& client) { return TextOf(Hud(client)->resultPanel->playerName); }
+std::string MatchRoom::ResultKills(Client& client) { return TextOf(Hud(client)->resultPanel->killNumText); }
+std::string MatchRoom::ResultExp(Client& client) { return TextOf(Hud(client)->resultPanel->rewardExpText); }
+std::string MatchRoom::ResultGold(Client& client) { return TextOf(Hud(client)->resultPanel->rewardGoldText); }
 
 }  // namespace gb::test

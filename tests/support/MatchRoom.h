@@ -24,6 +24,7 @@ class GameRoomLogic;
 class GameUI;
 class RoomTile;
 class Scene;
+class Transform;
 }  // namespace gb
 
 namespace gb::test {
@@ -38,6 +39,10 @@ struct MatchLevel {
   // has a 12 x 6 x 12 trigger volume, one warning object and one gas effect.
   std::vector<Vec3> rooms{Vec3(0.0f)};
 };
+
+// A room object at `position`: a 12 x 6 x 12 trigger volume on the "RoomTile" layer
+// (standing on the object's origin) and its RoomTile.
+RoomTile* AddRoomTile(Scene& scene, const std::string& name, Transform* parent, const Vec3& position);
 
 class MatchRoom {
  public:
@@ -89,6 +94,9 @@ class MatchRoom {
   std::string ResultRank(Client& client);
   std::string ResultTotal(Client& client);
   std::string ResultName(Client& client);
+  std::string ResultKills(Client& client);
+  std::string ResultExp(Client& client);
+  std::string ResultGold(Client& client);
 
  private:
   void SetUp(Client& client, GameRoomLogic& logic);
