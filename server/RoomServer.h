@@ -17,7 +17,7 @@
 #include "platform/net/wire/Codec.h"
 #include "server/RateLimiter.h"
 #include "server/Room.h"
-#include "server/RoomPlugin.h"
+#include "server/GameRoomPlugin.h"
 #include "server/ServerConfig.h"
 #include "server/ServerCounters.h"
 

@@ -1,4 +1,4 @@
-#include "server/RoomPlugin.h"
+#include "server/GameRoomPlugin.h"
 
 #include <sodium.h>
 
