@@ -133,7 +133,7 @@ void PlanImage::DrawText(Vec2 pixel, std::string_view text, int size, const Vec4
     std::vector<Vec2> corners;
     for (int v = 0; v < 4; ++v) {
       float xy[2];
-      std::memcpy(xy, &buffer[static_cast<std::size_t>((q * 4 + v) * 16)], sizeof xy);
+      std::memcpy(xy, &buffer[(static_cast<std::size_t>(q) * 4 + static_cast<std::size_t>(v)) * 16], sizeof xy);
       corners.push_back(pixel + Vec2(xy[0], xy[1]) * s);
     }
     FillPixelPolygon(corners, colour);

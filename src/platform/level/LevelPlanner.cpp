@@ -18,7 +18,10 @@ class Grid {
   explicit Grid(int radius)
       : radius_(radius), width_(2 * radius + 1), cells_(static_cast<std::size_t>(width_ * width_), -1) {}
   bool Inside(int x, int z) const { return x >= -radius_ && x <= radius_ && z >= -radius_ && z <= radius_; }
-  int& At(int x, int z) { return cells_[static_cast<std::size_t>((x + radius_) + (z + radius_) * width_)]; }
+  int& At(int x, int z) {
+    return cells_[static_cast<std::size_t>(x + radius_) +
+                  static_cast<std::size_t>(z + radius_) * static_cast<std::size_t>(width_)];
+  }
 
  private:
   int radius_;

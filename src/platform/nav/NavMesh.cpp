@@ -67,8 +67,8 @@ void NavMeshBuildInput::AddBox(const Vec3& centre, const Quat& rotation, const V
     Vec3 lo = vertices[static_cast<std::size_t>(base)];
     Vec3 hi = lo;
     for (int i = 1; i < 8; ++i) {
-      lo = glm::min(lo, vertices[static_cast<std::size_t>(base + i)]);
-      hi = glm::max(hi, vertices[static_cast<std::size_t>(base + i)]);
+      lo = glm::min(lo, vertices[static_cast<std::size_t>(base) + static_cast<std::size_t>(i)]);
+      hi = glm::max(hi, vertices[static_cast<std::size_t>(base) + static_cast<std::size_t>(i)]);
     }
     obstacles.push_back({lo, hi});
   }
@@ -264,7 +264,8 @@ NavPath NavMesh::FindPath(const Vec3& start, const Vec3& end) const {
     return path;
   }
   path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
-  for (int i = 0; i < ncorners; ++i) path.corners.push_back(data_->Out(&straight[3 * i]));
+  for (int i = 0; i < ncorners; ++i)
+    path.corners.push_back(data_->Out(&straight[static_cast<std::ptrdiff_t>(3) * i]));
   return path;
 }
 
@@ -334,8 +335,9 @@ std::vector<std::vector<Vec3>> NavMesh::Polygons() const {
       const dtPoly& poly = tile->polys[p];
       if (poly.getType() != DT_POLYTYPE_GROUND) continue;
       std::vector<Vec3> outline;
+      outline.reserve(poly.vertCount);
       for (int v = 0; v < poly.vertCount; ++v) {
-        outline.push_back(data_->Out(&tile->verts[poly.verts[v] * 3]));
+        outline.push_back(data_->Out(&tile->verts[static_cast<std::ptrdiff_t>(poly.verts[v]) * 3]));
       }
       out.push_back(std::move(outline));
     }
