@@ -7,14 +7,12 @@
 
 namespace gb::test {
 
-RoomFixture::RoomFixture(LoopbackOptions options, server::ServerConfig config) : network_(options) {
-  accounts_ = server::AccountService::Open(":memory:", config.gameVersion);
-  host_ = std::make_unique<server::ServerHost>(network_.Listen(), config, accounts_.get());
-}
+RoomFixture::RoomFixture(LoopbackOptions options, server::ServerConfig config)
+    : server_(std::make_unique<server::EmbeddedServer>(server::EmbeddedOptions{":memory:", config, options})) {}
 
 RoomFixture::~RoomFixture() {
   clients_.clear();
-  host_.reset();
+  server_.reset();
 }
 
 void RoomFixture::RegisterEverywhere(std::function<void(Client&)> setup) {
@@ -32,7 +30,7 @@ Client& RoomFixture::AddClient(const std::string& nickname) {
   for (auto& setup : setups_) setup(c);
   c.scenes().LoadSceneNow("Empty");
   NetClient& net = c.Get<NetClient>();
-  net.UseLoopback(network_);
+  net.UseLoopback(server_->Network());
   net.SetNickName(nickname);
   net.SetAutomaticallySyncScene(true);
   return c;
@@ -56,10 +54,9 @@ std::vector<Client*> RoomFixture::Clients() {
 }
 
 void RoomFixture::Step(float dt) {
-  network_.Advance(dt);
-  host_->Pump(network_.Now());
+  server_->Step(dt);
   for (auto& c : clients_) c->Tick(dt);
-  host_->Pump(network_.Now());
+  server_->Pump();
 }
 
 void RoomFixture::StepFor(float seconds, float dt) {

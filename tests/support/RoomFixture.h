@@ -21,8 +21,7 @@
 #include "platform/engine/Client.h"
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetClient.h"
-#include "server/AccountService.h"
-#include "server/ServerHost.h"
+#include "server/EmbeddedServer.h"
 
 namespace gb::test {
 
@@ -53,14 +52,12 @@ class RoomFixture {
   bool ConnectAndJoin(Client& client, const std::string& version = ConstData::Version);
   static RoomOptions GameRoomOptions(const std::string& version = ConstData::Version);
 
-  LoopbackNetwork& Network() { return network_; }
-  server::ServerHost& Server() { return *host_; }
-  server::AccountService& Accounts() { return *accounts_; }
+  LoopbackNetwork& Network() { return server_->Network(); }
+  server::ServerHost& Server() { return server_->Host(); }
+  server::AccountService& Accounts() { return *server_->Accounts(); }
 
  private:
-  LoopbackNetwork network_;
-  std::unique_ptr<server::AccountService> accounts_;
-  std::unique_ptr<server::ServerHost> host_;
+  std::unique_ptr<server::EmbeddedServer> server_;
   std::vector<std::unique_ptr<Client>> clients_;
   std::vector<std::function<void(Client&)>> setups_;
   int made_ = 0;
