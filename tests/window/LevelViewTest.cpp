@@ -7,6 +7,7 @@
 #include "WindowFixture.h"
 #include "app/loop/LevelView.h"
 #include "app/loop/ZonePreview.h"
+#include "match/RoomTile.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelGenerator.h"
@@ -64,11 +65,13 @@ TEST(LevelViewTest, ZonePreviewShrinksAndGassesPassedRooms) {
   EXPECT_NEAR(view.zone->Radius(), start - 1.5f * 0.1f * frames, 1e-2f);
   int gassed = 0;
   for (LevelRoom* room : view.level->Rooms()) {
-    const float d = glm::length(room->transform().Position() - b.center);
-    for (Transform* gas : room->dangerEffects) {
-      EXPECT_EQ(gas->gameObject().ActiveSelf(), d >= view.zone->Radius()) << "room " << room->id;
-    }
-    gassed += d >= view.zone->Radius() ? 1 : 0;
+    auto* tile = room->gameObject().GetComponent<RoomTile>();
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->tileID, room->id) << "tiles are numbered as the generator made the rooms";
+    const bool passed = tile->distanceToDangerCenter >= view.zone->Radius();
+    EXPECT_EQ(tile->IsDanger(), passed) << "room " << room->id;
+    for (Transform* gas : room->dangerEffects) EXPECT_EQ(gas->gameObject().ActiveSelf(), passed) << "room " << room->id;
+    gassed += passed ? 1 : 0;
   }
   EXPECT_EQ(view.zone->DangerRooms(), gassed);
   EXPECT_GT(gassed, 0);

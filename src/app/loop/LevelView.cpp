@@ -8,6 +8,8 @@
 #include "app/loop/WindowLoop.h"
 #include "app/loop/ZonePreview.h"
 #include "common/Log.h"
+#include "match/RoomTile.h"
+#include "match/ShapeCircle.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelGenerator.h"
@@ -132,6 +134,9 @@ LevelViewScene BuildLevelView(Scene& scene, const LevelViewOptions& options) {
   GameObject* generator = scene.CreateObject("LevelGenerator");
   auto* level = generator->AddComponent<LevelGenerator>();
   level->seed = options.seed;
+  // The match's room tiles, numbered in the generator's order as in a match.
+  RoomTile::RestartIds(client);
+  level->roomCreated.Add([](LevelRoom& room) { RoomTile::AttachTo(room); });
   if (!level->Generate()) {
     log::Error("Level {} could not be generated: {}", options.seed, level->LastError());
     return view;
@@ -143,8 +148,10 @@ LevelViewScene BuildLevelView(Scene& scene, const LevelViewOptions& options) {
   GameObject* ring = scene.CreateObject("DangerRing");
   ring->AddComponent<MeshFilter>();
   ring->AddComponent<MeshRenderer>(RingMaterial(client))->castShadows = false;
-  view.zone = ring->AddComponent<ZonePreview>();
+  auto* circle = ring->AddComponent<ShapeCircle>();
+  view.zone = generator->AddComponent<ZonePreview>();
   view.zone->level = level;
+  view.zone->circle = circle;
   view.zone->startTime = options.zoneTime;
 
   GameObject* rig = scene.CreateObject("ViewerRig");

@@ -73,6 +73,13 @@ void main() {
   }
   vec3 c = base.rgb;
   if (uLit == 1) {
+    // Large floor tiles give the eye a scale; walls darken towards their foot.
+    if (n.y > 0.9) {
+      vec2 cell = floor(vWorld.xz / 2.0);
+      c *= 0.95 + 0.05 * mod(cell.x + cell.y, 2.0);
+    } else {
+      c *= mix(0.7, 1.0, clamp(vWorld.y / 2.5, 0.0, 1.0));
+    }
     float ndl = max(dot(n, -uLightDir), 0.0);
     float shadow = uShadows == 1 ? ShadowTerm() : 1.0;
     vec3 ambient = mix(vec3(0.30, 0.28, 0.32), vec3(0.52, 0.56, 0.66), n.y * 0.5 + 0.5);
