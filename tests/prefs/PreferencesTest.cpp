@@ -129,6 +129,40 @@ TEST_F(PreferencesTest, ADamagedStoreIsKeptAsideAndTheStoreStartsEmpty) {
   EXPECT_EQ(FilePreferences(folder).GetInt("ID"), 9);
 }
 
+TEST_F(PreferencesTest, EveryDamagedStoreIsKeptAsideUnderItsOwnName) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "preferences.json") << "first damage";
+  { FilePreferences prefs(folder); }
+  std::ofstream(folder / "preferences.json") << "second damage";
+  { FilePreferences prefs(folder); }
+  EXPECT_EQ(ReadFile(folder / "preferences.json.bad"), "first damage");
+  EXPECT_EQ(ReadFile(folder / "preferences.json.bad.2"), "second damage");
+}
+
+TEST_F(PreferencesTest, AStoreThatCannotBeReadIsNeverOverwritten) {
+  // A folder in the file's place stands for any store we may not read: it may hold the
+  // account, so a save must not replace it.
+  fs::create_directories(folder / "preferences.json");
+  std::ofstream(folder / "preferences.json" / "keep") << "x";
+  FilePreferences prefs(folder);
+  prefs.SetString("Token", "abc");
+  EXPECT_FALSE(prefs.Save());
+  EXPECT_TRUE(fs::exists(folder / "preferences.json" / "keep"));
+  EXPECT_EQ(prefs.GetString("Token"), "abc") << "the values of this run stay usable";
+  EXPECT_GE(log.CountContaining(LogLevel::Warning, "cannot be read"), 1);
+}
+
+TEST_F(PreferencesTest, NumbersOutOfRangeAreDroppedNotConverted) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "preferences.json") << R"({"big": 1e300, "huge": 99999999999, "ok": 2.5, "ID": 7})";
+  FilePreferences prefs(folder);
+  EXPECT_FALSE(prefs.HasKey("big"));
+  EXPECT_FALSE(prefs.HasKey("huge"));
+  EXPECT_FLOAT_EQ(prefs.GetFloat("ok"), 2.5f);
+  EXPECT_EQ(prefs.GetInt("ID"), 7);
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "out of range"), 2);
+}
+
 TEST_F(PreferencesTest, DeviceIdIsMadeOnceAndKept) {
   std::string id;
   {

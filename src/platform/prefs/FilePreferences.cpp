@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,6 +27,18 @@ std::optional<std::string> ReadFile(const fs::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return std::move(out).str();
+}
+
+// The first of name.bad, name.bad.2, name.bad.3 ... that is free, so an earlier damaged
+// copy is never overwritten.
+fs::path FreeAsideName(const fs::path& file) {
+  fs::path aside = file;
+  aside += ".bad";
+  for (int n = 2; fs::exists(aside); ++n) {
+    aside = file;
+    aside += ".bad." + std::to_string(n);
+  }
+  return aside;
 }
 
 bool IsDeviceId(std::string_view text) {
@@ -69,22 +84,39 @@ FilePreferences::~FilePreferences() {
 }
 
 void FilePreferences::Load() {
-  const auto bytes = ReadFile(StoreFile());
-  if (!bytes) return;
+  std::error_code ec;
+  if (!fs::exists(StoreFile(), ec)) return;
+  const auto bytes = fs::is_regular_file(StoreFile(), ec) ? ReadFile(StoreFile()) : std::nullopt;
+  if (!bytes) {
+    // It is there but we cannot read it (permissions, a folder in its place): saving over
+    // it would lose the account it may hold, so this store never writes it.
+    unreadable_ = true;
+    log::Warning("Preferences file {} cannot be read; it is left as it is and this run's changes are not saved",
+                 StoreFile().string());
+    return;
+  }
   const nlohmann::json doc = nlohmann::json::parse(*bytes, nullptr, false);
   if (!doc.is_object()) {
-    std::error_code ec;
-    fs::path aside = StoreFile();
-    aside += ".bad";
+    const fs::path aside = FreeAsideName(StoreFile());
     fs::rename(StoreFile(), aside, ec);
     log::Warning("Preferences file {} is damaged; kept as {} and starting empty", StoreFile().string(), aside.string());
     return;
   }
   for (const auto& [key, value] : doc.items()) {
     if (value.is_number_integer()) {
-      values_[key] = value.get<int>();
+      const auto n = value.get<long long>();
+      if (n < INT_MIN || n > INT_MAX) {
+        log::Warning("Preferences value {} is out of range and was dropped", key);
+        continue;
+      }
+      values_[key] = static_cast<int>(n);
     } else if (value.is_number_float()) {
-      values_[key] = value.get<float>();
+      const auto d = value.get<double>();
+      if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
+        log::Warning("Preferences value {} is out of range and was dropped", key);
+        continue;
+      }
+      values_[key] = static_cast<float>(d);
     } else if (value.is_string()) {
       values_[key] = value.get<std::string>();
     }
@@ -93,6 +125,10 @@ void FilePreferences::Load() {
 
 bool FilePreferences::Save() {
   if (!dirty_) return true;
+  if (unreadable_) {
+    log::Warning("Preferences not saved: {} could not be read and is not overwritten", StoreFile().string());
+    return false;
+  }
   nlohmann::json doc = nlohmann::json::object();
   for (const auto& entry : values_) {
     std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);

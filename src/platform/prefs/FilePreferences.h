@@ -3,8 +3,10 @@
 // with a window:
 //   preferences.json   the values, rewritten whole and atomically on every Save();
 //   device-id          the device's random id, made on first request and kept.
-// A store file that cannot be parsed is moved aside to preferences.json.bad (nothing is
-// lost) and the store starts empty. Only one store may use a folder at a time.
+// A store file that cannot be parsed is moved aside to preferences.json.bad (or .bad.2,
+// .bad.3 ...: nothing is lost) and the store starts empty. A store file that exists but
+// cannot be read is never overwritten: Save() then fails. Numbers outside the range of
+// their type are dropped with a warning. Only one store may use a folder at a time.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -51,6 +53,7 @@ class FilePreferences : public Preferences {
   std::filesystem::path folder_;
   std::map<std::string, Value, std::less<>> values_;
   bool dirty_ = false;
+  bool unreadable_ = false;
   std::optional<std::string> deviceId_;
 };
 
