@@ -10,6 +10,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Layers.h"
 
 namespace gb {
@@ -61,6 +62,47 @@ TEST_F(NavFixture, EveryRoomOfGeneratedLevelsIsReachableAndEverySpawnPointIsOnTh
     scene().Destroy(dungeon);
     client.Tick(0.02f);
   }
+}
+
+TEST_F(NavFixture, CharacterFollowingAPathAcrossTheLevelGetsThere) {
+  // The mesh and the colliders describe the same level: what the mesh calls walkable,
+  // a capsule of the agent's size can walk, through every door and corridor on the way.
+  GameObject* dungeon = scene().CreateObject("Dungeon");
+  auto* generator = dungeon->AddComponent<LevelGenerator>();
+  generator->seed = 7;
+  ASSERT_TRUE(generator->Generate());
+  ASSERT_TRUE(dungeon->AddComponent<NavMeshSurface>()->BuildNavMesh());
+  const Vec3 from = generator->Rooms().front()->playerSpawnPoints.front()->Position();
+  Vec3 to = from;
+  for (const LevelRoom* r : generator->Rooms()) {
+    for (const Transform* t : r->playerSpawnPoints) {
+      if (glm::distance(t->Position(), from) > glm::distance(to, from)) to = t->Position();
+    }
+  }
+  const NavPath path = NavMesh::Of(scene()).FindPath(from, to);
+  ASSERT_EQ(path.status, NavPathStatus::Complete);
+  ASSERT_GT(path.Length(), 80.0f);
+
+  GameObject* walker = scene().CreateObject("Walker");
+  walker->SetLayer(layers::kPlayer);
+  walker->transform().SetPosition(from);
+  auto* cc = walker->AddComponent<CharacterController>();
+  cc->center = Vec3(0, 1, 0);
+  const float step = 6.0f * 0.02f;
+  std::size_t next = 1;
+  for (int frame = 0; frame < 3000 && next < path.corners.size(); ++frame) {
+    const Vec3 p = walker->transform().Position();
+    Vec3 to_corner = path.corners[next] - p;
+    to_corner.y = 0.0f;
+    if (glm::length(to_corner) < 0.15f) {
+      ++next;
+      continue;
+    }
+    const Vec3 move = glm::normalize(to_corner) * std::min(step, glm::length(to_corner));
+    cc->Move(move + Vec3(0, -5.0f * 0.02f, 0));
+  }
+  EXPECT_EQ(next, path.corners.size()) << "stuck before corner " << next;
+  EXPECT_LT(glm::distance(walker->transform().Position(), to), 0.3f);
 }
 
 TEST_F(NavFixture, WallsAndPropsBlockAndPathsGoAroundThem) {
