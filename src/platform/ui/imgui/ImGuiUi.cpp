@@ -116,15 +116,18 @@ ImGuiUi::ImGuiUi(GlWindow& window, GlRenderer& renderer, const std::string& font
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
+  // On a HiDPI display the glyphs are rasterised at the display's own density; text is
+  // always drawn at an explicit size in logical pixels, so layouts do not change.
+  const float dpi = std::max(1.0f, static_cast<float>(window.DrawableWidth()) / static_cast<float>(std::max(window.Width(), 1)));
   // The library aborts on a font file it cannot open, so the file is checked first.
   std::error_code ec;
-  if (std::filesystem::is_regular_file(font_path, ec)) {
-    fontLoaded_ = io.Fonts->AddFontFromFileTTF(font_path.c_str(), kAtlasPixels) != nullptr;
-  }
+  ImFont* font = nullptr;
+  if (std::filesystem::is_regular_file(font_path, ec)) font = io.Fonts->AddFontFromFileTTF(font_path.c_str(), kAtlasPixels * dpi);
+  fontLoaded_ = font != nullptr;
   if (!fontLoaded_) {
     log::Warning("Font {} not found; the built-in font is used", font_path);
     ImFontConfig config;
-    config.SizePixels = kAtlasPixels;
+    config.SizePixels = kAtlasPixels * dpi;
     io.Fonts->AddFontDefault(&config);
   }
   ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(window.SdlWindow()), window.GlContext());
