@@ -75,8 +75,10 @@ Visuals::Visuals(Client& client) : client_(client) {
   visor_ = std::make_shared<Material>(Glow(Vec4(0.15f, 0.9f, 1.0f, 1), 0.4f));
   metal_ = std::make_shared<Material>(Surface(Vec4(0.2f, 0.2f, 0.22f, 1)));
   eye_ = std::make_shared<Material>(Glow(Vec4(1.0f, 0.15f, 0.1f, 1), 1.0f));
+  // Skins the content already registered are kept (the game's own are the ones to show).
   for (int k = 1; k <= kSkins; ++k) {
-    skins_[k - 1] = lib.Register(fmt::format("PlayerSkins/PlayerSkin{:02}", k), Surface(SkinColour(k)));
+    const std::string path = fmt::format("PlayerSkins/PlayerSkin{:02}", k);
+    skins_[k - 1] = lib.Has(path) ? lib.Load(path) : lib.Register(path, Surface(SkinColour(k)));
   }
 }
 

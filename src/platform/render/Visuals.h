@@ -3,7 +3,8 @@
 // materials (so every kind draws as one instanced batch). Each Add* call puts the parts
 // as child objects under `parent` (named "Visual..."), so the look moves, hides and dies
 // with the object it belongs to. A per-client service; making it registers the player
-// skins "PlayerSkins/PlayerSkin01" to "PlayerSkins/PlayerSkin12" in the MaterialLibrary.
+// skins "PlayerSkins/PlayerSkin01" to "PlayerSkins/PlayerSkin12" in the MaterialLibrary,
+// unless the content registered them first.
 //
 // Sizes follow the game's scale: a character is 1.8 tall with a radius of 0.4, standing on
 // its object's origin and facing its forward (+z).

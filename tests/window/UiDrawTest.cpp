@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "WindowFixture.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Shapes.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UiFactory.h"
+
+namespace gb {
+namespace {
+
+// The UI drawn over an empty black screen (a camera that sees nothing but its clear colour).
+class UiDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    client.scenes().Register("Ui", [](Scene&) {});
+    client.scenes().LoadSceneNow("Ui");
+    std::string error;
+    platform = test::OpenTestWindow(client, 400, 300, &error);
+    if (!platform) GTEST_SKIP() << "no OpenGL context can be had here, so nothing is drawn: " << error;
+    Scene& scene = client.scene();
+    auto* eye = scene.CreateObject("eye")->AddComponent<Camera>();
+    eye->clearColor = Vec4(0, 0, 0, 1);
+    eye->cullingMask = 0;
+    canvas = &CreateCanvas(scene, "Canvas");
+    // Layout in pixels: the reference resolution is the window's.
+    canvas->referenceResolution = Vec2(400, 300);
+  }
+  void TearDown() override { platform.reset(); }
+
+  GameObject& Box(const char* name, Vec2 min, Vec2 size) {
+    return CreateUiElement(client.scene(), name, canvas->gameObject(), Vec2(0), min, size);
+  }
+  Image8 Frame() {
+    platform->PumpEvents();
+    client.Tick(1.0f / 60.0f);
+    Image8 image = platform->window().ReadPixels();
+    platform->Swap();
+    return image;
+  }
+  // Share of the rect's pixels (screen pixels, origin bottom-left) for which `pick` holds.
+  template <class Pick>
+  double Share(const Image8& image, Vec2 min, Vec2 size, Pick pick) {
+    const float dpi = platform->window().DrawableHeight() / static_cast<float>(client.Get<Screen>().Height());
+    int hits = 0, all = 0;
+    for (int y = static_cast<int>(min.y * dpi); y < static_cast<int>((min.y + size.y) * dpi); ++y) {
+      for (int x = static_cast<int>(min.x * dpi); x < static_cast<int>((min.x + size.x) * dpi); ++x) {
+        const std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(image.height - 1 - y) * image.width + x) * 4];
+        hits += pick(p[0], p[1], p[2]) ? 1 : 0;
+        ++all;
+      }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(hits) / all;
+  }
+
+  Client client;
+  std::unique_ptr<WindowPlatform> platform;
+  Canvas* canvas = nullptr;
+};
+
+TEST_F(UiDrawTest, FillsControlsAndRenderTexturesAreDrawn) {
+  auto* half = Box("cooldown", Vec2(20, 20), Vec2(100, 100)).AddComponent<Image>();
+  half->SetColor(Vec4(0, 1, 0, 1));
+  half->type = Image::Type::Filled;
+  half->fillMethod = Image::FillMethod::Radial360;
+  half->SetFillAmount(0.5f);
+  auto* on = Box("on", Vec2(150, 20), Vec2(60, 40)).AddComponent<Button>();
+  auto* off = Box("off", Vec2(230, 20), Vec2(60, 40)).AddComponent<Button>();
+  on->color = off->color = Vec4(0.2f, 0.4f, 0.9f, 1.0f);
+  off->SetInteractable(false);
+
+  // A second camera draws a green ring into a texture that an image shows.
+  auto minimap = std::make_shared<RenderTexture>("minimap", 64, 64);
+  Material look{"", Vec4(0.1f, 0.9f, 0.2f, 1)};
+  look.lit = false;
+  GameObject* ring = client.scene().CreateObject("ring");
+  ring->AddComponent<MeshFilter>(shapes::Quad(Vec2(4, 4)));
+  ring->AddComponent<MeshRenderer>(std::make_shared<Material>(look));
+  auto* map_eye = client.scene().CreateObject("map")->AddComponent<Camera>();
+  map_eye->transform().SetPosition(Vec3(0, 10, 0));
+  map_eye->transform().SetRotation(LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));
+  map_eye->SetOrthographic(true);
+  map_eye->orthographicSize = 4;
+  map_eye->targetTexture = minimap;
+  map_eye->clearColor = Vec4(0, 0, 0, 1);
+  Box("map", Vec2(300, 150), Vec2(80, 80)).AddComponent<Image>()->SetTexture(minimap);
+
+  const Image8 image = Frame();
+  auto green = [](int r, int g, int b) { return g > 200 && r < 80 && b < 80; };
+  EXPECT_NEAR(Share(image, Vec2(20, 20), Vec2(100, 100), green), 0.5, 0.03) << "half a radial fill";
+  auto brightness = [&](Vec2 min) {
+    double sum = 0;
+    for (int level = 0; level < 256; level += 16) {
+      sum += Share(image, min + Vec2(10, 10), Vec2(40, 20), [&](int r, int g, int b) { return b > level; });
+    }
+    return sum;
+  };
+  EXPECT_GT(brightness(Vec2(150, 20)), brightness(Vec2(230, 20)) * 1.3) << "a disabled button is dimmer";
+  // The quad covers the middle half of the minimap camera's view: a quarter of its picture.
+  EXPECT_NEAR(Share(image, Vec2(300, 150), Vec2(80, 80), green), 0.25, 0.05) << "the render texture shows";
+}
+
+}  // namespace
+}  // namespace gb
