@@ -100,6 +100,24 @@ TEST_F(CharacterControllerTest, DisabledControllerNeitherMovesNorBlocksNorTrigge
   EXPECT_NEAR(walker->transform().Position().x, -2.0f, 1e-3f) << "walked through the disabled one";
 }
 
+TEST_F(CharacterControllerTest, TwoCharactersSpawnedOnOneSpotCanWalkApart) {
+  // Two players may draw the same spawn point.
+  CharacterController* a = Character("A", Vec3(-3, 0, 0));
+  CharacterController* b = Character("B", Vec3(-3, 0, 0));
+  Steps(1);
+  const struct {
+    Vec3 direction;
+  } cases[] = {{Vec3(1, 0, 0)}, {Vec3(0, 0, 1)}, {Vec3(-0.6f, 0, -0.8f)}};
+  for (const auto& c : cases) {
+    a->transform().SetPosition(Vec3(-3, 0, 0));
+    b->transform().SetPosition(Vec3(-3, 0, 0));
+    Steps(1);
+    for (int i = 0; i < 20; ++i) a->Move(c.direction * 0.1f + Vec3(0, -0.1f, 0));
+    // Out of the other capsule within a step or two, then free.
+    EXPECT_GT(glm::distance(a->transform().Position(), Vec3(-3, 0, 0)), 1.8f) << c.direction.x << "," << c.direction.z;
+  }
+}
+
 TEST_F(CharacterControllerTest, ControllersBlockEachOtherUnlessTheirLayersDoNotMeet) {
   CharacterController* a = Character("A", Vec3(-4, 0, 0), layers::kPlayer);
   Character("B", Vec3(0, 0, 0), layers::kMonster);
