@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "common/Log.h"
@@ -169,6 +170,11 @@ void PhysicsWorld::IgnoreLayerCollision(int layer_a, int layer_b, bool ignore) {
   RefreshAllProxies();
 }
 
+std::uint32_t PhysicsWorld::NextSerial() {
+  static std::atomic<std::uint32_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::uint64_t PhysicsWorld::PairKey(const Collider& a, const Collider& b) {
   const std::uint64_t lo = std::min(a.serial_, b.serial_);
   const std::uint64_t hi = std::max(a.serial_, b.serial_);
@@ -180,8 +186,8 @@ void PhysicsWorld::IgnoreCollision(const Collider& a, const Collider& b, bool ig
   // Serials are handed out on first registration; an ignore may come before that.
   auto& ma = const_cast<Collider&>(a);
   auto& mb = const_cast<Collider&>(b);
-  if (ma.serial_ == 0) ma.serial_ = nextSerial_++;
-  if (mb.serial_ == 0) mb.serial_ = nextSerial_++;
+  if (ma.serial_ == 0) ma.serial_ = NextSerial();
+  if (mb.serial_ == 0) mb.serial_ = NextSerial();
   const std::uint64_t key = PairKey(a, b);
   btBroadphaseProxy* pa = a.InWorld() ? a.body_->object->getBroadphaseHandle() : nullptr;
   btBroadphaseProxy* pb = b.InWorld() ? b.body_->object->getBroadphaseHandle() : nullptr;
@@ -221,7 +227,7 @@ bool PhysicsWorld::NeedsBroadphasePair(const Collider& a, const Collider& b) con
 void PhysicsWorld::Register(Collider& collider) {
   if (collider.world_ == this && collider.index_ >= 0) return;
   collider.world_ = this;
-  if (collider.serial_ == 0) collider.serial_ = nextSerial_++;
+  if (collider.serial_ == 0) collider.serial_ = NextSerial();
   collider.index_ = static_cast<int>(colliders_.size());
   colliders_.push_back(&collider);
   MarkDirty(collider);

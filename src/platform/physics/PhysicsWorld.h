@@ -114,6 +114,9 @@ class PhysicsWorld : public SceneSystem {
   Rigidbody* DynamicBodyOf(const Collider& collider) const;
 
   static std::uint64_t PairKey(const Collider& a, const Collider& b);
+  // Serials are unique in the process, so a collider keeps its own when its object moves
+  // to another scene's world.
+  static std::uint32_t NextSerial();
 
   Scene& scene_;
   std::unique_ptr<BulletWorld> bullet_;
@@ -130,7 +133,6 @@ class PhysicsWorld : public SceneSystem {
   std::vector<PendingEvent> scratchExits_;
   std::vector<Pair> scratchTriggers_;
   std::vector<Pair> scratchContacts_;
-  std::uint32_t nextSerial_ = 1;
 };
 
 }  // namespace gb
