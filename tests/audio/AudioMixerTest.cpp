@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/engine/Client.h"
@@ -151,6 +153,33 @@ TEST_F(AudioMixerTest, ListenerIsTheEnabledAudioListener) {
   // With no listener everything is heard at full volume.
   const AudioHandle far = audio->Play("RifleShot", Vec3(1000, 0, 0));
   EXPECT_GT(audio->Find(far)->gain, 0.0f);
+}
+
+}  // namespace
+}  // namespace gb
+
+namespace gb {
+namespace {
+
+// Game code may ask for the audio of a client that has none installed yet.
+TEST(AudioOfTest, ClientWithoutAudioGetsHeadlessAudioThatRunsOncePerFrame) {
+  Client client;
+  client.scenes().Register("S", [](Scene&) {});
+  client.scenes().LoadSceneNow("S");
+  IAudio& fallback = IAudio::Of(client);
+  EXPECT_EQ(&IAudio::Of(client), &fallback);
+  const float length = AudioCatalogue::Game().FindItem("GrenadeExplosion")->duration;
+  const int frames_to_end = static_cast<int>(std::ceil(length / 0.02f));
+  for (bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "after the backends were installed" : "the fallback");
+    if (replaced) InstallHeadlessBackends(client);
+    IAudio& audio = IAudio::Of(client);
+    const AudioHandle h = audio.Play("GrenadeExplosion", Vec3(0));
+    for (int i = 0; i < frames_to_end - 3; ++i) client.Tick(0.02f);
+    EXPECT_TRUE(audio.IsPlaying(h)) << "time runs once per frame, not twice";
+    for (int i = 0; i < 4; ++i) client.Tick(0.02f);
+    EXPECT_FALSE(audio.IsPlaying(h));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
+#include "match/ShapeCircle.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Camera.h"
@@ -22,8 +23,8 @@
 namespace gb {
 namespace {
 
-// A fixed scene drawn in a real (hidden) window: grey ground, a green ring of radius 6 to
-// 8 around the origin, seen straight from above, and a white label in the top-left corner.
+// A fixed scene drawn in a real (hidden) window: grey ground, the danger ring (green here)
+// from radius 6 to 8 around the origin, seen straight from above, and a white label in the top-left corner.
 class WindowPixelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,14 +43,16 @@ class WindowPixelTest : public ::testing::Test {
     auto ground = materials.Register("Ground", Material{"", Vec4(0.45f, 0.45f, 0.48f, 1.0f)});
     Material ring_look{"", Vec4(0.1f, 0.9f, 0.2f, 1.0f)};
     ring_look.lit = false;
+    ring_look.transparent = true;  // as the game's ring is: drawn over the floor it lies on
     auto ring = materials.Register("Ring", ring_look);
     GameObject* floor = scene.CreateObject("floor");
     floor->AddComponent<MeshFilter>(shapes::Quad(Vec2(60, 60)));
     floor->AddComponent<MeshRenderer>(ground);
+    // The match's own danger ring, radius 6 and 2 wide, on the floor.
     GameObject* circle = scene.CreateObject("ring");
-    circle->transform().SetPosition(Vec3(0, 0.05f, 0));
-    circle->AddComponent<MeshFilter>(shapes::Ring(6.0f, 8.0f, 64));
+    circle->AddComponent<MeshFilter>();
     circle->AddComponent<MeshRenderer>(ring);
+    circle->AddComponent<ShapeCircle>()->SetRadius(6.0f);
 
     GameObject* eye = scene.CreateObject("camera");
     eye->transform().SetPosition(Vec3(0, 40, 0));

@@ -19,7 +19,8 @@ void ViewerCamera::Place() {
 
 void ViewerCamera::LateUpdate() {
   const float dt = client().time().DeltaTime();
-  if (const IInput* input = client().Find<IInput>()) {
+  {
+    const IInput* input = &IInput::Of(client());
     const float boost = input->GetKey(Key::LeftShift) ? 3.0f : 1.0f;
     const Vec2 move(input->GetAxis("Horizontal"), input->GetAxis("Vertical"));
     transform().Translate(Vec3(move.x, 0, move.y) * (distance * 0.9f * boost * dt));

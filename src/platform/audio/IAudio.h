@@ -20,6 +20,7 @@
 
 namespace gb {
 
+class Client;
 class GameObject;
 class Transform;
 
@@ -29,6 +30,10 @@ enum class AudioChannel { Master, Effects, Music };
 class IAudio {
  public:
   virtual ~IAudio() = default;
+
+  // The client's audio manager; a client that has none gets a HeadlessAudio (with its
+  // frame hook), so game code never has to ask whether sound is there.
+  static IAudio& Of(Client& client);
 
   virtual AudioHandle Play(std::string_view item, const Vec3& position) = 0;
   virtual AudioHandle PlayAttached(std::string_view item, GameObject& target) = 0;

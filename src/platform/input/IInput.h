@@ -34,9 +34,15 @@ struct TouchPoint {
   Vec2 position{0.0f};
 };
 
+class Client;
+
 class IInput {
  public:
   virtual ~IInput() = default;
+
+  // The client's input; a client that has none gets a ScriptedInput that nobody drives
+  // (all axes 0, no keys), with its frame hook.
+  static IInput& Of(Client& client);
 
   // Unknown axis names read 0.
   virtual float GetAxis(std::string_view name) const = 0;
