@@ -40,7 +40,10 @@ class Room {
   std::vector<std::string> plugins;
   std::uint64_t createdOrder = 0;
 
-  bool Full() const { return static_cast<int>(players_.size()) >= maxPlayers; }
+  // Player numbers are the high bits of view ids (12 bits): a room that has handed out the
+  // last one takes nobody new.
+  static constexpr int kMaxPlayerNumber = 4095;
+  bool Full() const { return static_cast<int>(players_.size()) >= maxPlayers || nextNumber_ > kMaxPlayerNumber; }
   bool Empty() const { return players_.empty(); }
   const std::map<int, RoomPlayer>& Players() const { return players_; }
   const RoomPlayer* FindPlayer(int number) const;
