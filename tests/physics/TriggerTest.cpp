@@ -44,6 +44,24 @@ TEST_F(TriggerTest, ObjectsOwnCollidersNeverMeetButBothMeetOthers) {
   EXPECT_EQ(journal, (std::vector<std::string>{"enter:Item", "enter:Item"})) << "once through each collider";
 }
 
+TEST_F(TriggerTest, CallbacksFollowTheFiftyHertzStepNotTheFrameRate) {
+  std::vector<std::string> journal;
+  GameObject* zone = Box("Zone", Vec3(0, 1, 0), Vec3(4, 2, 4), layers::kRoomTile, true, true);
+  zone->AddComponent<CallbackJournal>(journal);
+  Sphere("Ball", Vec3(0, 1, 0), 0.25f, layers::kPlayer);
+  struct Case {
+    float frame;
+    std::size_t callbacks;  // after this frame, in total
+  };
+  const Case frames[] = {{0.01f, 0}, {0.01f, 1}, {0.04f, 3}, {0.005f, 3}, {0.1f, 8}};
+  for (const Case& c : frames) {
+    client.Tick(c.frame);
+    EXPECT_EQ(journal.size(), c.callbacks) << c.frame;
+  }
+  EXPECT_EQ(journal.front(), "enter:Ball");
+  EXPECT_EQ(journal.back(), "stay:Ball");
+}
+
 TEST_F(TriggerTest, TouchingBoundsWithoutTouchingShapesIsNoEnter) {
   std::vector<std::string> journal;
   GameObject* zone = Sphere("Zone", Vec3(0, 0, 0), 1.0f, 0, true);

@@ -37,9 +37,12 @@ class NavMeshAgent : public Component {
 
   // Length of the rest of the path from the simulated position; 0 without a path.
   float remainingDistance() const;
-  // The simulated position; setting it moves it there over the mesh.
+  // The simulated position, where the agent's own motion has brought it (the next
+  // position its object should take); setting it moves it there over the mesh.
   Vec3 nextPosition() const { return position_; }
   void SetNextPosition(const Vec3& position);
+  Vec3 simulatedPosition() const { return position_; }
+  void SetSimulatedPosition(const Vec3& position) { SetNextPosition(position); }
   // Places the agent (and its object) at the point on the mesh nearest to `position`,
   // dropping the path. False when no mesh is near.
   bool Warp(const Vec3& position);
