@@ -65,14 +65,15 @@ bool SplitBundle(std::span<const std::uint8_t> bundle, std::vector<std::span<con
   if (!IsBundle(bundle)) return false;
   std::size_t pos = kHeaderBytes;
   while (pos < bundle.size()) {
-    if (bundle.size() - pos < 2) return false;
-    const std::size_t n = static_cast<std::size_t>(bundle[pos]) | (static_cast<std::size_t>(bundle[pos + 1]) << 8);
-    pos += 2;
-    if (n > bundle.size() - pos) return false;
-    auto inner = bundle.subspan(pos, n);
-    if (IsBundle(inner)) return false;
-    out.push_back(inner);
-    pos += n;
+    const std::size_t left = bundle.size() - pos;
+    const std::size_t n =
+        left < 2 ? 0 : static_cast<std::size_t>(bundle[pos]) | (static_cast<std::size_t>(bundle[pos + 1]) << 8);
+    if (left < 2 || n > left - 2 || IsBundle(bundle.subspan(pos + 2, n))) {
+      out.clear();
+      return false;
+    }
+    out.push_back(bundle.subspan(pos + 2, n));
+    pos += 2 + n;
   }
   return true;
 }
