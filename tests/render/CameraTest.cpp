@@ -78,6 +78,25 @@ TEST_F(CameraTest, OrthographicSizeIsHalfTheVisibleHeight) {
   EXPECT_NEAR(camera->WorldToScreenPoint(Vec3(60, 0, 0)).x, 640.0f + 60.0f / (33.75f * 16.0f / 9.0f) * 640.0f, 0.05f);
 }
 
+TEST_F(CameraTest, ViewportRectPlacesThePictureInPartOfTheScreen) {
+  // The top-right quarter of a 1280 x 720 screen, looking straight down.
+  camera->viewportRect = Vec4(0.5f, 0.5f, 0.5f, 0.5f);
+  camera->transform().SetPosition(Vec3(0, 30, 0));
+  camera->transform().SetRotation(LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));
+  EXPECT_FLOAT_EQ(camera->Aspect(), 640.0f / 360.0f);
+  const Vec3 centre = camera->WorldToScreenPoint(Vec3(0));
+  EXPECT_NEAR(centre.x, 960.0f, 1e-2f);
+  EXPECT_NEAR(centre.y, 540.0f, 1e-2f);
+  const Plane ground(Vec3(0, 1, 0), Vec3(0));
+  for (const Vec3& world : {Vec3(4, 0, 3), Vec3(-6, 0, -2)}) {
+    const Ray ray = camera->ScreenPointToRay(camera->WorldToScreenPoint(world));
+    float enter = 0;
+    ASSERT_TRUE(ground.Raycast(ray, enter));
+    EXPECT_NEAR(ray.GetPoint(enter).x, world.x, 1e-3f);
+    EXPECT_NEAR(ray.GetPoint(enter).z, world.z, 1e-3f);
+  }
+}
+
 struct PlaneCase {
   const char* what;
   Ray ray;

@@ -107,5 +107,19 @@ TEST_F(UiDrawTest, FillsControlsAndRenderTexturesAreDrawn) {
   EXPECT_NEAR(Share(image, Vec2(300, 150), Vec2(80, 80), green), 0.25, 0.05) << "the render texture shows";
 }
 
+TEST_F(UiDrawTest, CameraDrawsOnlyIntoItsViewport) {
+  // A second camera over the top-right quarter, clearing to red.
+  auto* corner = client.scene().CreateObject("corner")->AddComponent<Camera>();
+  corner->depth = 1;
+  corner->cullingMask = 0;
+  corner->clearColor = Vec4(1, 0, 0, 1);
+  corner->viewportRect = Vec4(0.5f, 0.5f, 0.5f, 0.5f);
+  const Image8 image = Frame();
+  auto red = [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; };
+  EXPECT_GT(Share(image, Vec2(210, 160), Vec2(180, 130), red), 0.98);
+  EXPECT_LT(Share(image, Vec2(0, 0), Vec2(190, 140), red), 0.01);
+  EXPECT_LT(Share(image, Vec2(0, 160), Vec2(190, 130), red), 0.01);
+}
+
 }  // namespace
 }  // namespace gb

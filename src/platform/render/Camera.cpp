@@ -1,5 +1,6 @@
 #include "platform/render/Camera.h"
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Client.h"
@@ -16,10 +17,16 @@ Vec2 Camera::PixelSize() const {
   return client().Get<Screen>().Size();
 }
 
+Vec4 Camera::PixelRect() const {
+  const Vec2 size = PixelSize();
+  const Vec4 r = glm::clamp(viewportRect, Vec4(0.0f), Vec4(1.0f));
+  return Vec4(r.x * size.x, r.y * size.y, std::max(r.z * size.x, 1.0f), std::max(r.w * size.y, 1.0f));
+}
+
 float Camera::Aspect() const {
   if (aspect_) return *aspect_;
-  const Vec2 size = PixelSize();
-  return size.y > 0.0f ? size.x / size.y : 1.0f;
+  const Vec4 r = PixelRect();
+  return r.z / r.w;
 }
 
 Mat4 Camera::ViewMatrix() const {
@@ -41,8 +48,8 @@ Mat4 Camera::ProjectionMatrix() const {
 }
 
 Ray Camera::ScreenPointToRay(const Vec3& screen_point) const {
-  const Vec2 size = PixelSize();
-  const Vec2 ndc(2.0f * screen_point.x / size.x - 1.0f, 2.0f * screen_point.y / size.y - 1.0f);
+  const Vec4 r = PixelRect();
+  const Vec2 ndc(2.0f * (screen_point.x - r.x) / r.z - 1.0f, 2.0f * (screen_point.y - r.y) / r.w - 1.0f);
   const Mat4 inverse = glm::inverse(ViewProjection());
   Vec4 near_point = inverse * Vec4(ndc, -1.0f, 1.0f);
   Vec4 far_point = inverse * Vec4(ndc, 1.0f, 1.0f);
@@ -52,11 +59,11 @@ Ray Camera::ScreenPointToRay(const Vec3& screen_point) const {
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world_point) const {
-  const Vec2 size = PixelSize();
+  const Vec4 r = PixelRect();
   const Vec4 clip = ViewProjection() * Vec4(world_point, 1.0f);
   const Vec3 ndc = Vec3(clip) / clip.w;
   const float distance = glm::dot(world_point - transform().Position(), transform().Forward());
-  return Vec3((ndc.x + 1.0f) * 0.5f * size.x, (ndc.y + 1.0f) * 0.5f * size.y, distance);
+  return Vec3(r.x + (ndc.x + 1.0f) * 0.5f * r.z, r.y + (ndc.y + 1.0f) * 0.5f * r.w, distance);
 }
 
 }  // namespace gb

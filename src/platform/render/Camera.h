@@ -3,9 +3,13 @@
 // to the screen (pixels, origin bottom-left) or to its target texture.
 //   perspective:  fieldOfView is the vertical angle in degrees;
 //   orthographic: orthographicSize is half the visible height in world units.
-// The aspect ratio is the target's width / height unless SetAspect fixed it. Cameras are
-// drawn in ascending depth; one with a target texture draws into it instead of the screen.
-// cullingMask selects the layers it shows (bit n = layer n).
+// A camera draws into the part of its target given by viewportRect (x, y, width, height
+// as fractions of the target, from the bottom-left), clearing that part first: colour and
+// depth, or only depth with ClearFlags::DepthOnly (to draw over the cameras before it).
+// The aspect ratio is the viewport's width / height unless SetAspect fixed it; screen
+// points are pixels of the whole target. Cameras are drawn in ascending depth; one with a
+// target texture draws into it instead of the screen. cullingMask selects the layers it
+// shows (bit n = layer n).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +25,7 @@ class RenderTexture;
 class Camera : public Component {
  public:
   enum class Projection { Perspective, Orthographic };
+  enum class ClearFlags { SolidColor, DepthOnly };
 
   Projection projection = Projection::Perspective;
   float fieldOfView = 60.0f;
@@ -30,6 +35,8 @@ class Camera : public Component {
   int depth = 0;
   std::uint32_t cullingMask = 0xFFFFFFFFu;
   Vec4 clearColor{0.05f, 0.06f, 0.08f, 1.0f};
+  ClearFlags clearFlags = ClearFlags::SolidColor;
+  Vec4 viewportRect{0.0f, 0.0f, 1.0f, 1.0f};
   std::shared_ptr<RenderTexture> targetTexture;
 
   bool Orthographic() const { return projection == Projection::Orthographic; }
@@ -38,8 +45,10 @@ class Camera : public Component {
   float Aspect() const;
   void SetAspect(float aspect) { aspect_ = aspect; }
   void ResetAspect() { aspect_.reset(); }
-  // Size of what it draws into, in pixels.
+  // Size of what it draws into, in pixels, and the part of it the viewport covers
+  // (x, y, width, height in pixels).
   Vec2 PixelSize() const;
+  Vec4 PixelRect() const;
 
   Mat4 ViewMatrix() const;
   Mat4 ProjectionMatrix() const;

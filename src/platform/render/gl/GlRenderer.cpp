@@ -318,13 +318,28 @@ void GlRenderer::DrawBatches(const std::vector<PassBatch>& batches) {
 
 void GlRenderer::DrawView(const CameraView& view, int width, int height, float time) {
   Camera& camera = *view.camera;
+  // The camera's part of the target, in the target's pixels (drawable pixels on screen).
+  const Vec4 rect = glm::clamp(camera.viewportRect, Vec4(0.0f), Vec4(1.0f)) *
+                    Vec4(static_cast<float>(width), static_cast<float>(height), static_cast<float>(width),
+                         static_cast<float>(height));
+  const auto vx = static_cast<GLint>(rect.x), vy = static_cast<GLint>(rect.y);
+  const auto vw = std::max(static_cast<GLsizei>(rect.z), 1), vh = std::max(static_cast<GLsizei>(rect.w), 1);
+  glViewport(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vx, vy, vw, vh);
+  glDepthMask(GL_TRUE);
+  const Vec4 c = camera.clearColor;
+  glClearColor(c.x, c.y, c.z, c.w);
+  glClear(camera.clearFlags == Camera::ClearFlags::SolidColor ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)
+                                                              : GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
   // The camera's aspect is its target's, unless the game fixed it.
   const Mat4 view_proj = camera.ViewProjection();
   instanceData_.clear();
   const auto opaque = Cull(Pointers(view.opaque), view_proj);
   const auto blended = Cull(Pointers(view.transparent), view_proj);
   UploadInstances();
-  glViewport(0, 0, width, height);
+  glViewport(vx, vy, vw, vh);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
@@ -461,11 +476,6 @@ void GlRenderer::RenderFrame(Client& client) {
     TextureFor(v.camera->targetTexture);
     Target& t = targets_[v.camera->targetTexture.get()];
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glViewport(0, 0, t.width, t.height);
-    const Vec4 c = v.camera->clearColor;
-    glClearColor(c.x, c.y, c.z, c.w);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawView(v, t.width, t.height, time);
   }
 
@@ -473,20 +483,14 @@ void GlRenderer::RenderFrame(Client& client) {
   glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
-  bool first = true;
+  // What no camera covers stays dark.
+  glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const PostProcessProfile* profile = nullptr;
   for (const CameraView& v : views) {
     if (v.camera->targetTexture) continue;
-    const Vec4 c = v.camera->clearColor;
-    glClearColor(c.x, c.y, c.z, c.w);
-    glClear(first ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
-    first = false;
     if (profile == nullptr) profile = v.post;
     DrawView(v, width, height, time);
-  }
-  if (first) {
-    glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   PostPass(profile, width, height);
   for (Overlay& overlay : overlays_) stats_.drawCalls += overlay(client);
