@@ -2,6 +2,7 @@
 
 #include "WindowFixture.h"
 #include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -105,6 +106,26 @@ TEST_F(UiDrawTest, FillsControlsAndRenderTexturesAreDrawn) {
   EXPECT_GT(brightness(Vec2(150, 20)), brightness(Vec2(230, 20)) * 1.3) << "a disabled button is dimmer";
   // The quad covers the middle half of the minimap camera's view: a quarter of its picture.
   EXPECT_NEAR(Share(image, Vec2(300, 150), Vec2(80, 80), green), 0.25, 0.05) << "the render texture shows";
+}
+
+TEST_F(UiDrawTest, LaserLineIsDrawnAcrossTheView) {
+  auto* eye = client.scene().CreateObject("top")->AddComponent<Camera>();
+  eye->depth = 1;
+  eye->clearColor = Vec4(0, 0, 0, 1);
+  eye->SetOrthographic(true);
+  eye->orthographicSize = 5.0f;  // 10 units high: 30 pixels a unit at 300 pixels
+  eye->transform().SetPosition(Vec3(0, 20, 0));
+  eye->transform().SetRotation(LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));
+  auto* beam = client.scene().CreateObject("beam")->AddComponent<LineRenderer>();
+  beam->SetPositions({Vec3(-5, 1, 0), Vec3(0, 1, 0), Vec3(0, 1, 4)});  // a bounce: along x, then up z
+  beam->SetWidth(0.5f);
+  beam->color = Vec4(0.2f, 0.4f, 1.0f, 1.0f);
+  const Image8 image = Frame();
+  auto blue = [](int r, int g, int b) { return b > 200 && r < 100; };
+  // The first piece runs left of the centre along the middle row, the second upwards.
+  EXPECT_GT(Share(image, Vec2(60, 147), Vec2(120, 6), blue), 0.95);
+  EXPECT_GT(Share(image, Vec2(197, 170), Vec2(6, 90), blue), 0.95);
+  EXPECT_LT(Share(image, Vec2(220, 100), Vec2(100, 40), blue), 0.01) << "nothing elsewhere";
 }
 
 TEST_F(UiDrawTest, CameraDrawsOnlyIntoItsViewport) {
