@@ -468,6 +468,8 @@ void GlRenderer::RenderFrame(Client& client) {
   stats_.cameras = static_cast<int>(views.size());
   const int width = window_.DrawableWidth();
   const int height = window_.DrawableHeight();
+  // A minimised window has nothing to draw into.
+  if (width <= 0 || height <= 0) return;
   const float time = static_cast<float>(client.time().GameTime());
   ShadowPass(views);
 
