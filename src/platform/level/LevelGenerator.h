@@ -9,7 +9,9 @@
 //       Corridors      corridor floors and walls
 // Rooms are created, numbered and reported in a fixed order: roomCreated is raised for
 // each room once it is complete and before the next one is made, so a listener can
-// attach its own components (and number them the same way on every machine).
+// attach its own components (and number them the same way on every machine). It runs
+// inside the room's build scope: what it attaches gets Awake (with its fields set)
+// right after it returns, before the next room.
 // Generating again replaces the previous level.
 #include <cstdint>
 #include <optional>

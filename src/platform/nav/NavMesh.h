@@ -1,7 +1,8 @@
 #pragma once
 // NavMesh: the scene's navigation mesh (Recast builds it, Detour answers queries), one per
 // scene: scene.Get<NavMesh>() or NavMesh::Of(scene). NavMeshSurface fills it from the
-// level's colliders; agents and the game ask it for paths.
+// level's colliders; agents and the game ask it for paths. Points go in and come out at
+// the height of the floors (Recast's own mesh floats a cell above them).
 #include <cstdint>
 #include <memory>
 #include <string>
