@@ -86,6 +86,21 @@ TEST(SdlInputTest, MouseIsFlippedToTheBottomLeftOriginAndTouchEmulationIgnored) 
   EXPECT_FALSE(input.GetMouseButton(MouseButton::Left));
 }
 
+TEST(SdlInputTest, WheelTurnsAddUpForOneFrame) {
+  SdlInput input;
+  for (float turn : {1.0f, 2.0f}) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = turn;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    input.HandleEvent(e);
+  }
+  EXPECT_FLOAT_EQ(input.WheelDelta(), 3.0f);
+  input.EndFrame();
+  EXPECT_FLOAT_EQ(input.WheelDelta(), 0.0f);
+}
+
 TEST(SdlInputTest, FingersAreTouchesWithStableIds) {
   SdlInput input;
   input.SetScreenSize(1000, 500);

@@ -68,7 +68,7 @@ void BuildHud(Scene& scene, LevelViewScene& view, const std::shared_ptr<RenderTe
   auto* hint_label = hint.AddComponent<Label>();
   hint_label->fontSize = 18.0f;
   hint_label->SetColor(Vec4(0.85f, 0.85f, 0.85f, 0.9f));
-  hint_label->SetText("WASD / arrows move    Q / E zoom    Shift faster    F3 frame time    F11 fullscreen");
+  hint_label->SetText("WASD / arrows move    Q / E or wheel zoom    Shift faster    F3 frame time    F11 fullscreen");
   GameObject& frame = CreateUiElement(scene, "MiniMapPanel", canvas.gameObject(), Vec2(1, 1), Vec2(-14, -14), Vec2(236, 236));
   frame.AddComponent<Panel>()->SetColor(Vec4(0.02f, 0.02f, 0.03f, 0.85f));
   GameObject& map = CreateStretchedElement(scene, "MiniMap", frame, 6.0f);

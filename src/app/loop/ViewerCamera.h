@@ -2,7 +2,7 @@
 // ViewerCamera: the free camera of the level viewer. Its object is the point on the
 // ground looked at; the Camera child sits `distance` away, `pitch` degrees above the
 // ground, behind it (towards -z). WASD or the arrows move the point (faster when farther
-// away, Shift for more), Q and E zoom out and in; the pad's sticks do the same.
+// away, Shift for more), Q and E or the mouse wheel zoom out and in; the pad's sticks do the same.
 #include "platform/engine/Component.h"
 
 namespace gb {

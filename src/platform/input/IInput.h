@@ -8,6 +8,7 @@
 //   pointer  the mouse position in screen pixels (origin bottom-left, y up) and its
 //            buttons; touches are pointers of their own, and the first touch also moves
 //            the pointer;
+//   wheel    the mouse wheel's turn since the last frame (notches, + away from the user);
 //   typed    the text typed since the last frame (for text fields).
 // Edges (down/up, typed text) last for one frame: EndFrame() clears them after the frame.
 #include <string>
@@ -55,6 +56,7 @@ class IInput {
   virtual bool GetMouseButtonDown(MouseButton button) const = 0;
   virtual bool GetMouseButtonUp(MouseButton button) const = 0;
   virtual std::vector<TouchPoint> Touches() const = 0;
+  virtual float WheelDelta() const = 0;
 
   virtual const std::string& TypedText() const = 0;
 

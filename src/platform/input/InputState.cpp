@@ -35,6 +35,7 @@ void InputState::EndFrame() {
   buttonsDown_.fill(false);
   buttonsUp_.fill(false);
   typed_.clear();
+  wheel_ = 0.0f;
 }
 
 void InputState::SetKey(Key key, bool held) {

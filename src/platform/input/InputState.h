@@ -22,6 +22,7 @@ class InputState : public IInput {
   bool GetMouseButtonDown(MouseButton b) const override { return buttonsDown_[Index(b)]; }
   bool GetMouseButtonUp(MouseButton b) const override { return buttonsUp_[Index(b)]; }
   std::vector<TouchPoint> Touches() const override;
+  float WheelDelta() const override { return wheel_; }
 
   const std::string& TypedText() const override { return typed_; }
   void EndFrame() override;
@@ -36,6 +37,7 @@ class InputState : public IInput {
   void TouchMove(int id, const Vec2& position);
   void TouchUp(int id);
   void AddTyped(std::string_view utf8) { typed_.append(utf8); }
+  void AddWheel(float notches) { wheel_ += notches; }
   // Replaces the value computed for an axis until cleared (nullopt).
   void OverrideAxis(std::string_view name, std::optional<float> value);
 
@@ -56,6 +58,7 @@ class InputState : public IInput {
   Vec2 rightStick_{0.0f};
   std::map<int, Vec2> touches_;
   std::string typed_;
+  float wheel_ = 0.0f;
   std::map<std::string, float, std::less<>> overrides_;
 };
 

@@ -29,6 +29,7 @@ class ScriptedInput : public InputState {
   void ClearAxis(std::string_view name) { OverrideAxis(name, std::nullopt); }
 
   void TypeText(std::string_view utf8) { AddTyped(utf8); }
+  void TurnWheel(float notches) { AddWheel(notches); }
 };
 
 }  // namespace gb

@@ -98,6 +98,12 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
       if (e.button.button == SDL_BUTTON_MIDDLE) SetMouseButton(MouseButton::Middle, down);
       break;
     }
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+        const float turn = e.wheel.preciseY;
+        AddWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -turn : turn);
+      }
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
