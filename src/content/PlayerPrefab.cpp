@@ -1,6 +1,7 @@
 #include "content/PlayerPrefab.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "characters/Actor.h"
@@ -26,6 +27,11 @@ constexpr std::array<Vec4, PlayerPrefab::kSkinCount> kSkinColours{
     Vec4(0.85f, 0.25f, 0.20f, 1.0f), Vec4(0.20f, 0.55f, 0.90f, 1.0f), Vec4(0.30f, 0.75f, 0.30f, 1.0f),
     Vec4(0.95f, 0.80f, 0.20f, 1.0f), Vec4(0.65f, 0.35f, 0.85f, 1.0f), Vec4(0.95f, 0.55f, 0.15f, 1.0f)};
 
+// One body mesh for every character of a client, so all characters draw as one batch.
+struct PlayerBodyMesh {
+  std::shared_ptr<Mesh> mesh = shapes::Capsule(0.4f, 1.8f);
+};
+
 void BuildPlayer(GameObject& root) {
   Scene& scene = root.scene();
   root.SetLayer(layers::kPlayer);
@@ -38,7 +44,7 @@ void BuildPlayer(GameObject& root) {
   root.AddComponent<Animator>();
 
   GameObject* body = scene.CreateObject("Body", &root.transform());
-  body->AddComponent<MeshFilter>(shapes::Capsule(0.4f, 1.8f));
+  body->AddComponent<MeshFilter>(root.client().Get<PlayerBodyMesh>().mesh);
   auto* renderer = body->AddComponent<MeshRenderer>();
 
   GameObject* marker = scene.CreateObject("MinimapIndicator", &root.transform());
