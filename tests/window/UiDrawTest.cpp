@@ -18,14 +18,11 @@ namespace gb {
 namespace {
 
 // The UI drawn over an empty black screen (a camera that sees nothing but its clear colour).
-class UiDrawTest : public ::testing::Test {
+class UiDrawTest : public test::DrawnWindowTest {
  protected:
   void SetUp() override {
-    client.scenes().Register("Ui", [](Scene&) {});
-    client.scenes().LoadSceneNow("Ui");
-    std::string error;
-    platform = test::OpenTestWindow(client, 400, 300, &error);
-    if (!platform) GTEST_SKIP() << "no OpenGL context can be had here, so nothing is drawn: " << error;
+    OpenOrSkip("Ui", 400, 300);
+    if (IsSkipped()) return;
     Scene& scene = client.scene();
     auto* eye = scene.CreateObject("eye")->AddComponent<Camera>();
     eye->clearColor = Vec4(0, 0, 0, 1);
@@ -34,26 +31,18 @@ class UiDrawTest : public ::testing::Test {
     // Layout in pixels: the reference resolution is the window's.
     canvas->referenceResolution = Vec2(400, 300);
   }
-  void TearDown() override { platform.reset(); }
 
   GameObject& Box(const char* name, Vec2 min, Vec2 size) {
     return CreateUiElement(client.scene(), name, canvas->gameObject(), Vec2(0), min, size);
   }
-  Image8 Frame() {
-    platform->PumpEvents();
-    client.Tick(1.0f / 60.0f);
-    Image8 image = platform->window().ReadPixels();
-    platform->Swap();
-    return image;
-  }
   // Share of the rect's pixels (screen pixels, origin bottom-left) for which `pick` holds.
   template <class Pick>
   double Share(const Image8& image, Vec2 min, Vec2 size, Pick pick) {
-    const float dpi = platform->window().DrawableHeight() / static_cast<float>(client.Get<Screen>().Height());
+    const float dpi = Dpi();
     int hits = 0, all = 0;
     for (int y = static_cast<int>(min.y * dpi); y < static_cast<int>((min.y + size.y) * dpi); ++y) {
       for (int x = static_cast<int>(min.x * dpi); x < static_cast<int>((min.x + size.x) * dpi); ++x) {
-        const std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(image.height - 1 - y) * image.width + x) * 4];
+        const std::uint8_t* p = PixelAt(image, x, y);
         hits += pick(p[0], p[1], p[2]) ? 1 : 0;
         ++all;
       }
@@ -61,8 +50,6 @@ class UiDrawTest : public ::testing::Test {
     return all == 0 ? 0.0 : static_cast<double>(hits) / all;
   }
 
-  Client client;
-  std::unique_ptr<WindowPlatform> platform;
   Canvas* canvas = nullptr;
 };
 

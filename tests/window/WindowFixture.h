@@ -2,12 +2,17 @@
 // Opens a small hidden window with the whole window platform on a client, under SDL's
 // offscreen driver when there is no display. Tests skip, saying why, where no OpenGL
 // context can be had.
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/Screen.h"
+#include "platform/render/gl/GlWindow.h"
 #include "platform/ui/WindowPlatform.h"
 
 namespace gb::test {
@@ -18,15 +23,53 @@ inline void UseOffscreenVideoWithoutDisplay() {
   }
 }
 
-// Null and `why` set when there is no GL context.
-inline std::unique_ptr<WindowPlatform> OpenTestWindow(Client& client, int width, int height, std::string* why) {
-  UseOffscreenVideoWithoutDisplay();
+inline WindowOptions TestWindowOptions(int width, int height) {
   WindowOptions options;
   options.width = width;
   options.height = height;
   options.hidden = true;
   options.vsync = false;
-  return WindowPlatform::Open(client, options, why);
+  return options;
 }
+
+// Null and `why` set when there is no GL context.
+inline std::unique_ptr<WindowPlatform> OpenTestWindow(Client& client, int width, int height, std::string* why) {
+  UseOffscreenVideoWithoutDisplay();
+  return WindowPlatform::Open(client, TestWindowOptions(width, height), why);
+}
+
+// A client with an empty scene drawn into a hidden window, and what the drawing tests read
+// back from it. Call OpenOrSkip() first in SetUp and return when it skipped.
+class DrawnWindowTest : public ::testing::Test {
+ protected:
+  void OpenOrSkip(const char* scene, int width, int height) {
+    client.scenes().Register(scene, [](Scene&) {});
+    client.scenes().LoadSceneNow(scene);
+    std::string error;
+    platform = OpenTestWindow(client, width, height, &error);
+    if (!platform) GTEST_SKIP() << "no OpenGL context can be had here, so nothing is drawn: " << error;
+  }
+  // The window platform goes before its client.
+  void TearDown() override { platform.reset(); }
+
+  // One whole frame, read back before the swap.
+  Image8 Frame() {
+    platform->PumpEvents();
+    client.Tick(1.0f / 60.0f);
+    Image8 image = platform->window().ReadPixels();
+    platform->Swap();
+    return image;
+  }
+  // Drawable pixels per screen pixel (1 unless the display is HiDPI).
+  float Dpi() { return platform->window().DrawableHeight() / static_cast<float>(client.Get<Screen>().Height()); }
+  // The RGBA bytes of a drawable pixel, counted from the bottom-left as GL does.
+  static const std::uint8_t* PixelAt(const Image8& image, int x, int y_from_bottom) {
+    const auto row = static_cast<std::size_t>(image.height - 1 - y_from_bottom);
+    return &image.rgba[(row * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4];
+  }
+
+  Client client;
+  std::unique_ptr<WindowPlatform> platform;
+};
 
 }  // namespace gb::test

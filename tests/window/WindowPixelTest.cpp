@@ -25,17 +25,12 @@ namespace {
 
 // A fixed scene drawn in a real (hidden) window: grey ground, the danger ring (green here)
 // from radius 6 to 8 around the origin, seen straight from above, and a white label in the top-left corner.
-class WindowPixelTest : public ::testing::Test {
+class WindowPixelTest : public test::DrawnWindowTest {
  protected:
   void SetUp() override {
-    client.scenes().Register("Pixels", [](Scene&) {});
-    client.scenes().LoadSceneNow("Pixels");
-    std::string error;
-    platform = test::OpenTestWindow(client, 320, 240, &error);
-    if (!platform) GTEST_SKIP() << "no OpenGL context can be had here, so nothing is drawn: " << error;
-    BuildScene();
+    OpenOrSkip("Pixels", 320, 240);
+    if (!IsSkipped()) BuildScene();
   }
-  void TearDown() override { platform.reset(); }
 
   void BuildScene() {
     Scene& scene = client.scene();
@@ -69,17 +64,8 @@ class WindowPixelTest : public ::testing::Test {
     label->SetText("<color=white>Gasbound</color> 7");
   }
 
-  Image8 Frame() {
-    platform->PumpEvents();
-    client.Tick(1.0f / 60.0f);
-    Image8 image = platform->window().ReadPixels();
-    platform->Swap();
-    return image;
-  }
-
   static Vec3 At(const Image8& image, int x, int y_from_bottom) {
-    const int y = image.height - 1 - y_from_bottom;
-    const std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+    const std::uint8_t* p = PixelAt(image, x, y_from_bottom);
     return Vec3(p[0], p[1], p[2]) / 255.0f;
   }
   static double MeanLuminance(const Image8& image) {
@@ -90,8 +76,6 @@ class WindowPixelTest : public ::testing::Test {
     return sum / (image.rgba.size() / 4) / 255.0;
   }
 
-  Client client;
-  std::unique_ptr<WindowPlatform> platform;
   Camera* camera = nullptr;
   PostProcessing* post = nullptr;
   Label* label = nullptr;
@@ -106,8 +90,7 @@ TEST_F(WindowPixelTest, RingLabelAndDeathLookShowWhereTheyMust) {
   RecordProperty("picture", std::filesystem::absolute("test_artifacts/window_pixels.png").string());
 
   // The ring's colour at its radius, in four directions; the ground inside and outside.
-  // Drawable pixels per screen pixel (1 unless the display is HiDPI).
-  const float dpi = platform->window().DrawableHeight() / static_cast<float>(client.Get<Screen>().Height());
+  const float dpi = Dpi();
   for (const Vec3& world : {Vec3(7, 0, 0), Vec3(-7, 0, 0), Vec3(0, 0, 7), Vec3(0, 0, -7)}) {
     const Vec3 s = camera->WorldToScreenPoint(world);
     const Vec3 c = At(normal, static_cast<int>(s.x * dpi), static_cast<int>(s.y * dpi));

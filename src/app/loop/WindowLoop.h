@@ -20,7 +20,8 @@ struct WindowLoopOptions {
   std::function<void(float)> beforeFrame;
 };
 
-// Returns the process exit code: 0, or 1 when the screenshot could not be saved.
+// Returns the process exit code: 0, or 1 when the screenshot could not be saved or the
+// window closed before its frame.
 int RunWindowLoop(Client& client, WindowPlatform& platform, const WindowLoopOptions& options);
 
 }  // namespace gb

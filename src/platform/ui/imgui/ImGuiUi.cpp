@@ -7,7 +7,6 @@
 #include <imgui.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "platform/render/gl/GlWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/FontFile.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InteractionGroup.h"
@@ -119,13 +119,15 @@ ImGuiUi::ImGuiUi(GlWindow& window, GlRenderer& renderer, const std::string& font
   // On a HiDPI display the glyphs are rasterised at the display's own density; text is
   // always drawn at an explicit size in logical pixels, so layouts do not change.
   const float dpi = std::max(1.0f, static_cast<float>(window.DrawableWidth()) / static_cast<float>(std::max(window.Width(), 1)));
-  // The library aborts on a font file it cannot open, so the file is checked first.
-  std::error_code ec;
-  ImFont* font = nullptr;
-  if (std::filesystem::is_regular_file(font_path, ec)) font = io.Fonts->AddFontFromFileTTF(font_path.c_str(), kAtlasPixels * dpi);
-  fontLoaded_ = font != nullptr;
+  // The library aborts on a font file it cannot open or parse, so the file is checked
+  // first, and a font that still fails to rasterise gives way to the built-in one.
+  const auto problem = FontFileProblem(font_path);
+  if (!problem) {
+    fontLoaded_ = io.Fonts->AddFontFromFileTTF(font_path.c_str(), kAtlasPixels * dpi) != nullptr && io.Fonts->Build();
+    if (!fontLoaded_) io.Fonts->Clear();
+  }
   if (!fontLoaded_) {
-    log::Warning("Font {} not found; the built-in font is used", font_path);
+    log::Warning("{}; the built-in font is used", problem ? *problem : font_path + ": the font cannot be rasterised");
     ImFontConfig config;
     config.SizePixels = kAtlasPixels * dpi;
     io.Fonts->AddFontDefault(&config);
