@@ -138,3 +138,34 @@ TEST(SdlInputTest, SticksHaveADeadZoneAndStillReachFull) {
 
 }  // namespace
 }  // namespace gb
+
+namespace gb {
+namespace {
+
+// A virtual pad announced twice and then unplugged leaves no open handle behind.
+TEST(SdlInputTest, PadAnnouncedTwiceIsClosedOnItsRemoval) {
+  SdlInput input;
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+  if (index < 0) GTEST_SKIP() << "no virtual game pad can be made here: " << SDL_GetError();
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+  SDL_Event added;
+  std::memset(&added, 0, sizeof added);
+  added.type = SDL_CONTROLLERDEVICEADDED;
+  added.cdevice.which = index;
+  input.HandleEvent(added);
+  input.HandleEvent(added);
+  ASSERT_NE(SDL_GameControllerFromInstanceID(id), nullptr) << "the pad is open";
+  input.HandleEvent(Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767));
+  EXPECT_GT(input.GetAxis("Horizontal"), 0.9f);
+  SDL_JoystickDetachVirtual(index);
+  SDL_Event removed;
+  std::memset(&removed, 0, sizeof removed);
+  removed.type = SDL_CONTROLLERDEVICEREMOVED;
+  removed.cdevice.which = id;
+  input.HandleEvent(removed);
+  EXPECT_EQ(SDL_GameControllerFromInstanceID(id), nullptr) << "no handle is left open";
+  EXPECT_EQ(input.GetAxis("Horizontal"), 0.0f) << "an unplugged stick is centred";
+}
+
+}  // namespace
+}  // namespace gb

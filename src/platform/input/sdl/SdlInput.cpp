@@ -124,7 +124,13 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
     }
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-        pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+        // SDL counts opens: a pad announced twice (at start and again) hands back the same
+        // handle, and keeping both opens would leave it open after its one removal.
+        const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (!pads_.emplace(id, pad).second) {
+          SDL_GameControllerClose(pad);
+          break;
+        }
         log::Info("Game pad connected: {}", SDL_GameControllerName(pad));
       }
       break;
