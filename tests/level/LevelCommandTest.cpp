@@ -89,6 +89,38 @@ TEST(LevelCommandTest, BadSeedGetsAClearErrorAndNoJson) {
   EXPECT_EQ(edge.exitCode, 0) << edge.err;
 }
 
+// Values the command line parser refuses before anything runs, with a message naming the option.
+TEST(LevelCommandTest, BadOptionValuesAreRefusedNamingTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* names;
+  };
+  const Case cases[] = {
+      {{"--seed", "1", "--frames", "0"}, "--frames"},
+      {{"--seed", "1", "--frames", "many"}, "--frames"},
+      {{"--seed", "1", "--zone-time", "-1"}, "--zone-time"},
+      {{"--seed", "1", "--camera-distance", "0"}, "--camera-distance"},
+      {{"--seed", "1", "--png", "plan.png", "--view"}, "--png"},
+      {{"--seed", "1", "--png", "plan.png", "--screenshot", "shot.png"}, "--png"},
+      {{"--png", "plan.png"}, "--seed"},
+  };
+  for (const Case& c : cases) {
+    CLI::App app;
+    app::AddLevelCommand(app);
+    app::ExitCode() = -1;
+    std::vector<std::string> reversed(c.args.rbegin(), c.args.rend());
+    reversed.push_back("level");
+    std::string message;
+    try {
+      app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find(c.names), std::string::npos) << c.args[c.args.size() - 2] << ": \"" << message << "\"";
+    EXPECT_EQ(app::ExitCode(), -1) << "nothing ran for " << c.args.back();
+  }
+}
+
 TEST(LevelCommandTest, UnwritablePlanIsAnError) {
   const CommandResult r = RunLevel({"--seed", "3", "--png", "/nonexistent-dir/plan.png"});
   EXPECT_EQ(r.exitCode, 1);

@@ -194,9 +194,12 @@ void AddLevelCommand(CLI::App& app) {
   CLI::App* cmd = app.add_subcommand("level", "Generate the level of a seed and print it as JSON");
   // Taken as text so that a bad seed gets our own message rather than a parser's.
   cmd->add_option("--seed", options->seed, "Level seed, a 32-bit whole number")->required();
-  cmd->add_option("--png", options->png, "Also draw the level's plan into this PNG file");
-  cmd->add_flag("--view", options->view, "Open the level in a window with a free camera and the danger zone");
-  cmd->add_option("--screenshot", options->screenshot, "Render the view, save this PNG and exit");
+  CLI::Option* png = cmd->add_option("--png", options->png, "Also draw the level's plan into this PNG file");
+  // The window modes print no JSON and draw no plan: asking for both is refused rather
+  // than leaving the plan silently unwritten.
+  png->excludes(cmd->add_flag("--view", options->view,
+                              "Open the level in a window with a free camera and the danger zone"));
+  png->excludes(cmd->add_option("--screenshot", options->screenshot, "Render the view, save this PNG and exit"));
   cmd->add_option("--frames", options->frames, "Frames to render before the screenshot (default 3)")
       ->check(CLI::Range(1, 1000000));
   cmd->add_option("--zone-time", options->zoneTime, "Seconds of the danger zone already gone by in the view")
