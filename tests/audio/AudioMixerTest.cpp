@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/HeadlessAudio.h"
@@ -129,6 +130,9 @@ TEST_F(AudioMixerTest, VolumesScaleEffectsAndMusicApart) {
   EXPECT_NEAR(audio->Find(h)->gain, 0.25f * volume, 1e-6f) << "a playing sound follows the setting";
   audio->SetVolume(AudioChannel::Music, 0.4f);
   EXPECT_NEAR(audio->MusicGain(), 0.2f, 1e-6f);
+  audio->SetVolume(AudioChannel::Music, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(audio->Volume(AudioChannel::Music), 0.0f) << "not a number counts as muted";
+  EXPECT_EQ(audio->MusicGain(), 0.0f);
 }
 
 TEST_F(AudioMixerTest, PlaylistPlaysRoundAndStops) {

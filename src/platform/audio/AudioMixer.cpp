@@ -153,7 +153,9 @@ void AudioMixer::SetMusicFollow(Transform* target) {
 float AudioMixer::MusicGain() const { return music_ * master_; }
 
 void AudioMixer::SetVolume(AudioChannel channel, float volume) {
-  const float v = std::clamp(volume, 0.0f, 1.0f);
+  // A volume that is not a number (a damaged settings file) would silence every sound
+  // through NaN gains and show as NaN on a slider: it counts as muted.
+  const float v = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
   switch (channel) {
     case AudioChannel::Master: master_ = v; break;
     case AudioChannel::Effects: effects_ = v; break;
