@@ -123,11 +123,19 @@ void PlanImage::DrawLine(Vec2 a, Vec2 b, const Vec4& colour) {
 }
 
 void PlanImage::DrawText(Vec2 pixel, std::string_view text, int size, const Vec4& colour) {
-  // stb_easy_font turns text into quads of 4 vertices (x, y, z, colour) of 16 bytes.
+  // stb_easy_font turns text into quads of 4 vertices (x, y, z, colour) of 16 bytes. It
+  // silently stops at the buffer's end, and glyphs such as "8" need more than its rule of
+  // thumb of 270 bytes a character: the buffer grows until the last quad is not cut off
+  // (a cut "8" reads as "3", a "0" as "C").
+  constexpr std::size_t kQuadBytes = 64;
   std::string copy(text);
-  std::vector<char> buffer(copy.size() * 270 + 64);
-  const int quads =
-      stb_easy_font_print(0, 0, copy.data(), nullptr, buffer.data(), static_cast<int>(buffer.size()));
+  std::vector<char> buffer(copy.size() * 270 + 2 * kQuadBytes);
+  int quads = 0;
+  for (;;) {
+    quads = stb_easy_font_print(0, 0, copy.data(), nullptr, buffer.data(), static_cast<int>(buffer.size()));
+    if ((static_cast<std::size_t>(quads) + 1) * kQuadBytes < buffer.size()) break;
+    buffer.resize(buffer.size() * 2);
+  }
   const float s = static_cast<float>(std::max(size, 1));
   for (int q = 0; q < quads; ++q) {
     std::vector<Vec2> corners;

@@ -32,6 +32,8 @@ class PlanImage {
 
   // False (with the reason in `error`) when the file cannot be written.
   bool WritePng(const std::string& path, std::string* error) const;
+  // RGBA rows, top row first.
+  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
 
  private:
   void Blend(int x, int y, const Vec4& colour);
