@@ -128,5 +128,28 @@ TEST_F(WindowPixelTest, RingLabelAndDeathLookShowWhereTheyMust) {
   EXPECT_GT(platform->renderer().Stats().drawCalls, 0);
 }
 
+// The picture's look is computed twice, by the GPU's shader and by PostProcessProfile::Apply
+// (which the game's tests rely on): both must give the same colours, across the screen.
+TEST_F(WindowPixelTest, ShaderLookMatchesTheProfilesOwnSum) {
+  label->SetText("");
+  post->profile = std::make_shared<PostProcessProfile>();
+  const Image8 drawn = Frame();
+  for (const auto& look : {PostProcessProfile::DeathLook(), PostProcessProfile::Normal()}) {
+    post->profile = look;
+    const Image8 shown = Frame();
+    for (const Vec2 at : {Vec2(0.5f, 0.5f), Vec2(0.1f, 0.1f), Vec2(0.9f, 0.2f), Vec2(0.25f, 0.8f), Vec2(0.02f, 0.97f)}) {
+      const int x = static_cast<int>(at.x * static_cast<float>(drawn.width));
+      const int y = static_cast<int>(at.y * static_cast<float>(drawn.height));
+      const Vec2 uv((static_cast<float>(x) + 0.5f) / static_cast<float>(drawn.width),
+                    (static_cast<float>(y) + 0.5f) / static_cast<float>(drawn.height));
+      const Vec3 expected = look->Apply(At(drawn, x, y), uv);
+      const Vec3 got = At(shown, x, y);
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(got[c], expected[c], 3.0f / 255.0f) << look->name << " at " << x << "," << y << " channel " << c;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gb
