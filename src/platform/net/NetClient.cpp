@@ -232,15 +232,16 @@ void NetClient::Dispatch() {
 }
 
 template <class M>
-void NetClient::Send(const M& message, wire::Channel channel) {
-  if (!transport_) return;
+bool NetClient::Send(const M& message, wire::Channel channel) {
+  if (!transport_) return false;
   if (!wire::Encode(message, sendBuffer_)) {
     log::Error("Message {} breaks a field limit; not sent", wire::KindName(static_cast<std::uint8_t>(M::kKind)));
-    return;
+    return false;
   }
   ++stats_.packetsSent;
   stats_.bytesSent += sendBuffer_.size();
   transport_->Send(channel, sendBuffer_);
+  return true;
 }
 
 bool NetClient::DispatchOne(const wire::Decoded& d) {
@@ -365,13 +366,15 @@ void NetClient::Handle(const wire::Joined& m) {
   for (auto& [id, view] : views_) {
     if (view->IsSceneView()) view->owner_ = sceneOwners_.count(id) ? sceneOwners_[id] : 0;
   }
+  // A room scene to load comes after the callbacks, so a load they ask for does not win
+  // over it; until it is built, what they send belongs to the scene it replaces. Without
+  // one, this scene is the room's from now on: the callbacks' messages (the player's own
+  // object, typically) carry its number.
+  const bool syncScene = autoSyncScene_ && !m.scene.empty();
+  if (!syncScene) loadedEpoch_ = m.epoch;
   if (createdRoom_) createdRoom.Raise();
   joinedRoom.Raise();
-  if (autoSyncScene_ && !m.scene.empty() && InRoom()) {
-    RequestRoomScene(m.scene, m.epoch);
-  } else {
-    loadedEpoch_ = m.epoch;
-  }
+  if (syncScene && InRoom()) RequestRoomScene(m.scene, m.epoch);
 }
 
 void NetClient::Handle(const wire::Left&) {
@@ -577,17 +580,7 @@ GameObject* NetClient::Instantiate(const std::string& prefab, const Vec3& positi
   m.data = data;
   m.owner = InRoom() ? localNumber_ : 0;
   m.sender = m.owner;
-  if (InRoom()) {
-    m.viewId = NextViewId();
-    m.epoch = SendEpoch();
-    if (m.viewId == 0) {
-      log::Error("No view ids left for {}", prefab);
-      return nullptr;
-    }
-  }
-  GameObject* object = CreateNetworked(m, true);
-  if (object != nullptr && InRoom()) Send(m);
-  return object;
+  return CreateAndSend(m);
 }
 
 GameObject* NetClient::InstantiateRoomObject(const std::string& prefab, const Vec3& position, const Quat& rotation,
@@ -605,14 +598,28 @@ GameObject* NetClient::InstantiateRoomObject(const std::string& prefab, const Ve
   m.owner = 0;
   m.roomObject = true;
   m.sender = InRoom() ? localNumber_ : 0;
+  return CreateAndSend(m);
+}
+
+// The creation is issued when Instantiate is called, so it goes out before anything the
+// new object sends while it is built: its Awake and creation hooks may already call on
+// it (a character removed from the match at once), and the room refuses calls for a view
+// it has not been told about. Hence: checked, numbered and sent first, built after.
+GameObject* NetClient::CreateAndSend(wire::Instantiate& m) {
+  if (!client_.resources().HasPrefab(m.prefab)) {
+    log::Warning("Resource not found: {}", m.prefab);
+    return nullptr;
+  }
   if (InRoom()) {
     m.viewId = NextViewId();
+    if (m.viewId == 0) {
+      log::Error("No view ids left for {}", m.prefab);
+      return nullptr;
+    }
     m.epoch = SendEpoch();
-    if (m.viewId == 0) return nullptr;
+    if (!Send(m)) return nullptr;
   }
-  GameObject* object = CreateNetworked(m, true);
-  if (object != nullptr && InRoom()) Send(m);
-  return object;
+  return CreateNetworked(m, true);
 }
 
 GameObject* NetClient::CreateNetworked(const wire::Instantiate& m, bool local) {

@@ -104,7 +104,9 @@ class NetClient {
 
   // --- networked objects
   // Made from the prefab on every client of the room. The creation hook (Awake, then
-  // OnNetInstantiate) runs here before this returns. Null when the prefab is unknown.
+  // OnNetInstantiate) runs here before this returns; calls it makes on the new object
+  // reach the others after the creation. Null when the prefab is unknown or the creation
+  // cannot be sent (creation data over the message limits).
   GameObject* Instantiate(const std::string& prefab, const Vec3& position, const Quat& rotation, int group = 0,
                           const NetValues& data = {});
   // Owned by the room; master only (null and a warning otherwise).
@@ -162,8 +164,9 @@ class NetClient {
   std::size_t PendingIncoming() const { return incoming_.size(); }
 
  private:
+  // Hands the message to the transport, in the order of the calls (false: not sent).
   template <class M>
-  void Send(const M& message, wire::Channel channel = wire::Channel::Reliable);
+  bool Send(const M& message, wire::Channel channel = wire::Channel::Reliable);
   void OnBeforeUpdate();
   void OnAfterFrame();
   void Receive();
@@ -189,6 +192,7 @@ class NetClient {
   void Handle(const wire::Rpc& m);
   void Handle(const wire::Streams& m);
   void RunRpc(NetworkView& view, const std::string& name, const NetValues& args, int sender);
+  GameObject* CreateAndSend(wire::Instantiate& m);
   GameObject* CreateNetworked(const wire::Instantiate& m, bool local);
   void WriteStreams();
   void LeaveRoomLocally();
