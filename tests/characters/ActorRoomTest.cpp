@@ -45,7 +45,6 @@ class ActorRoomTest : public ::testing::Test {
     }
     room.Net(a).LoadLevel("Arena");
     EXPECT_TRUE(room.StepUntil([&] { return b.scene().Name() == "Arena" && c.scene().Name() == "Arena"; }));
-    room.Step();  // creations belong to the scene the clients are in from their next frame
     for (Client* c : {&a, &b, &c}) Spawn(*c);
     EXPECT_TRUE(room.StepUntil([&] {
       for (Client* viewer : {&a, &b, &c}) {

@@ -145,6 +145,8 @@ TEST(MatchRosterTest, PlayerWhoNeverLoadsIsCountedOutAndRemovedWhenItAppears) {
   EXPECT_FALSE(m.ResultShown(ann));
   m.room.StepFor(1.0f);
   EXPECT_TRUE(m.Local(cid)->Died()) << "a character removed at its creation stays dead";
+  EXPECT_EQ(m.room.Server().Core().Counters().TotalRefused(), 0u)
+      << "Cid's own removal, sent while his character was created, reached the room after its creation";
 }
 
 TEST(MatchRosterTest, ClientThatArrivesAfterTheCountOutStillGetsIt) {
