@@ -511,9 +511,19 @@ void RoomServer::Handle(Peer& p, wire::Ownership& m) {
 void RoomServer::Handle(Peer& p, wire::Rpc& m) {
   if (!InCurrentScene(p, m.epoch, "remote-call")) return;
   Room& room = *p.room;
-  if (room.OwnerOf(m.viewId) < 0) return Refuse(p, Refusal::UnknownView, "remote-call");
+  const int owner = room.OwnerOf(m.viewId);
+  if (owner < 0) return Refuse(p, Refusal::UnknownView, "remote-call");
+  const auto audience = static_cast<wire::RpcAudience>(m.audience);
+  // An object the scene places and the room owns (the match controller) is where the
+  // master announces its decisions to everybody: the gas zone's advance, the players
+  // counted out. Anyone else may only ask the master. Room objects that were created
+  // (monsters, pickups) take everybody's calls.
+  if (room.IsSceneViewId(m.viewId) && owner == 0 && p.number != room.Master() &&
+      audience != wire::RpcAudience::Master) {
+    return Refuse(p, Refusal::MasterOnlyCall, "remote-call");
+  }
   m.sender = p.number;
-  switch (static_cast<wire::RpcAudience>(m.audience)) {
+  switch (audience) {
     case wire::RpcAudience::Others: Broadcast(room, m, p.number); break;
     case wire::RpcAudience::OthersBuffered:
       room.KeepCall(m);

@@ -14,6 +14,7 @@ const char* RefusalName(Refusal refusal) {
     case Refusal::UnknownKind: return "unknown message kind";
     case Refusal::RateLimited: return "rate limit";
     case Refusal::Malformed: return "malformed message";
+    case Refusal::MasterOnlyCall: return "the room's scene objects speak for the master only";
     case Refusal::kCount: break;
   }
   return "?";

@@ -18,6 +18,7 @@ enum class Refusal {
   UnknownKind,        // a message kind the server does not know (or a server-only kind)
   RateLimited,        // past the sender's message budget
   Malformed,          // unreadable: the sender is disconnected
+  MasterOnlyCall,     // a call to the room on a room-owned scene object by a non-master
   kCount
 };
 

@@ -52,8 +52,15 @@ TEST_F(RoomBasicsTest, LoginJoinAndPlayerList) {
 
 TEST_F(RoomBasicsTest, RemoteCallAudiences) {
   TwoInLobby();
-  NetProbe* pa = Probe(a);
-  NetProbe* pb = Probe(b);
+  // A room object both may call on to everybody (the scene's own controller speaks for
+  // the master only).
+  GameObject* shared = room.Net(a).InstantiateRoomObject("Probe", Vec3(0), kIdentityRotation);
+  ASSERT_NE(shared, nullptr);
+  room.StepFor(0.1f);
+  NetProbe* pa = shared->GetComponent<NetProbe>();
+  NetworkView* copy = room.Net(b).FindView(pa->view->ViewId());
+  ASSERT_NE(copy, nullptr);
+  NetProbe* pb = copy->gameObject().GetComponent<NetProbe>();
   struct Case {
     RpcTarget target;
     Client* sender;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "net/NetProbe.h"
 #include "server/RawPeer.h"
 #include "support/RoomFixture.h"
@@ -74,6 +76,14 @@ TEST_F(TrustTest, RefusedMessagesAreCountedAndTheOthersNeverNotice) {
        [&] { mallory.Send(wire::Destroy{0, mallory.epoch, alicesObject}); }},
       {"taking another player's object", Refusal::NotController,
        [&] { mallory.Send(wire::Ownership{0, mallory.epoch, alicesObject, mallory.number}); }},
+      {"call to all on the room's scene object by a non-master", Refusal::MasterOnlyCall,
+       [&] { mallory.Send(wire::Rpc{0, mallory.epoch, 1, 0, "RPCNote", {std::int32_t{-1}}}); }},
+      {"kept call to all on the room's scene object by a non-master", Refusal::MasterOnlyCall,
+       [&] { mallory.Send(wire::Rpc{0, mallory.epoch, 1, 1, "RPCNote", {std::int32_t{-2}}}); }},
+      {"call through the server on the room's scene object by a non-master", Refusal::MasterOnlyCall,
+       [&] { mallory.Send(wire::Rpc{0, mallory.epoch, 1, 3, "RPCNote", {std::int32_t{-3}}}); }},
+      {"kept call through the server on the room's scene object by a non-master", Refusal::MasterOnlyCall,
+       [&] { mallory.Send(wire::Rpc{0, mallory.epoch, 1, 4, "RPCNote", {std::int32_t{-4}}}); }},
       {"call for an unknown view", Refusal::UnknownView,
        [&] { mallory.Send(wire::Rpc{0, mallory.epoch, 5u << 20, 0, "RPCNote", {std::int32_t{1}}}); }},
       {"message over the size limit", Refusal::TooLarge,
@@ -99,6 +109,7 @@ TEST_F(TrustTest, RefusedMessagesAreCountedAndTheOthersNeverNotice) {
   EXPECT_TRUE(copy->calls.empty());
   for (int v : copy->streamed) EXPECT_GT(v, 0) << "only Alice's stream values";
   for (int v : b.scene().FindComponent<NetProbe>()->streamed) EXPECT_GT(v, 0);
+  for (Client* cl : {&a, &b}) EXPECT_TRUE(cl->scene().FindComponent<NetProbe>()->calls.empty()) << cl->Name();
   EXPECT_EQ(b.scene().Name(), "Lobby");
   EXPECT_EQ(a.scene().Name(), "Lobby");
   EXPECT_NE(room.Net(b).CurrentRoom()->Property("MapSeed"), nullptr);
@@ -123,6 +134,65 @@ TEST_F(TrustTest, TheServerStampsTheSendersNumber) {
   NetProbe* copy = OnBob(alicesObject);
   ASSERT_EQ(copy->calls.size(), 1u);
   EXPECT_EQ(copy->calls[0].sender, mallory.number);
+}
+
+// The room's scene object carries the master's announcements; created room objects
+// (monsters, pickups) take calls from everybody, and anyone may ask the master.
+TEST_F(TrustTest, OnlyTheMasterAnnouncesThroughTheRoomsSceneObjects) {
+  GameObject* item = room.Net(a).InstantiateRoomObject("Probe", Vec3(0), kIdentityRotation);
+  const std::uint32_t itemId = item->GetComponent<NetworkView>()->ViewId();
+  Step();
+  NetProbe* controllerOnA = a.scene().FindComponent<NetProbe>();
+  NetProbe* controllerOnB = b.scene().FindComponent<NetProbe>();
+  ASSERT_TRUE(controllerOnA->view->IsSceneView());
+  auto received = [&](std::uint32_t view, int value) {
+    int n = 0;
+    for (const auto& d : mallory.received) {
+      if (auto* r = std::get_if<wire::Rpc>(&d.message); r && r->viewId == view && r->args.size() == 1) {
+        n += std::get<std::int32_t>(r->args[0]) == value ? 1 : 0;
+      }
+    }
+    return n;
+  };
+
+  OnBob(itemId)->view->RPC("RPCNote", RpcTarget::All, 1);
+  controllerOnB->view->RPC("RPCNote", RpcTarget::MasterClient, 2);
+  controllerOnA->view->RPC("RPCNote", RpcTarget::AllBuffered, 3);
+  mallory.Send(wire::Rpc{0, mallory.epoch, itemId, 0, "RPCNote", {std::int32_t{4}}});
+  Step();
+  auto values = [](NetProbe* probe) {
+    std::vector<int> out;
+    for (const auto& call : probe->calls) out.push_back(call.value);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(values(item->GetComponent<NetProbe>()), (std::vector<int>{1, 4})) << "non-masters call on a created room object";
+  EXPECT_EQ(received(itemId, 1), 1);
+  EXPECT_EQ(values(controllerOnA), (std::vector<int>{2, 3})) << "a non-master asks the master; the master announces";
+  for (const auto& call : controllerOnA->calls) {
+    if (call.value == 2) {
+      EXPECT_EQ(call.sender, room.Net(b).LocalNumber());
+    }
+  }
+  EXPECT_EQ(values(controllerOnB), (std::vector<int>{3}));
+  EXPECT_EQ(received(1, 3), 1);
+  EXPECT_EQ(Refused(Refusal::MasterOnlyCall), 0u);
+
+  // Bob's announcement runs on his own copy only; nobody else hears of it.
+  controllerOnB->view->RPC("RPCNote", RpcTarget::All, 5);
+  Step();
+  EXPECT_EQ(Refused(Refusal::MasterOnlyCall), 1u);
+  EXPECT_EQ(values(controllerOnA), (std::vector<int>{2, 3}));
+  EXPECT_EQ(received(1, 5), 0);
+
+  // When the master goes, the new one announces.
+  room.Net(a).LeaveRoom();
+  ASSERT_TRUE(room.StepUntil([&] { return room.Net(b).IsMasterClient(); }));
+  controllerOnB->view->RPC("RPCNote", RpcTarget::All, 6);
+  Step();
+  mallory.Poll();
+  EXPECT_EQ(received(1, 6), 1);
+  EXPECT_EQ(Refused(Refusal::MasterOnlyCall), 1u);
 }
 
 TEST_F(TrustTest, FloodsPastTheRateLimitAreDropped) {

@@ -12,8 +12,10 @@
 //
 // Room objects: a view with owner 0 belongs to the room and is controlled by the current
 // master. Objects placed by scene builders carry a NetworkView with a fixed sceneViewId,
-// the same on every client. While this client is in no room every view is its own and
-// remote calls only run here.
+// the same on every client. While such a scene object belongs to the room, its calls to
+// other clients are the master's announcements: the server refuses them from anyone else,
+// who may still call the master there. While this client is in no room every view is its
+// own and remote calls only run here.
 #include <cstdint>
 #include <deque>
 #include <map>
