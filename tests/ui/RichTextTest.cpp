@@ -31,6 +31,19 @@ TEST(RichTextTest, StripKeepsWhatThePlayerReads) {
   for (const StripCase& c : cases) EXPECT_EQ(rich_text::Strip(c.text), c.plain) << c.text;
 }
 
+// Long texts: markup after a long run of '<' still counts, and an over-long "tag" is text.
+TEST(RichTextTest, LongTextsKeepTheirMarkupAndTheirText) {
+  const std::string many(20000, '<');
+  EXPECT_EQ(rich_text::Strip(many + "<b>x</b>"), many + "x");
+  EXPECT_EQ(rich_text::Strip(many), many);
+  const std::string long_tag = "<color=" + std::string(100, 'r') + ">";
+  EXPECT_EQ(rich_text::Strip(long_tag + "x"), long_tag + "x");
+  const auto runs = rich_text::Parse("<color='#FF0000FF'>" + many + "</color>", kWhite);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].color, kRed);
+  EXPECT_EQ(runs[0].text, many);
+}
+
 TEST(RichTextTest, RunsCarryTheirColours) {
   const auto runs = rich_text::Parse("Player <color=red>Ann</color> killed <Color=#00FF0080>Bob</Color>.", kWhite);
   const std::vector<TextRun> expected{

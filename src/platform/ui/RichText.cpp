@@ -6,6 +6,8 @@
 namespace gb::rich_text {
 namespace {
 
+constexpr std::size_t kLongestTag = 64;
+
 std::string Lower(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(),
@@ -101,15 +103,24 @@ std::vector<TextRun> Parse(std::string_view text, const Vec4& base) {
   std::vector<Style> stack{{base, false}};
   std::size_t plain_start = 0;
   std::size_t i = 0;
+  std::size_t next_close = 0;  // the first '>' after i, found again only once i passes it
   while (i < text.size()) {
     if (text[i] != '<') {
       ++i;
       continue;
     }
-    const std::size_t close = text.find('>', i + 1);
-    if (close == std::string_view::npos) break;
+    // Only this far ahead can a tag end: the longest one ("color='#rrggbbaa'" and the
+    // like) is far shorter. Looking no further keeps a long text full of '<' (a pasted
+    // chat line) linear instead of scanning and copying the rest of it for every '<'.
+    if (next_close != std::string_view::npos && next_close <= i) next_close = text.find('>', i + 1);
+    if (next_close == std::string_view::npos) break;
+    const std::size_t close = text.substr(i + 1, kLongestTag + 1).find('>');
+    if (close == std::string_view::npos) {
+      ++i;
+      continue;
+    }
     std::optional<Vec4> color;
-    const TagKind kind = Classify(text.substr(i + 1, close - i - 1), color);
+    const TagKind kind = Classify(text.substr(i + 1, close), color);
     if (kind == TagKind::NotATag) {
       ++i;
       continue;
@@ -133,7 +144,7 @@ std::vector<TextRun> Parse(std::string_view text, const Vec4& base) {
       default:
         break;
     }
-    i = close + 1;
+    i = i + 1 + close + 1;
     plain_start = i;
   }
   Append(runs, text.substr(plain_start), stack.back());
