@@ -95,6 +95,10 @@ void RoomServer::AddToBundle(PeerId peer, std::span<const std::uint8_t> packet) 
   if (b.count > 0 && b.bytes.size() + 2 + packet.size() > kBundleBytes) {
     output_.Send(peer, wire::Channel::Unreliable, b.bytes);
     b.count = 0;
+  } else if (b.count == 0) {
+    // Only these peers are visited at the flush: walking all of them every pump costs
+    // more than the relay itself once a server holds thousands of peers.
+    pendingPeers_.push_back(peer);
   }
   if (b.count == 0) wire::BeginBundle(b.bytes);
   wire::AppendToBundle(b.bytes, packet);
@@ -102,7 +106,10 @@ void RoomServer::AddToBundle(PeerId peer, std::span<const std::uint8_t> packet) 
 }
 
 void RoomServer::FlushBundles() {
-  for (auto& [peer, b] : bundles_) {
+  for (PeerId peer : pendingPeers_) {
+    auto it = bundles_.find(peer);
+    if (it == bundles_.end()) continue;  // dropped since
+    PendingBundle& b = it->second;
     if (b.count == 0) continue;
     if (b.count == 1) {
       // A bundle of one is the packet itself.
@@ -112,6 +119,7 @@ void RoomServer::FlushBundles() {
     }
     b.count = 0;
   }
+  pendingPeers_.clear();
 }
 
 void RoomServer::Refuse(Peer& peer, Refusal reason, const char* kind) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/net/Transport.h"
@@ -117,7 +118,10 @@ class RoomServer {
     std::vector<std::uint8_t> bytes;
     std::size_t count = 0;
   };
-  std::map<PeerId, PendingBundle> bundles_;
+  // Hashed: a relay looks up one bundle per listener, among thousands of peers.
+  std::unordered_map<PeerId, PendingBundle> bundles_;
+  // Peers whose bundle holds something, in the order they got it (each once).
+  std::vector<PeerId> pendingPeers_;
   void AddToBundle(PeerId peer, std::span<const std::uint8_t> packet);
 };
 

@@ -45,13 +45,28 @@ std::uint16_t EnetServerTransport::Port() const { return enet_ == nullptr ? 0 : 
 void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms) {
   if (enet_ == nullptr) return;
   ENetEvent event;
-  // One service call does the socket work (it sends for every peer); the events it
-  // queued are then taken without another pass over the peers.
-  int got = enet_host_service(enet_, &event, static_cast<enet_uint32>(timeout_ms));
+  // One service call per poll: each walks every peer twice (to send, then to acknowledge)
+  // besides reading the socket, and at thousands of peers those walks cost more than the
+  // datagrams they find. Events ENet still holds from the last call go first. Whatever
+  // arrives meanwhile waits for the next poll, which comes sooner for it.
+  int got = enet_host_check_events(enet_, &event);
+  bool fromSocket = false;
+  if (got == 0) {
+    got = enet_host_service(enet_, &event, static_cast<enet_uint32>(timeout_ms));
+    fromSocket = true;
+  }
   while (got > 0) {
+    // A connect or disconnect comes straight out of the socket read and ends it early; the
+    // socket is read again then, or a storm of handshakes would overflow its buffer.
+    const bool readCutShort = fromSocket && event.type != ENET_EVENT_TYPE_RECEIVE;
     Take(event, out);
+    if (out.size() >= kMaxEventsPerPoll) break;
     got = enet_host_check_events(enet_, &event);
-    if (got == 0 && out.size() < kMaxEventsPerPoll) got = enet_host_service(enet_, &event, 0);
+    fromSocket = false;
+    if (got == 0 && readCutShort) {
+      got = enet_host_service(enet_, &event, 0);
+      fromSocket = true;
+    }
   }
 }
 

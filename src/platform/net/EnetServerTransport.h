@@ -2,8 +2,8 @@
 // The server end over ENet (UDP), bound to one address. Refuses packets over
 // max_packet_bytes at the ENet level, so a peer cannot make the server buffer more.
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "platform/net/EnetLibrary.h"
 #include "platform/net/Transport.h"
@@ -36,7 +36,8 @@ class EnetServerTransport final : public ServerTransport {
   EnetLibrary library_;
   _ENetHost* enet_ = nullptr;
   PeerId nextPeer_ = 1;
-  std::map<PeerId, _ENetPeer*> peers_;
+  // Hashed: every send looks its peer up, among thousands.
+  std::unordered_map<PeerId, _ENetPeer*> peers_;
 };
 
 }  // namespace gb
