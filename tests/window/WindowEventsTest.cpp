@@ -37,6 +37,15 @@ TEST(WindowEventsTest, OverlayKeyGameKeysAndQuit) {
   PushKey(SDL_SCANCODE_F3);
   platform->PumpEvents();
   EXPECT_FALSE(platform->ui().showOverlay);
+  // F11 switches fullscreen there and back.
+  PushKey(SDL_SCANCODE_F11);
+  platform->PumpEvents();
+  const bool switched = platform->window().Fullscreen();
+  PushKey(SDL_SCANCODE_F11);
+  platform->PumpEvents();
+  EXPECT_FALSE(platform->window().Fullscreen()) << "a second F11 leaves fullscreen";
+  EXPECT_TRUE(switched) << "F11 enters fullscreen";
+  EXPECT_TRUE(platform->PumpEvents()) << "fullscreen switches do not end the loop";
   SDL_Event quit;
   std::memset(&quit, 0, sizeof quit);
   quit.type = SDL_QUIT;
