@@ -13,7 +13,9 @@ struct JoinOutcome {
 
 JoinOutcome TryJoin(RoomFixture& f, Client& c, const std::string& version = "1.10") {
   NetClient& net = f.Net(c);
-  if (!net.IsConnected()) EXPECT_TRUE(f.Connect(c, version));
+  if (!net.IsConnected()) {
+    EXPECT_TRUE(f.Connect(c, version));
+  }
   JoinOutcome out;
   bool failed = false;
   const EventHandle h = net.joinRandomFailed.Add([&](int code, const std::string&) {
@@ -31,7 +33,9 @@ JoinOutcome TryJoin(RoomFixture& f, Client& c, const std::string& version = "1.1
 // an older client's room is made by a client of this version naming the older one).
 std::string Create(RoomFixture& f, Client& c, const std::string& version = "1.10", int max_players = 20) {
   NetClient& net = f.Net(c);
-  if (!net.IsConnected()) EXPECT_TRUE(f.Connect(c));
+  if (!net.IsConnected()) {
+    EXPECT_TRUE(f.Connect(c));
+  }
   RoomOptions o = RoomFixture::GameRoomOptions(version);
   o.maxPlayers = max_players;
   net.CreateRoom("", o);
