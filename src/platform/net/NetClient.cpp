@@ -570,14 +570,20 @@ std::uint32_t NetClient::NextViewId() {
   return (static_cast<std::uint32_t>(localNumber_) << kViewSequenceBits) | nextViewSequence_++;
 }
 
-GameObject* NetClient::Instantiate(const std::string& prefab, const Vec3& position, const Quat& rotation, int group,
-                                   const NetValues& data) {
+wire::Instantiate NetClient::CreationMessage(const std::string& prefab, const Vec3& position,
+                                             const Quat& rotation, int group, const NetValues& data) {
   wire::Instantiate m;
   m.prefab = prefab;
   m.position = position;
   m.rotation = rotation;
   m.group = static_cast<std::uint8_t>(std::clamp(group, 0, 255));
   m.data = data;
+  return m;
+}
+
+GameObject* NetClient::Instantiate(const std::string& prefab, const Vec3& position, const Quat& rotation, int group,
+                                   const NetValues& data) {
+  wire::Instantiate m = CreationMessage(prefab, position, rotation, group, data);
   m.owner = InRoom() ? localNumber_ : 0;
   m.sender = m.owner;
   return CreateAndSend(m);
@@ -589,12 +595,7 @@ GameObject* NetClient::InstantiateRoomObject(const std::string& prefab, const Ve
     log::Warning("InstantiateRoomObject({}) refused: only the master client creates room objects", prefab);
     return nullptr;
   }
-  wire::Instantiate m;
-  m.prefab = prefab;
-  m.position = position;
-  m.rotation = rotation;
-  m.group = static_cast<std::uint8_t>(std::clamp(group, 0, 255));
-  m.data = data;
+  wire::Instantiate m = CreationMessage(prefab, position, rotation, group, data);
   m.owner = 0;
   m.roomObject = true;
   m.sender = InRoom() ? localNumber_ : 0;

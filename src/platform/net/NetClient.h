@@ -194,6 +194,9 @@ class NetClient {
   void Handle(const wire::Rpc& m);
   void Handle(const wire::Streams& m);
   void RunRpc(NetworkView& view, const std::string& name, const NetValues& args, int sender);
+  // What player and room creations share; the caller sets owner and sender.
+  static wire::Instantiate CreationMessage(const std::string& prefab, const Vec3& position, const Quat& rotation,
+                                           int group, const NetValues& data);
   GameObject* CreateAndSend(wire::Instantiate& m);
   GameObject* CreateNetworked(const wire::Instantiate& m, bool local);
   void WriteStreams();
