@@ -26,8 +26,4 @@ Quat LookRotation(const Vec3& forward, const Vec3& up) {
   return glm::normalize(glm::quat_cast(m));
 }
 
-float YawDegrees(const Vec3& direction) {
-  return glm::degrees(std::atan2(direction.x, direction.z));
-}
-
 }  // namespace gb

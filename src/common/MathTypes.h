@@ -19,7 +19,5 @@ Quat EulerDegrees(float x, float y, float z);
 // Rotation whose forward (+Z) is `forward` and whose up is as close to `up` as it can be.
 // A zero forward gives the identity.
 Quat LookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
-// Yaw angle in degrees of a direction on the XZ plane, 0 along +Z, 90 along +X.
-float YawDegrees(const Vec3& direction);
 
 }  // namespace gb

@@ -37,7 +37,6 @@ void Client::RunHooks(FramePhase phase) {
 }
 
 void Client::Tick(float delta_time) {
-  inFrame_ = true;
   time_.BeginFrame(delta_time);
   RunHooks(FramePhase::BeforeUpdate);
   Scene& persistent = scenes_->Persistent();
@@ -53,7 +52,6 @@ void Client::Tick(float delta_time) {
   persistent.EndFrame();
   active.EndFrame();
   scenes_->ApplyPendingLoad();
-  inFrame_ = false;
   RunHooks(FramePhase::AfterFrame);
 }
 

@@ -56,7 +56,6 @@ class Client {
   void RemoveFrameHook(int id);
 
   void Tick(float delta_time);
-  bool InFrame() const { return inFrame_; }
 
  private:
   void RunHooks(FramePhase phase);
@@ -74,7 +73,6 @@ class Client {
   };
   std::map<int, Hook> hooks_;
   int nextHook_ = 1;
-  bool inFrame_ = false;
 };
 
 }  // namespace gb

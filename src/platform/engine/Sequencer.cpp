@@ -44,14 +44,6 @@ bool Sequencer::IsRunning(SequenceHandle handle) const {
   return false;
 }
 
-int Sequencer::RunningCount(const GameObject& owner) const {
-  int n = 0;
-  for (const auto& e : entries_) {
-    if (e.owner.get() == &owner && !e.done && OwnerStillRuns(e)) ++n;
-  }
-  return n;
-}
-
 void Sequencer::Resume(double now, std::uint64_t frame) {
   // Steps may start new sequences (appended, first resumed next frame) and stop others.
   const std::size_t count = entries_.size();

@@ -28,7 +28,6 @@ class Sequencer {
   // Stops every sequence of `owner`.
   void StopAll(const GameObject& owner);
   bool IsRunning(SequenceHandle handle) const;
-  int RunningCount(const GameObject& owner) const;
 
   void Resume(double now, std::uint64_t frame);
 

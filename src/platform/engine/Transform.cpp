@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtx/euler_angles.hpp>
 
 #include "platform/engine/GameObject.h"
 
@@ -40,13 +39,6 @@ void Transform::SetRotation(const Quat& world_rotation) {
 void Transform::SetPositionAndRotation(const Vec3& world_position, const Quat& world_rotation) {
   SetPosition(world_position);
   SetRotation(world_rotation);
-}
-
-Vec3 Transform::EulerAngles() const {
-  // Inverse of EulerDegrees (yaw * pitch * roll); glm's YXZ extraction matches it.
-  float y = 0, x = 0, z = 0;
-  glm::extractEulerAngleYXZ(glm::mat4_cast(Rotation()), y, x, z);
-  return Vec3(glm::degrees(x), glm::degrees(y), glm::degrees(z));
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local_point) const {

@@ -33,7 +33,6 @@ class Transform {
   void SetPosition(const Vec3& world_position);
   void SetRotation(const Quat& world_rotation);
   void SetPositionAndRotation(const Vec3& world_position, const Quat& world_rotation);
-  Vec3 EulerAngles() const;  // degrees, as EulerDegrees takes them
 
   Vec3 Forward() const { return Rotation() * Vec3(0, 0, 1); }
   Vec3 Right() const { return Rotation() * Vec3(1, 0, 0); }
