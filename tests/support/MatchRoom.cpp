@@ -4,6 +4,7 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
+#include "content/GameContent.h"
 #include "content/GameRoomScene.h"
 #include "content/PlayerPrefab.h"
 #include "data/CoreDataManager.h"
@@ -43,7 +44,7 @@ std::string TextOf(const Ref<Label>& label) { return label ? label->Text() : std
 MatchRoom::MatchRoom(const std::vector<std::string>& nicknames, MatchLevel match_level)
     : level(std::move(match_level)) {
   room.RegisterEverywhere([this](Client& client) {
-    PlayerPrefab::Register(client);
+    GameContent::RegisterPrefabs(client);
     EXPECT_TRUE(CoreDataManager::Init(client));
     client.scenes().Register(GameRoomScene::kName, [this, &client](Scene& scene) {
       GameRoomLogic* logic = GameRoomScene::Build(scene);

@@ -1,0 +1,12 @@
+#include "content/GameContent.h"
+
+#include "content/PlayerPrefab.h"
+
+namespace gb {
+
+void GameContent::RegisterPrefabs(Client& client) {
+  // One line per content family; each registers its own prefabs and materials.
+  PlayerPrefab::Register(client);
+}
+
+}  // namespace gb
