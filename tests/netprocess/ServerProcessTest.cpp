@@ -15,6 +15,7 @@
 #include "net/NetProbe.h"
 #include "platform/engine/Client.h"
 #include "platform/net/NetClient.h"
+#include "support/GasboundBinary.h"
 
 extern char** environ;
 
@@ -111,7 +112,7 @@ std::unique_ptr<Client> MakeClient(const std::string& name, std::uint16_t port) 
 
 TEST(ServerProcessTest, ClientsMeetOverEnetAndTheProbePasses) {
   const std::string db = (std::filesystem::temp_directory_path() / ("gb_e2e_" + std::to_string(getpid()) + ".db")).string();
-  Child server({GASBOUND_BINARY, "server", "--port", "0", "--db", db, "--log-level", "warning"});
+  Child server({test::GasboundBinary(), "server", "--port", "0", "--db", db, "--log-level", "warning"});
   ASSERT_TRUE(server.Started());
   const std::string line = server.ReadLine();
   unsigned port = 0;
@@ -146,7 +147,7 @@ TEST(ServerProcessTest, ClientsMeetOverEnetAndTheProbePasses) {
   ASSERT_TRUE(RunUntil(both, [&] { return onB->streamed.size() >= 3; })) << "the master's stream reaches Bob";
 
   // The operator's probe against the same server, as its own process.
-  Child check({GASBOUND_BINARY, "server", "--check", "127.0.0.1:" + std::to_string(port)});
+  Child check({test::GasboundBinary(), "server", "--check", "127.0.0.1:" + std::to_string(port)});
   const std::string verdict = check.ReadLine();
   EXPECT_EQ(check.Wait(), 0) << verdict;
   EXPECT_EQ(verdict.rfind("check passed", 0), 0u) << verdict;
@@ -165,7 +166,7 @@ TEST(ServerProcessTest, ClientsMeetOverEnetAndTheProbePasses) {
 
 TEST(ServerProcessTest, CheckNamesTheFailingStepWhenNoServerAnswers) {
   // A port nobody listens on: the probe's login times out and it says so.
-  Child check({GASBOUND_BINARY, "server", "--check", "127.0.0.1:9", "--check-timeout", "1"});
+  Child check({test::GasboundBinary(), "server", "--check", "127.0.0.1:9", "--check-timeout", "1"});
   const std::string verdict = check.ReadLine();
   EXPECT_EQ(check.Wait(15.0), 1);
   EXPECT_NE(verdict.find("check failed at step: log in"), std::string::npos) << verdict;

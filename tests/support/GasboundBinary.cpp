@@ -1,0 +1,7 @@
+#include "support/GasboundBinary.h"
+
+namespace gb::test {
+
+const char* GasboundBinary() { return GASBOUND_BINARY; }
+
+}  // namespace gb::test
