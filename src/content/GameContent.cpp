@@ -1,5 +1,6 @@
 #include "content/GameContent.h"
 
+#include "content/ItemPrefabs.h"
 #include "content/PlayerPrefab.h"
 
 namespace gb {
@@ -7,6 +8,7 @@ namespace gb {
 void GameContent::RegisterPrefabs(Client& client) {
   // One line per content family; each registers its own prefabs and materials.
   PlayerPrefab::Register(client);
+  ItemPrefabs::Register(client);
 }
 
 }  // namespace gb

@@ -8,6 +8,9 @@
 #include "app/loop/WindowLoop.h"
 #include "app/loop/ZonePreview.h"
 #include "common/Log.h"
+#include "content/GameContent.h"
+#include "content/ItemPrefabs.h"
+#include "content/WeaponVisuals.h"
 #include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/Client.h"
@@ -15,7 +18,6 @@
 #include "platform/level/LevelGenerator.h"
 #include "platform/level/LevelRoom.h"
 #include "platform/render/Camera.h"
-#include "platform/render/LocalHeightTween.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -90,8 +92,6 @@ void PopulateLevel(Scene& scene, LevelGenerator& level, Visuals& visuals, int ch
     mobs.insert(mobs.end(), room->monsterSpawnPoints.begin(), room->monsterSpawnPoints.end());
     items.insert(items.end(), room->itemSpawnPoints.begin(), room->itemSpawnPoints.end());
   }
-  static const Visuals::Look kGuns[] = {Visuals::Look::Rifle, Visuals::Look::Shotgun, Visuals::Look::GrenadeLauncher,
-                                        Visuals::Look::CircleGun, Visuals::Look::Laser, Visuals::Look::HandGun};
   for (int i = 0; i < characters && !players.empty(); ++i) {
     GameObject* c = scene.CreateObject(fmt::format("Player{}", i + 1));
     c->transform().SetPosition(players[static_cast<std::size_t>(i) % players.size()]->Position());
@@ -99,7 +99,7 @@ void PopulateLevel(Scene& scene, LevelGenerator& level, Visuals& visuals, int ch
     visuals.AddCharacter(*c, i % Visuals::kSkins + 1);
     GameObject* hand = scene.CreateObject("Hand", &c->transform());
     hand->transform().SetLocalPosition(Vec3(0.3f, 1.1f, 0.45f));
-    visuals.AddGun(*hand, kGuns[i % 6]);
+    WeaponVisuals::Of(scene.client()).AddGun(*hand, i % WeaponVisuals::kLastWeapon + 1);
   }
   for (int i = 0; i < monsters && !mobs.empty(); ++i) {
     GameObject* m = scene.CreateObject(fmt::format("Monster{}", i + 1));
@@ -108,13 +108,10 @@ void PopulateLevel(Scene& scene, LevelGenerator& level, Visuals& visuals, int ch
     m->transform().SetRotation(EulerDegrees(0, static_cast<float>(i) * 71.0f, 0));
     visuals.AddMonster(*m);
   }
+  // The game's own pickups, every kind in turn (the client must have the game's prefabs).
+  const auto& kinds = ItemPrefabs::Items();
   for (std::size_t i = 0; i < items.size(); ++i) {
-    GameObject* item = scene.CreateObject(fmt::format("Item{}", i + 1));
-    item->transform().SetPosition(items[i]->Position());
-    GameObject* look = scene.CreateObject("ItemObject", &item->transform());
-    const Visuals::Look kind = i % 3 == 0 ? Visuals::Look::AmmoBox : i % 3 == 1 ? Visuals::Look::FirstAid : kGuns[i % 5];
-    visuals.AddPickup(*look, kind);
-    LocalHeightTween::Bob(*look, 0.35f, 0.8f);
+    scene.client().resources().Instantiate(scene, kinds[i % kinds.size()].path, items[i]->Position());
   }
   // Shots in flight between the characters.
   for (int i = 0; i < projectiles && !players.empty(); ++i) {
@@ -200,6 +197,7 @@ int RunLevelView(const LevelViewOptions& options) {
     log::Error("No window: {}", error);
     return 1;
   }
+  GameContent::RegisterPrefabs(client);
   bool built = false;
   client.scenes().Register("LevelView", [&](Scene& scene) { built = BuildLevelView(scene, options).level != nullptr; });
   client.scenes().LoadSceneNow("LevelView");
