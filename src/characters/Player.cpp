@@ -1,0 +1,146 @@
+#include "characters/Player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "characters/Actor.h"
+#include "characters/GameInput.h"
+#include "common/ConstData.h"
+#include "common/KillerId.h"
+#include "data/MathExt.h"
+#include "match/RoomTile.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/engine/Client.h"
+#include "platform/engine/GameObject.h"
+#include "platform/input/IInput.h"
+#include "platform/net/TransformSync.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Layers.h"
+
+namespace gb {
+namespace {
+
+using Axis = GameInput::InputAxis;
+
+bool InDeadZone(float v) { return MathExt::AlmostZero(v, Player::kAxisDeadZone); }
+
+}  // namespace
+
+void Player::Awake() {
+  actor = gameObject().GetComponent<Actor>();
+  // The local character is where the game is heard.
+  if (gameObject().GetComponent<AudioListener>() == nullptr) gameObject().AddComponent<AudioListener>();
+}
+
+void Player::Start() {
+  characterController = gameObject().GetComponent<CharacterController>();
+  animator = gameObject().GetComponent<Animator>();
+  transformView = gameObject().GetComponent<TransformSync>();
+  // Only the local character's marker is ever shown.
+  if (actor != nullptr && actor->minimapIndicator) actor->minimapIndicator->SetActive(true);
+}
+
+Vec2 Player::MoveInput() const {
+  const IInput& engine = IInput::Of(client());
+  const GameInput& input = GameInput::Of(client());
+  return Vec2(engine.GetAxis("Horizontal") + input.GetAxis(Axis::MoveX),
+              engine.GetAxis("Vertical") + input.GetAxis(Axis::MoveY));
+}
+
+void Player::Update() {
+  if (actor == nullptr) return;
+  if (actor->Died()) {
+    ApplySynchronizedValues();
+    return;
+  }
+  const float dt = client().time().DeltaTime();
+  if (actor->rolling) {
+    UpdateRoll(dt);
+  } else {
+    UpdateWalk(dt);
+  }
+  ApplySynchronizedValues();
+  ApplyLevelRules();
+}
+
+void Player::UpdateRoll(float dt) {
+  rollingTimer -= dt;
+  // The roll still moves in the frame it ends.
+  if (rollingTimer <= 0.0f) actor->RollStop();
+  SetRun(0.0f, std::clamp(glm::length(rollingDir), 0.0f, 1.0f));
+  movement = Vec3(rollingDir.x * actor->rollSpeed, 0.0f, rollingDir.y * actor->rollSpeed);
+  if (characterController != nullptr) characterController->Move(movement * dt);
+}
+
+void Player::UpdateWalk(float dt) {
+  const Vec2 move = MoveInput();
+  const GameInput& input = GameInput::Of(client());
+  const float ax = input.GetAxis(Axis::AimX);
+  const float ay = input.GetAxis(Axis::AimY);
+  const float m = std::clamp(glm::length(move), 0.0f, 1.0f);
+  const Vec3 here = transform().Position();
+  if (InDeadZone(ax) && InDeadZone(ay)) {
+    SetRun(0.0f, m);
+    // Not aiming: the character faces where it walks.
+    if (!(InDeadZone(move.x) && InDeadZone(move.y))) transform().LookAt(here + Vec3(move.x, 0.0f, move.y));
+  } else {
+    // The walk blends relative to the facing: forward when walking where it aims,
+    // sideways when strafing, backwards when walking away from the aim.
+    const float alpha = std::atan2(move.y, move.x);
+    const float beta = std::atan2(ay, ax);
+    SetRun(-m * std::sin(alpha - beta), m * std::cos(alpha - beta));
+    transform().LookAt(here + Vec3(ax, 0.0f, ay));
+  }
+  movement = Vec3(move.x * actor->runSpeed, 0.0f, move.y * actor->runSpeed);
+  if (characterController != nullptr) {
+    characterController->Move(movement * dt + Vec3(0.0f, -kGravityPull, 0.0f) * dt);
+  }
+}
+
+void Player::SetRun(float x, float y) {
+  if (animator == nullptr) return;
+  animator->SetFloat("RunX", x);
+  animator->SetFloat("RunY", y);
+}
+
+void Player::ApplySynchronizedValues() {
+  if (transformView == nullptr) return;
+  transformView->SetSynchronizedValues(actor != nullptr && actor->Died() ? Vec3(0.0f) : movement, 0.0f);
+}
+
+void Player::ApplyLevelRules() {
+  // At most one gas hit a frame; time outside dangerous rooms neither adds nor resets the
+  // remainder, which carries over to the next dangerous room.
+  if (stayInDangerRoom) {
+    timeStayInDangerRoom += client().time().DeltaTime();
+    if (timeStayInDangerRoom >= ConstData::RoomDangerInterval) {
+      actor->Hit(ConstData::RoomDangerDamage, Actor::Gas, KillerId::Gas);
+      timeStayInDangerRoom -= ConstData::RoomDangerInterval;
+    }
+  }
+  stayInDangerRoom = false;
+  if (transform().Position().y < kFallLimit) actor->Hit(kFallDamage, Actor::Normal, KillerId::Fall);
+}
+
+bool Player::Roll() {
+  if (actor == nullptr || actor->rolling) return false;
+  const Vec2 move = MoveInput();
+  if (InDeadZone(move.x) && InDeadZone(move.y)) return false;
+  // Not normalised: the roll is as fast as the stick is pushed.
+  rollingDir = move;
+  actor->RollStart(actor->rollDuration);
+  rollingTimer = actor->rollDuration;
+  return true;
+}
+
+void Player::OnTriggerStay(Collider& other) {
+  GameObject& object = other.gameObject();
+  if (object.Layer() != layers::kRoomTile) return;
+  RoomTile* tile = object.GetComponent<RoomTile>();
+  if (tile == nullptr) return;
+  if (tile->IsDanger()) stayInDangerRoom = true;
+}
+
+}  // namespace gb
