@@ -10,7 +10,9 @@
 namespace gb {
 
 // How an item's sound is made (see SoundSynth).
-enum class SynthVoice { Gunshot, Thump, Explosion, LaserHum, Chime, MusicGame, MusicMenu };
+enum class SynthVoice {
+  Gunshot, PistolShot, ShotgunBlast, PulseShot, Thump, Explosion, LaserHum, Chime, Reload, MusicGame, MusicMenu
+};
 
 struct AudioItem {
   std::string name;
@@ -30,7 +32,9 @@ struct Playlist {
 class AudioCatalogue {
  public:
   // The game's own items ("RifleShot", "GrenadeShot", "GrenadeExplosion", "LaserShot",
-  // "CollectItem") and playlists ("GameMusic", "MainMenu").
+  // "CollectItem"), a shot of its own for the hand gun, shotgun and circle gun
+  // ("HandGunShot", "ShotgunShot", "CircleShot"), "Reload", and the playlists
+  // ("GameMusic", "MainMenu").
   static const AudioCatalogue& Game();
 
   void Add(AudioItem item) { items_.push_back(std::move(item)); }

@@ -91,6 +91,70 @@ void Gunshot(Buffer& out, int rate) {
   }
 }
 
+// A pistol: a short, bright crack over a small high knock.
+void PistolShot(Buffer& out, int rate) {
+  Noise noise;
+  LowPass smooth(5200.0f, rate);
+  Decay crack_env(0.025f, rate), knock_env(0.035f, rate);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(rate);
+    const float n = noise.Next();
+    const float crack = (n - 0.6f * smooth.Step(n)) * crack_env.Next();
+    const float knock = Sine()(420.0f * t - 500.0f * t * t) * knock_env.Next();
+    out[i] = 0.95f * crack + 0.5f * knock;
+  }
+}
+
+// A shotgun: a broad, dark blast that rolls off slowly, with a deep kick under it.
+void ShotgunBlast(Buffer& out, int rate) {
+  Noise noise;
+  LowPass body(1500.0f, rate), low(300.0f, rate);
+  Decay blast_env(0.11f, rate), tail_env(0.22f, rate), kick_env(0.09f, rate);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(rate);
+    const float n = noise.Next();
+    const float attack = std::min(t / 0.002f, 1.0f);
+    const float blast = body.Step(n) * blast_env.Next() * 1.6f + low.Step(n) * tail_env.Next() * 2.0f;
+    const float kick = Sine()(90.0f * t - 70.0f * t * t) * kick_env.Next();
+    out[i] = attack * (0.75f * blast + 0.55f * kick);
+  }
+}
+
+// The circle gun: a falling "pew" from 1.4 kHz to 300 Hz with a little air on top.
+void PulseShot(Buffer& out, int rate) {
+  Noise noise;
+  LowPass air(3000.0f, rate);
+  Decay env(0.09f, rate), sweep(0.05f, rate);
+  float phase = 0.0f;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const float f = 300.0f + 1100.0f * sweep.Next();
+    phase += f / static_cast<float>(rate);
+    const float e = env.Next();
+    out[i] = e * (0.7f * Sine()(phase) + 0.25f * Sine()(2.0f * phase) + 0.2f * air.Step(noise.Next()));
+  }
+}
+
+// A reload: the magazine out (a dull clack), then in and the slide (two bright clicks).
+void ReloadClicks(Buffer& out, int rate) {
+  struct Click {
+    float at, tone, decay, gain;
+  };
+  static const Click kClicks[] = {{0.0f, 900.0f, 0.03f, 0.8f}, {0.32f, 2600.0f, 0.015f, 0.75f},
+                                  {0.42f, 3300.0f, 0.012f, 0.7f}};
+  Noise noise;
+  for (const Click& click : kClicks) {
+    const auto from = static_cast<std::size_t>(click.at * static_cast<float>(rate));
+    LowPass body(click.tone * 1.5f, rate);
+    Decay env(click.decay, rate);
+    for (std::size_t i = 0; from + i < out.size(); ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(rate);
+      const float e = env.Next();
+      if (e < 1e-4f) break;
+      out[from + i] += click.gain * e * (0.6f * body.Step(noise.Next()) + 0.5f * Sine()(click.tone * t));
+    }
+  }
+}
+
 void Thump(Buffer& out, int rate) {
   Noise noise;
   LowPass puff(900.0f, rate);
@@ -213,6 +277,10 @@ std::vector<std::int16_t> Render(const AudioItem& item, int sample_rate) {
   Buffer buffer(count, 0.0f);
   switch (item.voice) {
     case SynthVoice::Gunshot: Gunshot(buffer, sample_rate); break;
+    case SynthVoice::PistolShot: PistolShot(buffer, sample_rate); break;
+    case SynthVoice::ShotgunBlast: ShotgunBlast(buffer, sample_rate); break;
+    case SynthVoice::PulseShot: PulseShot(buffer, sample_rate); break;
+    case SynthVoice::Reload: ReloadClicks(buffer, sample_rate); break;
     case SynthVoice::Thump: Thump(buffer, sample_rate); break;
     case SynthVoice::Explosion: Explosion(buffer, sample_rate); break;
     case SynthVoice::LaserHum: LaserHum(buffer, sample_rate); break;
