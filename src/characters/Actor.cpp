@@ -43,6 +43,7 @@ void Actor::Awake() {
     netView->RegisterRpc("RPCHit", this, &Actor::RPCHit);
     netView->RegisterRpc("RPCHeal", this, &Actor::RPCHeal);
     netView->RegisterRpc("RPCChangeSkin", this, &Actor::RPCChangeSkin);
+    netView->RegisterRpc("RPCDropGun", this, &Actor::RPCDropGun);
   }
   ActorManager::Instance(scene()).ActorCreate(*this);
   registered_ = true;
@@ -109,6 +110,7 @@ void Actor::RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, in
 }
 
 void Actor::Die(int from_id) {
+  CancelFire();
   if (animator != nullptr) {
     animator->SetLayerWeight(1, 0.0f);  // drop the firing and reloading poses
     animator->SetInteger("DeathRnd", client().random().Range(1, 6));
@@ -195,6 +197,8 @@ void Actor::RollStart(float duration) {
     animator->SetTrigger("Roll");
   }
   SetRollingLayer(true);
+  CancelFire();
+  CancelReload();
 }
 
 void Actor::RollStop() {
@@ -227,6 +231,9 @@ void Actor::OnNetSerialize(NetStream& stream) {
   rolling = rolling_now;
   SetRollingLayer(rolling);
   immortal = immortal_now;
+  // Until the gun of the streamed slot has arrived, SwitchGun ignores it; every packet
+  // tries again.
+  if (streamedGunIndex_ != currentGunIndex) SwitchGun(streamedGunIndex_);
 }
 
 }  // namespace gb

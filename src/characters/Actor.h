@@ -100,6 +100,34 @@ class Actor : public Component, public NetObserver {
   void RollStart(float duration);
   void RollStop();
 
+  // --- weapon slots. The owner's client takes, drops and fires guns; every client seats
+  // the gun objects as their creations arrive and follows the current slot.
+  // The gun of the current slot; none without a current slot, or while its slot is empty
+  // (between a drop and the arrival of the replacement).
+  Gun* CurrentGun() const;
+  // Lowest empty slot, or -1 when all hold a gun.
+  int GetFreeGunSlot() const;
+  // Lowest slot holding weapon gun_id, or -1.
+  int HasGun(int gun_id) const;
+  // The slot's gun takes the ammunition (Gun::FillAmmo); false for an empty slot.
+  bool FillAmmo(int index, int ammo_count);
+  bool FillAmmo(int ammo_count);
+  // Owner only: creates weapon gun_id over the network for slot `index`, dropping the
+  // gun the slot held. The same weapon again is refused (FillAmmo is the way to add
+  // ammunition). The new gun is seated and current when this returns.
+  void GetGun(int index, int gun_id, int ammo_count);
+  // Seats a gun object just created on this client (called by the gun's creation hook).
+  void GetGunObject(int index, int gun_id, int ammo_count, Gun& new_gun);
+  // Makes slot idx current; a negative index or an empty slot is ignored.
+  void SwitchGun(int idx);
+  // Forwarded to the current gun; nothing without one.
+  void TriggerDown();
+  void TriggerUp();
+  void CancelFire();
+  void Reload();
+  void CancelReload();
+  void Aim(const Vec3& dir);
+
   // The material path of a skin: "PlayerSkins/{prefix}{id:D2}".
   std::string SkinPath(int skin_id) const;
   int SkinId() const { return skinId_; }
@@ -110,6 +138,8 @@ class Actor : public Component, public NetObserver {
   void RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id);
   void RPCHeal(float heal_point);
   void RPCChangeSkin(int skin_id);
+  // Master only: the pickup of a gun the owner dropped, carrying its ammunition.
+  void RPCDropGun(Vec3 position, int gun_id, int ammo_count);
 
   void Awake() override;
   void Start() override;
@@ -122,6 +152,12 @@ class Actor : public Component, public NetObserver {
   void SetRollingLayer(bool rolling_now);
   void Die(int from_id);
   void ShowHitEffect(bool died, const Vec3& hit_pos, const Vec3& hit_dir);
+  void DropGun(int idx);
+  void SubscribeGunRelays(int index, Gun& gun);
+  void OnGunReloadProgress(float fraction, bool finished);
+  void OnGunReloadStart(float duration);
+  void OnGunFireStart();
+  void OnGunFireStop();
 
   bool registered_ = false;
   int skinId_ = 0;

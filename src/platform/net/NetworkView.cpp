@@ -35,6 +35,11 @@ bool NetworkView::HasRpc(const std::string& name) const {
   return false;
 }
 
+bool NetworkView::CallFromOwner() const {
+  if (net_ == nullptr || !net_->InRoom() || !IsNetworked()) return true;
+  return net_->CurrentRpcSender() == owner_;
+}
+
 void NetworkView::RunRpc(const RpcCall& call) {
   bool found = false;
   // By index: a handler may register another one.

@@ -87,6 +87,10 @@ class NetworkView : public Component {
     AddRpcHandler(name, owner, std::move(handler));
   }
   bool HasRpc(const std::string& name) const;
+  // Whether the remote call being run now was sent by this object's owner (always true
+  // outside a room, where every call is this client's own). Receivers of calls that only
+  // the owner may make check it: the sender's number is stamped by the server.
+  bool CallFromOwner() const;
 
   // Gives the object to another player (or 0: the room). The controller may give it to
   // anyone; any client may take a room object for itself. False when refused here.
