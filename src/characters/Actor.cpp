@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "characters/ActorManager.h"
+#include "characters/HitAuthority.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
 #include "match/RoomTile.h"
@@ -85,6 +86,7 @@ void Actor::Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const
 }
 
 void Actor::RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id) {
+  if (!HitAuthority::Of(client()).AcceptHit(netView, from_id, damage_type)) return;
   if (hp <= 0.0f) return;  // a body takes no more hits, shows no more effects
   // Values from another client: a NaN would make the character unkillable on every copy,
   // a negative hit would heal it and grow its armour.
@@ -138,6 +140,7 @@ void Actor::Heal(float heal_point) {
 }
 
 void Actor::RPCHeal(float heal_point) {
+  if (!HitAuthority::Of(client()).AcceptOwnerCall(netView, "RPCHeal")) return;
   if (!std::isfinite(heal_point) || heal_point < 0.0f) {
     log::Warning("Actor({0}): heal refused, {1} points", OwnerId(), heal_point);
     return;
@@ -180,7 +183,10 @@ void Actor::ChangeSkin(int skin_id) {
   netView->RPC("RPCChangeSkin", RpcTarget::AllBuffered, skin_id);
 }
 
-void Actor::RPCChangeSkin(int skin_id) { SetSkin(skin_id); }
+void Actor::RPCChangeSkin(int skin_id) {
+  if (!HitAuthority::Of(client()).AcceptOwnerCall(netView, "RPCChangeSkin")) return;
+  SetSkin(skin_id);
+}
 
 void Actor::SetSkin(int skin_id) {
   skinId_ = skin_id;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/Actor.h"
+#include "characters/HitAuthority.h"
 #include "common/Log.h"
 #include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
@@ -45,6 +46,8 @@ void GameRoomLogic::Awake() {
   destroyHandle_ = events.ActorDestroyDelegate.Add([this](Actor* actor) { PlayerLeave(actor); });
   dieHandle_ = events.DieEventDelegate.Add([this](int killer, int dead) { PlayerKilled(killer, dead); });
   waitForJoinTimer = waitForJoinDuration;
+  // A removal (-3) that another client sends is taken only where this roster agrees.
+  HitAuthority::Of(client()).SetRoster(*this, [this](int player_id) { return !CheckPlayerAlive(player_id); });
 }
 
 void GameRoomLogic::OnDestroy() {
@@ -54,6 +57,7 @@ void GameRoomLogic::OnDestroy() {
   events.ActorCreateDelegate.Remove(createHandle_);
   events.ActorDestroyDelegate.Remove(destroyHandle_);
   events.DieEventDelegate.Remove(dieHandle_);
+  HitAuthority::Of(client()).ClearRoster(*this);
 }
 
 void GameRoomLogic::Update() {

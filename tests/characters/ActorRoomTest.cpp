@@ -5,16 +5,19 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
+#include "characters/HitAuthority.h"
 #include "content/PlayerPrefab.h"
 #include "data/CoreDataManager.h"
 #include "match/RoomTile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
+#include "platform/net/NetworkView.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "support/LogCapture.h"
 #include "support/MatchRoom.h"
 #include "support/RoomFixture.h"
 
@@ -197,6 +200,65 @@ TEST_F(ActorRoomTest, CurrentRoomIsTheRoomEnteredLast) {
   Actor* copy = On(a, b);
   ASSERT_TRUE(copy->currentRoom);
   EXPECT_EQ(copy->currentRoom->tileID, 2);
+}
+
+TEST_F(ActorRoomTest, CallsThatNameSomebodyElseAreRefusedOnEveryClient) {
+  // Ben's client forges calls on Cid's character, each as a modified client could send
+  // it; the server stamps them with Ben's number, and every client (Ben's own included,
+  // which runs them at once) checks that number against what the call claims.
+  LogCapture log;
+  struct Forged {
+    float damage;
+    int type;
+    int killer;  // 0: Ann's number
+    const char* what;
+  };
+  const std::vector<Forged> forged{
+      {30.0f, Actor::Normal, 0, "a kill credited to Ann"},
+      {30.0f, Actor::Gas, -1, "gas on somebody else's character"},
+      {30.0f, Actor::Gas, -2, "a fall of somebody else"},
+      {30.0f, Actor::Normal, -1000, "a monster shot on somebody else's client"},
+      {30.0f, Actor::Normal, -3, "a removal no roster agrees with"},
+      {30.0f, 2, -1, "an unknown damage type"},
+  };
+  int expected = 0;
+  for (const Forged& f : forged) {
+    const int killer = f.killer == 0 ? Number(a) : f.killer;
+    On(b, c)->netView->RPC("RPCHit", RpcTarget::All, f.damage, f.type, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f),
+                           killer);
+    room.StepFor(0.1f);
+    ++expected;
+    for (Client* viewer : {&a, &b, &c}) {
+      EXPECT_FLOAT_EQ(On(*viewer, c)->hp, 100.0f) << f.what << " on " << viewer->Name();
+      EXPECT_EQ(HitAuthority::Of(*viewer).Refused(), expected) << f.what << " on " << viewer->Name();
+    }
+  }
+  On(b, c)->netView->RPC("RPCHeal", RpcTarget::All, 10.0f);
+  On(b, c)->netView->RPC("RPCChangeSkin", RpcTarget::AllBuffered, 7);
+  // Ben's own hit still counts, and Cid's own heal and skin change.
+  On(b, c)->Hit(30.0f, Actor::Normal, Number(b));
+  room.StepFor(0.1f);
+  for (Client* viewer : {&a, &b, &c}) {
+    EXPECT_FLOAT_EQ(On(*viewer, c)->hp, 70.0f) << viewer->Name() << ": the forged heal is not applied";
+    EXPECT_EQ(On(*viewer, c)->SkinId(), 1) << viewer->Name();
+    EXPECT_EQ(HitAuthority::Of(*viewer).Refused(), expected + 2) << viewer->Name();
+  }
+  On(c, c)->Heal(10.0f);
+  On(c, c)->ChangeSkin(4);
+  room.StepFor(0.1f);
+  for (Client* viewer : {&a, &b, &c}) {
+    EXPECT_FLOAT_EQ(On(*viewer, c)->hp, 80.0f) << viewer->Name();
+    EXPECT_EQ(On(*viewer, c)->SkinId(), 4) << viewer->Name();
+  }
+  // A later joiner replays the kept calls: Ben's forged skin is refused there too.
+  Client& dan = room.AddClient("Dan");
+  ASSERT_TRUE(room.ConnectAndJoin(dan));
+  ASSERT_TRUE(room.StepUntil([&] { return On(dan, c) != nullptr; }));
+  room.StepFor(0.2f);
+  EXPECT_EQ(On(dan, c)->SkinId(), 4);
+  EXPECT_EQ(HitAuthority::Of(dan).Refused(), 1);
+  EXPECT_TRUE(deaths.empty());
+  EXPECT_GE(log.CountContaining(LogLevel::Warning, "RPCHit on player"), 1);
 }
 
 }  // namespace

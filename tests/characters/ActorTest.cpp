@@ -93,12 +93,12 @@ TEST_F(ActorTest, DamageGoesThroughArmourFirstAndGasPastIt) {
 
 TEST_F(ActorTest, EveryAppliedHitReportsArmourThenHpAndADeadBodyReportsNothing) {
   Actor* actor = Spawn(20.0f);
-  actor->Hit(40.0f, static_cast<Actor::DamageType>(7), 3);
+  actor->Hit(40.0f, static_cast<Actor::DamageType>(7), 3);  // refused: no such damage type
   actor->Hit(10.0f, Actor::Normal, 3);
   actor->Hit(500.0f, Actor::Gas, 3);
   actor->Hit(10.0f, Actor::Normal, 3);  // ignored: dead
-  EXPECT_EQ(armorEvents, (std::vector<float>{20.0f, 10.0f, 10.0f}));
-  EXPECT_EQ(hpEvents, (std::vector<float>{100.0f, 100.0f, -400.0f}));
+  EXPECT_EQ(armorEvents, (std::vector<float>{10.0f, 10.0f}));
+  EXPECT_EQ(hpEvents, (std::vector<float>{100.0f, -400.0f}));
   EXPECT_FLOAT_EQ(actor->armor, 10.0f) << "no armour lost after death";
 }
 
@@ -145,12 +145,12 @@ TEST_F(ActorTest, HitsShowPooledEffectsOnThisCopyFacingBackAlongTheHit) {
   const Vec3 facing = hits[0]->transform().Forward();
   EXPECT_NEAR(facing.x, 1.0f, 1e-4f) << "towards where the shot came from";
   EXPECT_TRUE(shown("DeathEffect").empty());
-  actor->Hit(500.0f, static_cast<Actor::DamageType>(9), 2);  // changes nothing, still shows a hit
-  EXPECT_EQ(shown("HitEffect").size(), 2u);
+  actor->Hit(500.0f, static_cast<Actor::DamageType>(9), 2);  // refused: no such damage type, no effect
+  EXPECT_EQ(shown("HitEffect").size(), 1u);
   actor->Hit(500.0f, Actor::Normal, 2);
   EXPECT_EQ(shown("DeathEffect").size(), 1u);
   actor->Hit(500.0f, Actor::Normal, 2);
-  EXPECT_EQ(shown("HitEffect").size(), 2u) << "a body shows nothing more";
+  EXPECT_EQ(shown("HitEffect").size(), 1u) << "a body shows nothing more";
   EXPECT_EQ(shown("DeathEffect").size(), 1u);
   for (int i = 0; i < 100; ++i) client.Tick(0.02f);
   EXPECT_TRUE(shown("HitEffect").empty()) << "effects return to the pool by themselves";

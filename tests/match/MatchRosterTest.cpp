@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "characters/Actor.h"
+#include "characters/HitAuthority.h"
+#include "common/KillerId.h"
 #include "match/GameRoomLogic.h"
 #include "platform/net/NetClient.h"
 #include "platform/render/PostProcessProfile.h"
@@ -63,7 +65,7 @@ TEST(MatchRosterTest, LastTwoPlayersLoserRanksSecondWinnerFirstOnEveryClient) {
   Client& ann = m.C(0);
   Client& ben = m.C(1);
   Client& cid = m.C(2);
-  Kill(m, ann, cid, -1000);  // a monster takes Cid first
+  Kill(m, cid, cid, -1000);  // a monster takes Cid first: its shots hurt on Cid's own client
   EXPECT_EQ(m.MessageText(ben), "(Monster) killed Cid");
   EXPECT_EQ(m.ResultRank(cid), "3");
   Kill(m, ben, ann, m.Number(ben));
@@ -172,6 +174,27 @@ TEST(MatchRosterTest, ClientThatArrivesAfterTheCountOutStillGetsIt) {
     EXPECT_EQ(m.MessageText(m.C(i)), "(VOID) killed Dan");
     EXPECT_EQ(m.LiveCountText(m.C(i)), "3");
   }
+}
+
+TEST(MatchRosterTest, RemovalIsTakenOnlyWhereTheOwnRosterCountsThePlayerOut) {
+  MatchRoom m({"Ann", "Ben", "Cid"});
+  m.Start();
+  Client& ann = m.C(0);
+  Client& ben = m.C(1);
+  Client& cid = m.C(2);
+  DeathLog annDeaths(ann), benDeaths(ben), cidDeaths(cid);
+  LogCapture log;
+  // Ben's client claims the controller removed Cid, whom every roster still counts in.
+  m.ActorOn(ben, cid)->Hit(9999.0f, Actor::Normal, KillerId::NotJoined);
+  m.room.StepFor(0.3f);
+  for (DeathLog* deaths : {&annDeaths, &benDeaths, &cidDeaths}) {
+    Client& c = deaths->client;
+    EXPECT_TRUE(deaths->deaths.empty()) << c.Name();
+    EXPECT_FALSE(m.ActorOn(c, cid)->Died()) << c.Name();
+    EXPECT_EQ(m.LiveCountText(c), "3") << c.Name();
+    EXPECT_EQ(HitAuthority::Of(c).Refused(), 1) << c.Name();
+  }
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "killer id -3"), 3);
 }
 
 TEST(MatchRosterTest, MasterLeavingDuringTheWaitHandsOnTheStreamedWholeSeconds) {

@@ -42,6 +42,9 @@ bool NetworkView::CallFromOwner() const {
 
 void NetworkView::RunRpc(const RpcCall& call) {
   bool found = false;
+  // Restored after: a handler may run another call on this view.
+  const int previous_sender = currentSender_;
+  currentSender_ = call.sender;
   // By index: a handler may register another one.
   for (std::size_t i = 0; i < handlers_.size(); ++i) {
     if (handlers_[i].name != call.name || !handlers_[i].owner) continue;
@@ -49,6 +52,7 @@ void NetworkView::RunRpc(const RpcCall& call) {
     auto fn = handlers_[i].fn;
     fn(call);
   }
+  currentSender_ = previous_sender;
   if (!found) log::Warning("Remote call {} has no receiver on {} (view {})", call.name, gameObject().Name(), viewId_);
 }
 

@@ -91,6 +91,10 @@ class NetworkView : public Component {
   // outside a room, where every call is this client's own). Receivers of calls that only
   // the owner may make check it: the sender's number is stamped by the server.
   bool CallFromOwner() const;
+  // The player number that sent the remote call being run on this view (0 outside one,
+  // or for a call made on this client outside a room), so a receiver can check a
+  // sender-named field against who really sent it.
+  int CurrentRpcSender() const { return currentSender_; }
 
   // Gives the object to another player (or 0: the room). The controller may give it to
   // anyone; any client may take a room object for itself. False when refused here.
@@ -134,6 +138,7 @@ class NetworkView : public Component {
     std::function<void(const RpcCall&)> fn;
   };
   std::vector<Handler> handlers_;
+  int currentSender_ = 0;
   NetClient* net_ = nullptr;
   std::uint32_t viewId_ = 0;
   int owner_ = 0;

@@ -1,0 +1,60 @@
+#pragma once
+// HitAuthority: which damage, heal and skin calls a client takes from whom. Every client
+// applies every hit to its own copy of a character, so a killer id is only as good as the
+// sender that claims it; each receiver checks it against the player that really sent the
+// call (stamped by the server, not by the caller) before anything changes:
+//   - a player number (> 0): only from that player;
+//   - gas (-1), a fall (-2) and a monster (<= -1000): only from the character's owner,
+//     whose client alone runs its room and the monster shots that reach it;
+//   - removal by the match controller (-3): only where this client's own roster counts
+//     the player out as well;
+//   - anything else (0, -4 .. -999) and a damage type other than Normal or Gas: never.
+// Heals and skin changes come from the owner only. A refusal is logged and counted and
+// changes nothing. A call made on this client outside a room (sender 0 or below) is
+// the client's own and passes.
+//
+// One per client (Of(client)): the match controller of the scene in play lends it the
+// roster's view of who is counted out.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Ref.h"
+
+namespace gb {
+
+class Client;
+class Component;
+class NetworkView;
+
+class HitAuthority {
+ public:
+  static HitAuthority& Of(Client& client);
+
+  // The victim's owner and the call's sender are read from `view` (the victim's
+  // NetworkView; null: a character that is not networked, whose calls are all local).
+  bool AcceptHit(const NetworkView* view, int from_id, int damage_type);
+  // Calls that only the character's owner may make (heal, skin).
+  bool AcceptOwnerCall(const NetworkView* view, std::string_view call);
+
+  // The same rules on plain numbers; sender <= 0 is a call made on this client.
+  bool AcceptHit(int victim_owner, int sender, int from_id, int damage_type);
+  bool AcceptOwnerCall(int victim_owner, int sender, std::string_view call);
+
+  // `counted_out(player)` answers for the roster while `owner` lives.
+  void SetRoster(Component& owner, std::function<bool(int)> counted_out);
+  void ClearRoster(const Component& owner);
+
+  int Refused() const { return refused_; }
+
+ private:
+  bool Allowed(int victim_owner, int sender, int from_id, int damage_type) const;
+  bool RosterCountsOut(int player) const;
+  bool Refuse(const std::string& why);
+
+  Ref<Component> rosterOwner_;
+  std::function<bool(int)> countedOut_;
+  int refused_ = 0;
+};
+
+}  // namespace gb
