@@ -1,0 +1,116 @@
+#pragma once
+// BotBrain: the decisions of one computer-controlled player, frame by frame, from what it
+// knows (BotView) to what a person would do with the controls (BotCommand). It has no
+// scene: perception and output are its controller's, so the rules can be tried on views
+// made by hand.
+//
+// Each frame, in order of precedence:
+//   1. escape  its room is warned or poisoned, or the gas will reach it soon: walk (and
+//              roll) to the safe room that is nearest, leaning towards the centre;
+//   2. fight   a visible enemy it wants to fight (BotTraits::aggression, or whoever hurt
+//              it when it retaliates): close to its preferred range and strafe; aim with
+//              its own error and reaction time and fire while the aim is on;
+//   3. flee    an enemy it does not want to fight: walk away from it;
+//   4. items   a pickup it can use within its greed range (a better weapon, ammunition
+//              for a low gun, first-aid kits);
+//   5. explore a room it has not been to, or for a hider the safe room nearest the centre.
+// Besides: it reloads when its clip is empty or when nobody is in sight, heals below its
+// self-preservation mark when it is not under pressure, rolls away from fire, takes its
+// best loaded gun and replaces a slot with a better weapon by the upgrade rule.
+// All randomness comes from its own generator, so a seed gives the same bot.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "bots/BotCommand.h"
+#include "bots/BotPathing.h"
+#include "bots/BotTraits.h"
+#include "bots/BotView.h"
+#include "common/Random.h"
+
+namespace gb {
+
+class BotBrain {
+ public:
+  enum class Goal { Idle, Escape, Fight, Flee, Item, Explore, Hide };
+
+  BotBrain(BotTraits traits, std::uint64_t seed);
+
+  BotCommand Think(const BotView& view, BotPathing& pathing);
+
+  const BotTraits& Traits() const { return traits_; }
+  Goal CurrentGoal() const { return goal_; }
+  // The enemy it is fighting (0: none).
+  int TargetId() const { return targetId_; }
+  static const char* GoalName(Goal goal);
+
+ private:
+  struct Track {
+    Vec3 position{0.0f};
+    Vec3 velocity{0.0f};
+    double seen = 0.0;
+  };
+
+  void Observe(const BotView& view, float dt);
+  const BotView::Room* RoomAt(const BotView& view) const;
+  bool RoomSafe(const BotView& view, const BotView::Room& room) const;
+  float GasMargin() const;
+  std::optional<Vec3> EscapeGoal(const BotView& view);
+  const BotView::Seen* ChooseTarget(const BotView& view);
+  bool WantsToFight(const BotView& view, const BotView::Seen& enemy) const;
+  const BotView::Seen* NearestThreat(const BotView& view) const;
+  std::optional<Vec3> ItemGoal(const BotView& view);
+  bool Useful(const BotView& view, const BotView::SeenItem& item) const;
+  Vec3 ExploreGoal(const BotView& view);
+  Vec2 Aim(const BotView& view, const BotView::Seen* target, float dt);
+  Vec2 FightMove(const BotView& view, const BotView::Seen& target, BotPathing& pathing, float dt);
+  Vec2 WalkTo(const BotView& view, const Vec3& goal, BotPathing& pathing) const;
+  void Buttons(const BotView& view, BotCommand& cmd);
+  void Unstick(const BotView& view, BotCommand& cmd, float dt);
+  float Noise();  // in [-1, 1], more often near 0
+
+  BotTraits traits_;
+  Random random_;
+  Goal goal_ = Goal::Idle;
+  double lastTime_ = -1.0;
+
+  // Damage and threats.
+  float lastHp_ = -1.0f;
+  double hurtAt_ = -100.0;  // by fire (not gas)
+  bool dodgeDecided_ = false;
+  double enemySeenAt_ = -100.0;
+  Vec3 enemySeenPos_{0.0f};
+  std::map<int, Track> tracks_;
+
+  // Fighting.
+  int targetId_ = 0;
+  double targetSince_ = 0.0;
+  float aimAngle_ = 0.0f;
+  float aimNoise_ = 0.0f;
+  float aimNoiseGoal_ = 0.0f;
+  double aimNoiseAt_ = 0.0;
+  float strafeSign_ = 1.0f;
+  double strafeUntil_ = 0.0;
+
+  // Where it goes.
+  std::optional<Vec3> escapeGoal_;
+  std::optional<Vec3> itemGoal_;
+  double itemGoalSince_ = 0.0;
+  std::optional<Vec3> exploreGoal_;
+  double exploreSince_ = 0.0;
+  std::set<int> visitedRooms_;
+
+  // Buttons.
+  double lastSwitchAt_ = -100.0;
+  int lastReplaceOffer_ = 0;
+  double calmSince_ = 0.0;
+
+  // Getting unstuck from a wall corner.
+  Vec3 stuckCheckPos_{0.0f};
+  double stuckCheckAt_ = 0.0;
+  double unstickUntil_ = 0.0;
+  Vec2 unstickDir_{0.0f};
+};
+
+}  // namespace gb

@@ -1,0 +1,50 @@
+#pragma once
+// BotTraits: everything that makes one computer-controlled player differ from another, in
+// one place. The brain reads only these numbers; a personality is a preset of them and the
+// skill level (1 weakest .. 5 strongest) scales the ones that are about skill rather than
+// taste. Tuning a bot means changing this table, never the brain's rules.
+//
+//   trait             range    what it does in the brain
+//   aimSkill          0..1     how quickly the aim swings onto a target and how much of
+//                              the target's motion it leads
+//   aimError          radians  spread of the bot's own aiming error (0 = perfect)
+//   reactionTime      seconds  from first seeing an enemy to the first shot at it
+//   aggression        0..1     how far it goes to look for a fight and how close it closes
+//                              in; 0 keeps away from everyone it sees
+//   selfPreservation  0..1     hit points (as a share of the maximum) below which it heals,
+//                              and how readily it rolls out of fire
+//   itemGreed         0..1     how far it walks for an item it could use
+//   retaliation       bool     fights back whoever hurt it, even when not aggressive
+#include <string>
+#include <string_view>
+
+namespace gb {
+
+struct BotTraits {
+  enum class Personality { Offensive = 0, Defensive = 1, Hidensive = 2 };
+  static constexpr int kMinSkill = 1;
+  static constexpr int kMaxSkill = 5;
+
+  Personality personality = Personality::Offensive;
+  int skill = 3;
+
+  float aimSkill = 0.6f;
+  float aimError = 0.15f;
+  float reactionTime = 0.4f;
+  float aggression = 0.5f;
+  float selfPreservation = 0.4f;
+  float itemGreed = 0.5f;
+  bool retaliation = true;
+
+  // How far a bot sees (the top-down view of a person's screen) and shoots.
+  static constexpr float kViewRange = 16.0f;
+
+  // The preset of a personality at a skill level; levels outside 1..5 are clamped.
+  static BotTraits For(Personality personality, int skill);
+
+  static std::string_view Name(Personality personality);
+  // "offensive", "defensive", "hidensive" (any case); false for anything else.
+  static bool Parse(std::string_view text, Personality& out);
+};
+
+}  // namespace gb

@@ -1,0 +1,303 @@
+// The bot brain on views made by hand: its personalities, its skill, and the rules that
+// keep it alive (gas, healing, reloading), without a scene.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "bots/BotBrain.h"
+#include "characters/WeaponUpgradeRule.h"
+
+namespace gb {
+namespace {
+
+using P = BotTraits::Personality;
+using Room = BotView::Room;
+
+// Two rooms 20 apart on the x axis, the danger centre in the east one; the bot stands in
+// the west one with the default gun.
+BotView TwoRooms() {
+  BotView v;
+  v.alive = true;
+  v.selfId = 1;
+  v.hp = 100.0f;
+  v.position = Vec3(-20.0f, 0.0f, 0.0f);
+  v.slotGuns = {1, 0, 0};
+  v.slotAmmo = {999, 0, 0};
+  v.clip = 12;
+  v.clipSize = 12;
+  v.reserve = 987;
+  v.dangerCenter = Vec3(0.0f);
+  v.dangerRadius = 200.0f;
+  v.rooms.push_back({1, Vec3(-20.0f, 0.0f, 0.0f), Vec2(6.0f), Room::State::Normal, 20.0f});
+  v.rooms.push_back({2, Vec3(0.0f, 0.0f, 0.0f), Vec2(6.0f), Room::State::Normal, 0.0f});
+  v.currentRoom = 1;
+  return v;
+}
+
+BotView::Seen Enemy(int id, Vec3 at, bool monster = false) {
+  BotView::Seen e;
+  e.id = id;
+  e.monster = monster;
+  e.position = at;
+  e.hp = 100.0f;
+  return e;
+}
+
+// Runs the brain for `seconds` at 50 frames a second on a fixed view (only time moves);
+// `each` sees every command.
+template <class F>
+void Frames(BotBrain& brain, BotView& view, float seconds, F each) {
+  BotPathing straight;
+  const int frames = static_cast<int>(seconds * 50.0f);
+  for (int i = 0; i < frames; ++i) {
+    view.time += 0.02;
+    each(brain.Think(view, straight));
+  }
+}
+
+float AngleTo(const BotView& v, const Vec3& to, const Vec2& dir) {
+  const Vec2 want = glm::normalize(Vec2(to.x - v.position.x, to.z - v.position.z));
+  return std::acos(std::clamp(glm::dot(want, glm::normalize(dir)), -1.0f, 1.0f));
+}
+
+TEST(BotTraits, SkillScalesAimAndReactionAndPersonalitiesDifferInTaste) {
+  for (P p : {P::Offensive, P::Defensive, P::Hidensive}) {
+    for (int s = 1; s < 5; ++s) {
+      const BotTraits lo = BotTraits::For(p, s), hi = BotTraits::For(p, s + 1);
+      EXPECT_LT(hi.aimError, lo.aimError) << BotTraits::Name(p) << s;
+      EXPECT_LT(hi.reactionTime, lo.reactionTime);
+      EXPECT_GT(hi.aimSkill, lo.aimSkill);
+      EXPECT_EQ(hi.aggression, lo.aggression) << "aggression is taste, not skill";
+    }
+  }
+  EXPECT_EQ(BotTraits::For(P::Offensive, 0).skill, 1);
+  EXPECT_EQ(BotTraits::For(P::Offensive, 9).skill, 5);
+  EXPECT_GT(BotTraits::For(P::Offensive, 3).aggression, BotTraits::For(P::Defensive, 3).aggression);
+  EXPECT_GT(BotTraits::For(P::Defensive, 3).aggression, BotTraits::For(P::Hidensive, 3).aggression);
+  EXPECT_GT(BotTraits::For(P::Defensive, 3).selfPreservation, BotTraits::For(P::Offensive, 3).selfPreservation);
+
+  P parsed = P::Offensive;
+  EXPECT_TRUE(BotTraits::Parse("Hidensive", parsed));
+  EXPECT_EQ(parsed, P::Hidensive);
+  EXPECT_FALSE(BotTraits::Parse("sneaky", parsed));
+}
+
+TEST(WeaponUpgradeRule, ReplacesTheFirstWorseOfSlotsOneAndTwo) {
+  struct Case {
+    std::array<int, 3> slots;
+    int standing_on;
+    int slot;
+  };
+  const Case cases[] = {
+      {{1, 3, 4}, 5, 1},   // slot 1 is worse
+      {{1, 6, 3}, 4, 2},   // slot 1 is better, slot 2 worse
+      {{1, 6, 3}, 2, -1},  // both better: keep
+      {{9, 6, 7}, 8, 1},   // slot 0 is never given up, even when it is the worst
+      {{1, 4, 4}, 4, -1},  // the same weapon is no upgrade
+  };
+  for (const Case& c : cases) EXPECT_EQ(WeaponUpgradeRule::SlotFor(c.slots, c.standing_on), c.slot) << c.standing_on;
+}
+
+TEST(BotBrain, EveryPersonalityLeavesAWarnedRoomForTheSafeOne) {
+  for (P p : {P::Offensive, P::Defensive, P::Hidensive}) {
+    BotBrain brain(BotTraits::For(p, 3), 11);
+    BotView v = TwoRooms();
+    v.rooms[0].state = Room::State::PreDanger;
+    BotCommand last;
+    Frames(brain, v, 0.5f, [&](const BotCommand& c) { last = c; });
+    EXPECT_EQ(brain.CurrentGoal(), BotBrain::Goal::Escape) << BotTraits::Name(p);
+    EXPECT_LT(AngleTo(v, v.rooms[1].center, last.move), 0.2f) << BotTraits::Name(p);
+  }
+}
+
+TEST(BotBrain, KeepsAheadOfTheGasBeforeItsRoomIsWarned) {
+  BotBrain brain(BotTraits::For(P::Defensive, 3), 3);
+  BotView v = TwoRooms();
+  // The circle passes the west room (20 from the centre) in (26 - 20) / 1.5 = 4 s.
+  v.dangerRadius = 26.0f;
+  BotCommand last;
+  Frames(brain, v, 0.2f, [&](const BotCommand& c) { last = c; });
+  EXPECT_EQ(brain.CurrentGoal(), BotBrain::Goal::Escape);
+  EXPECT_GT(last.move.x, 0.9f) << "towards the centre room";
+  // Far from the gas it has no reason to run.
+  BotBrain calm(BotTraits::For(P::Defensive, 3), 3);
+  BotView far = TwoRooms();
+  Frames(calm, far, 0.2f, [](const BotCommand&) {});
+  EXPECT_NE(calm.CurrentGoal(), BotBrain::Goal::Escape);
+}
+
+TEST(BotBrain, RollsOutOfAPoisonedRoom) {
+  BotBrain brain(BotTraits::For(P::Offensive, 3), 5);
+  BotView v = TwoRooms();
+  v.rooms[0].state = Room::State::Danger;
+  bool rolled = false;
+  Frames(brain, v, 0.2f, [&](const BotCommand& c) { rolled = rolled || c.roll; });
+  EXPECT_TRUE(rolled);
+}
+
+TEST(BotBrain, OffensiveFightsWhatItSeesAndTheHiderKeepsAway) {
+  const Vec3 at(-12.0f, 0.0f, 0.0f);  // 8 units east of the bot
+  {
+    BotBrain brain(BotTraits::For(P::Offensive, 5), 1);
+    BotView v = TwoRooms();
+    v.enemies.push_back(Enemy(2, at));
+    int firing = 0;
+    Frames(brain, v, 1.0f, [&](const BotCommand& c) { firing += c.Firing() ? 1 : 0; });
+    EXPECT_EQ(brain.CurrentGoal(), BotBrain::Goal::Fight);
+    EXPECT_EQ(brain.TargetId(), 2);
+    EXPECT_GT(firing, 30) << "fires most of the second once it has reacted";
+  }
+  {
+    BotBrain brain(BotTraits::For(P::Hidensive, 5), 1);
+    BotView v = TwoRooms();
+    v.enemies.push_back(Enemy(2, at));
+    BotCommand last;
+    int firing = 0;
+    Frames(brain, v, 1.0f, [&](const BotCommand& c) {
+      last = c;
+      firing += c.Firing() ? 1 : 0;
+    });
+    EXPECT_EQ(firing, 0);
+    EXPECT_EQ(brain.CurrentGoal(), BotBrain::Goal::Flee);
+    EXPECT_LT(last.move.x, -0.9f) << "away from the enemy";
+  }
+}
+
+TEST(BotBrain, DefensiveHoldsFireUntilHurtThenFightsBack) {
+  BotBrain brain(BotTraits::For(P::Defensive, 4), 2);
+  BotView v = TwoRooms();
+  v.enemies.push_back(Enemy(2, Vec3(-9.0f, 0.0f, 0.0f)));  // 11 away
+  int firing = 0;
+  Frames(brain, v, 1.0f, [&](const BotCommand& c) { firing += c.Firing() ? 1 : 0; });
+  EXPECT_EQ(firing, 0);
+  v.hp -= 10.0f;  // shot at
+  Frames(brain, v, 1.0f, [&](const BotCommand& c) { firing += c.Firing() ? 1 : 0; });
+  EXPECT_GT(firing, 20);
+  EXPECT_EQ(brain.TargetId(), 2);
+}
+
+TEST(BotBrain, EverybodyFightsAMonsterThatComesClose) {
+  BotBrain brain(BotTraits::For(P::Hidensive, 3), 4);
+  BotView v = TwoRooms();
+  v.enemies.push_back(Enemy(-1000, Vec3(-15.0f, 0.0f, 0.0f), true));
+  int firing = 0;
+  Frames(brain, v, 1.5f, [&](const BotCommand& c) { firing += c.Firing() ? 1 : 0; });
+  EXPECT_GT(firing, 10);
+}
+
+// Mean aiming error while firing and the time of the first shot, by skill.
+struct AimFigures {
+  float meanError = 0.0f;
+  float firstShot = -1.0f;
+};
+
+AimFigures Measure(int skill) {
+  BotBrain brain(BotTraits::For(P::Offensive, skill), 77);
+  BotView v = TwoRooms();
+  v.enemies.push_back(Enemy(2, Vec3(-10.0f, 0.0f, 0.0f)));
+  AimFigures f;
+  int shots = 0;
+  float sum = 0.0f;
+  Frames(brain, v, 6.0f, [&](const BotCommand& c) {
+    if (!c.Firing()) return;
+    if (f.firstShot < 0.0f) f.firstShot = static_cast<float>(v.time);
+    sum += AngleTo(v, v.enemies[0].position, c.aim);
+    ++shots;
+  });
+  f.meanError = shots > 0 ? sum / static_cast<float>(shots) : 10.0f;
+  return f;
+}
+
+TEST(BotBrain, HigherSkillAimsCloserAndReactsSooner) {
+  const AimFigures one = Measure(1), three = Measure(3), five = Measure(5);
+  EXPECT_LT(five.meanError, three.meanError);
+  EXPECT_LT(three.meanError, one.meanError);
+  EXPECT_LT(five.meanError, 0.05f) << "a level-5 bot hits a man-sized target at 10 units";
+  EXPECT_GT(one.meanError, 0.1f);
+  EXPECT_GE(one.firstShot, BotTraits::For(P::Offensive, 1).reactionTime);
+  EXPECT_LT(five.firstShot, one.firstShot);
+}
+
+TEST(BotBrain, HealsBelowItsMarkWhenCalmAndTheDefensiveBotEarlier) {
+  auto heals_at = [](P p, float hp) {
+    BotBrain brain(BotTraits::For(p, 3), 9);
+    BotView v = TwoRooms();
+    v.hp = hp;
+    v.firstAid = 2;
+    bool healed = false;
+    Frames(brain, v, 0.1f, [&](const BotCommand& c) { healed = healed || c.firstAid; });
+    return healed;
+  };
+  EXPECT_TRUE(heals_at(P::Defensive, 55.0f));
+  EXPECT_FALSE(heals_at(P::Offensive, 55.0f));
+  EXPECT_TRUE(heals_at(P::Offensive, 20.0f));
+  EXPECT_FALSE(heals_at(P::Defensive, 80.0f)) << "a kit would be half wasted";
+}
+
+TEST(BotBrain, ReloadsAnEmptyClipAtOnceAndAPartOneWhenCalm) {
+  BotBrain brain(BotTraits::For(P::Offensive, 3), 6);
+  BotView v = TwoRooms();
+  v.clip = 0;
+  BotPathing straight;
+  BotCommand first = brain.Think(v, straight);
+  EXPECT_TRUE(first.reload);
+
+  BotBrain calm(BotTraits::For(P::Offensive, 3), 6);
+  BotView w = TwoRooms();
+  w.clip = 5;
+  bool reloaded_early = false, reloaded = false;
+  Frames(calm, w, 1.0f, [&](const BotCommand& c) { reloaded_early = reloaded_early || c.reload; });
+  Frames(calm, w, 1.0f, [&](const BotCommand& c) { reloaded = reloaded || c.reload; });
+  EXPECT_FALSE(reloaded_early);
+  EXPECT_TRUE(reloaded);
+}
+
+TEST(BotBrain, GoesForABetterWeaponAndTakesTheBestLoadedGun) {
+  BotBrain brain(BotTraits::For(P::Offensive, 3), 8);
+  BotView v = TwoRooms();
+  BotView::SeenItem rifle;
+  rifle.kind = BotView::SeenItem::Kind::Weapon;
+  rifle.itemID = 3;
+  rifle.position = v.position + Vec3(0.0f, 0.0f, 4.0f);
+  v.items.push_back(rifle);
+  BotCommand last;
+  Frames(brain, v, 0.1f, [&](const BotCommand& c) { last = c; });
+  EXPECT_EQ(brain.CurrentGoal(), BotBrain::Goal::Item);
+  EXPECT_GT(last.move.y, 0.9f);
+
+  v.items.clear();
+  v.slotGuns = {1, 3, 0};
+  v.slotAmmo = {999, 40, 0};
+  bool switched = false;
+  Frames(brain, v, 0.1f, [&](const BotCommand& c) { switched = switched || c.switchSlot == 1; });
+  EXPECT_TRUE(switched);
+
+  v.slotGuns = {1, 3, 4};
+  v.slotAmmo = {999, 40, 30};
+  v.currentSlot = 2;
+  v.replaceOffer = 5;
+  int replaced = -1;
+  Frames(brain, v, 0.1f, [&](const BotCommand& c) {
+    if (c.replaceSlot >= 0) replaced = c.replaceSlot;
+  });
+  EXPECT_EQ(replaced, 1);
+}
+
+TEST(BotBrain, TheSameSeedGivesTheSameBot) {
+  auto trace = [](std::uint64_t seed) {
+    BotBrain brain(BotTraits::For(P::Offensive, 2), seed);
+    BotView v = TwoRooms();
+    v.enemies.push_back(Enemy(2, Vec3(-14.0f, 0.0f, 3.0f)));
+    std::vector<float> out;
+    Frames(brain, v, 2.0f, [&](const BotCommand& c) {
+      out.push_back(c.aim.x);
+      out.push_back(c.move.y);
+    });
+    return out;
+  };
+  EXPECT_EQ(trace(5), trace(5));
+  EXPECT_NE(trace(5), trace(6));
+}
+
+}  // namespace
+}  // namespace gb
