@@ -262,7 +262,7 @@ Vec2 BotBrain::Aim(const BotView& view, const BotView::Seen* target, float dt) {
 
   const bool reacted = view.time - targetSince_ >= traits_.reactionTime;
   const bool on_target = std::fabs(WrapAngle(aimAngle_ - true_angle)) < 0.5f;
-  if (!reacted || !on_target || d > BotTraits::kViewRange) return Vec2(0.0f);
+  if (!reacted || !on_target || !target->clearShot || d > BotTraits::kViewRange) return Vec2(0.0f);
   return Vec2(std::cos(aimAngle_), std::sin(aimAngle_));
 }
 
@@ -271,7 +271,8 @@ Vec2 BotBrain::FightMove(const BotView& view, const BotView::Seen& target, BotPa
   float preferred = 5.0f;
   if (traits_.personality == BotTraits::Personality::Defensive) preferred = 8.0f;
   if (traits_.personality == BotTraits::Personality::Hidensive) preferred = 9.0f;
-  if (d > preferred + 1.5f) return WalkTo(view, target.position, pathing);
+  // Round the wall first when one stands between.
+  if (d > preferred + 1.5f || !target.clearShot) return WalkTo(view, target.position, pathing);
   const Vec2 to = FlatDir(view.position, target.position);
   Vec2 move(0.0f);
   if (d < preferred - 1.5f) move -= to;

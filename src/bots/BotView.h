@@ -45,6 +45,8 @@ struct BotView {
     bool monster = false;
     Vec3 position{0.0f};
     float hp = 0.0f;
+    // No wall or prop between: a shot would pass.
+    bool clearShot = true;
   };
   std::vector<Seen> enemies;
 
