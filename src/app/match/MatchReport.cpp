@@ -1,0 +1,176 @@
+#include "app/match/MatchReport.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "common/KillerId.h"
+
+namespace gb::app {
+namespace {
+
+const std::vector<MatchDeath> kNoDeaths;
+
+bool Same(const MatchDeath& a, const MatchDeath& b) { return a.killer == b.killer && a.dead == b.dead; }
+
+int IndexOf(const std::vector<MatchDeath>& list, const MatchDeath& d) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (Same(list[i], d)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string Who(const MatchReport& report, int killer) {
+  if (killer > 0) {
+    for (const MatchClientReport& c : report.clients) {
+      if (c.player == killer) return fmt::format("{} ({})", c.name, killer);
+    }
+    return fmt::format("player {}", killer);
+  }
+  return MatchDeath::Cause(killer, 0);
+}
+
+double Round(double v, double unit) { return std::round(v / unit) * unit; }
+
+}  // namespace
+
+std::string MatchDeath::Cause(int killer, int dead) {
+  if (killer > 0) return killer == dead ? "self" : "player";
+  if (killer == KillerId::Gas) return "gas";
+  if (killer == KillerId::Fall) return "fall";
+  if (KillerId::IsMonster(killer)) return "monster";
+  return "removed";
+}
+
+const std::vector<MatchDeath>& MatchReport::Deaths() const { return clients.empty() ? kNoDeaths : clients[0].deaths; }
+
+int MatchReport::Winner() const { return clients.empty() ? 0 : clients[0].winner; }
+
+std::map<std::string, int> MatchReport::Ranks() const {
+  std::map<std::string, int> ranks;
+  for (const MatchClientReport& c : clients) ranks[std::to_string(c.player)] = c.rank;
+  return ranks;
+}
+
+bool MatchReport::Agree(std::string* why) const {
+  auto fail = [&](std::string text) {
+    if (why != nullptr) *why = std::move(text);
+    return false;
+  };
+  if (clients.empty()) return fail("no clients");
+  const MatchClientReport& ref = clients[0];
+  for (const MatchClientReport& c : clients) {
+    if (c.winner != ref.winner) {
+      return fail(fmt::format("{} saw winner {}, {} saw winner {}", ref.name, ref.winner, c.name, c.winner));
+    }
+    if (c.levelHash != ref.levelHash) return fail(fmt::format("{} built another level than {}", c.name, ref.name));
+    if (c.deaths.size() != ref.deaths.size()) {
+      return fail(fmt::format("{} saw {} deaths, {} saw {}", ref.name, ref.deaths.size(), c.name, c.deaths.size()));
+    }
+    for (const MatchDeath& d : ref.deaths) {
+      if (IndexOf(c.deaths, d) < 0) {
+        return fail(fmt::format("{} did not see {} killed by {}", c.name, d.dead, d.killer));
+      }
+    }
+    // Every pair the two order differently must be concurrent on both.
+    for (std::size_t i = 0; i < ref.deaths.size(); ++i) {
+      for (std::size_t j = i + 1; j < ref.deaths.size(); ++j) {
+        const int ci = IndexOf(c.deaths, ref.deaths[i]);
+        const int cj = IndexOf(c.deaths, ref.deaths[j]);
+        if (ci < cj) continue;
+        const double on_ref = std::fabs(ref.deaths[j].t - ref.deaths[i].t);
+        const double on_c = std::fabs(c.deaths[static_cast<std::size_t>(ci)].t - c.deaths[static_cast<std::size_t>(cj)].t);
+        if (on_ref > concurrentWindow || on_c > concurrentWindow) {
+          return fail(fmt::format("{} and {} saw the deaths of {} and {} in another order", ref.name, c.name,
+                                  ref.deaths[i].dead, ref.deaths[j].dead));
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool MatchReport::RanksValid(std::string* why) const {
+  auto fail = [&](std::string text) {
+    if (why != nullptr) *why = std::move(text);
+    return false;
+  };
+  if (Winner() <= 0) return fail("no winner");
+  std::set<int> seen;
+  for (const MatchClientReport& c : clients) {
+    if (c.rank < 1 || c.rank > players) return fail(fmt::format("{} has rank {}", c.name, c.rank));
+    if (!seen.insert(c.rank).second) return fail(fmt::format("rank {} given twice", c.rank));
+  }
+  for (const MatchClientReport& c : clients) {
+    if ((c.rank == 1) != (c.player == Winner())) return fail(fmt::format("{} has rank {} but the winner is {}", c.name, c.rank, Winner()));
+  }
+  return true;
+}
+
+std::string MatchReport::Fault() const {
+  if (!fault.empty()) return fault;
+  std::string why;
+  if (!Agree(&why)) return "clients disagree: " + why;
+  if (!RanksValid(&why)) return "ranks: " + why;
+  return "";
+}
+
+std::string MatchReport::ToJsonLine() const {
+  nlohmann::json j;
+  j["match"] = index;
+  j["seed"] = seed;
+  j["players"] = players;
+  j["winner"] = Winner();
+  j["agree"] = Agree();
+  j["ranks"] = Ranks();
+  nlohmann::json hashes = nlohmann::json::object();
+  for (const MatchClientReport& c : clients) hashes[std::to_string(c.player)] = c.levelHash;
+  j["levelHash"] = hashes;
+  nlohmann::json deaths = nlohmann::json::array();
+  for (const MatchDeath& d : Deaths()) {
+    deaths.push_back({{"t", Round(d.t, 0.01)}, {"killer", d.killer}, {"dead", d.dead}, {"cause", MatchDeath::Cause(d.killer, d.dead)}});
+  }
+  j["deaths"] = deaths;
+  j["gameSeconds"] = Round(gameSeconds, 0.01);
+  j["wallSeconds"] = Round(wallSeconds, 0.001);
+  nlohmann::json list = nlohmann::json::array();
+  for (const MatchClientReport& c : clients) {
+    list.push_back({{"player", c.player},
+                    {"name", c.name},
+                    {"personality", std::string(BotTraits::Name(c.personality))},
+                    {"skill", c.skill},
+                    {"rank", c.rank},
+                    {"kills", c.kills},
+                    {"bytesUpPerSecond", Round(c.bytesUpPerSecond, 0.1)},
+                    {"bytesDownPerSecond", Round(c.bytesDownPerSecond, 0.1)},
+                    {"messagesUpPerSecond", Round(c.messagesUpPerSecond, 0.01)},
+                    {"messagesDownPerSecond", Round(c.messagesDownPerSecond, 0.01)}});
+  }
+  j["clients"] = list;
+  const std::string f = Fault();
+  if (!f.empty()) j["fault"] = f;
+  return j.dump();
+}
+
+std::string MatchReport::Summary() const {
+  std::string out = fmt::format("match {} (seed {}, {} players): ", index + 1, seed, players);
+  const int winner = Winner();
+  out += winner > 0 ? fmt::format("{} won", Who(*this, winner)) : std::string("no winner");
+  out += fmt::format(" after {:.0f} game seconds ({:.1f} s wall)\n", gameSeconds, wallSeconds);
+  for (const MatchDeath& d : Deaths()) {
+    const std::string cause = MatchDeath::Cause(d.killer, d.dead);
+    if (cause == "player") {
+      out += fmt::format("  {:6.1f}s  {} killed {}\n", d.t, Who(*this, d.killer), Who(*this, d.dead));
+    } else {
+      out += fmt::format("  {:6.1f}s  {} died: {}\n", d.t, Who(*this, d.dead), cause);
+    }
+  }
+  const std::string f = Fault();
+  if (!f.empty()) out += "  FAULT: " + f + "\n";
+  return out;
+}
+
+}  // namespace gb::app

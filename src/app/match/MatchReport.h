@@ -1,0 +1,71 @@
+#pragma once
+// MatchReport: what one headless match leaves behind, as every client saw it, and the
+// checks made on it. `gasbound match` prints it as one JSON line (the contract for CI,
+// benchmarks and balancing) and a short summary for people.
+//
+// Agreement: every client must have seen the same deaths, in the same order, and the same
+// winner. Two deaths less than `concurrentWindow` seconds apart on both clients that
+// disagree about them may come in either order: each was detected on a different client
+// and the network brings the other one a moment later, so no order between them exists.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bots/BotTraits.h"
+
+namespace gb::app {
+
+struct MatchDeath {
+  double t = 0.0;  // game seconds since the client entered the match
+  int killer = 0;
+  int dead = 0;
+  // "player", "self", "gas", "fall", "removed", "monster"
+  static std::string Cause(int killer, int dead);
+};
+
+struct MatchClientReport {
+  std::string name;
+  int player = 0;  // its player number in the match
+  BotTraits::Personality personality = BotTraits::Personality::Offensive;
+  int skill = 3;
+  std::string levelHash;
+  std::vector<MatchDeath> deaths;
+  int winner = 0;  // the player its client saw win (0: none)
+  int rank = 0;    // its own result panel's rank
+  int kills = 0;
+  double bytesUpPerSecond = 0.0;
+  double bytesDownPerSecond = 0.0;
+  double messagesUpPerSecond = 0.0;
+  double messagesDownPerSecond = 0.0;
+};
+
+struct MatchReport {
+  int index = 0;
+  int seed = 0;
+  int players = 0;
+  std::vector<MatchClientReport> clients;
+  double gameSeconds = 0.0;
+  double wallSeconds = 0.0;
+  double concurrentWindow = 0.1;
+  // Set when the match did not end, or clients did not get into it.
+  std::string fault;
+
+  // The deaths and the winner as the first client saw them.
+  const std::vector<MatchDeath>& Deaths() const;
+  int Winner() const;
+  // Player number (as text) → rank from each player's own result panel.
+  std::map<std::string, int> Ranks() const;
+
+  // Every client saw the same deaths in the same order (up to concurrent ones) and the
+  // same winner; `why` names the first difference.
+  bool Agree(std::string* why = nullptr) const;
+  // Exactly one winner and the ranks 1..players each once.
+  bool RanksValid(std::string* why = nullptr) const;
+  // The first fault, or "" when the match is sound.
+  std::string Fault() const;
+
+  std::string ToJsonLine() const;
+  std::string Summary() const;
+};
+
+}  // namespace gb::app
