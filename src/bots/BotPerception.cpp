@@ -1,5 +1,7 @@
 #include "bots/BotPerception.h"
 
+#include <algorithm>
+
 #include "bots/BotTraits.h"
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
@@ -12,6 +14,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "weapons/Gun.h"
 #include "weapons/Item.h"
 
 namespace gb {
@@ -69,6 +72,20 @@ void BotPerception::FillSelf(const Actor& self, BotView& view) const {
   view.firstAid = self.firstAid;
   view.rolling = self.rolling;
   if (self.currentRoom) view.currentRoom = self.currentRoom->tileID;
+  // The weapon panel: each slot's weapon and ammunition, the current one's clip.
+  for (std::size_t i = 0; i < self.guns.size(); ++i) {
+    const Gun* gun = self.guns[i].get();
+    if (gun == nullptr) continue;
+    view.slotGuns[i] = gun->gunID;
+    view.slotAmmo[i] = gun->infiniteAmmo ? Gun::kInfiniteReserveShown : gun->ClipRemain() + gun->AmmoRemain();
+  }
+  view.currentSlot = std::max(0, self.currentGunIndex);
+  if (const Gun* gun = self.CurrentGun()) {
+    view.clip = gun->ClipRemain();
+    view.clipSize = gun->clipSize;
+    view.reserve = gun->infiniteAmmo ? Gun::kInfiniteReserveShown : gun->AmmoRemain();
+    view.reloading = gun->Reloading();
+  }
 }
 
 void BotPerception::FillRooms(GameRoomLogic& logic, BotView& view) {

@@ -1,0 +1,134 @@
+// The match report's checks: when clients agree, when ranks are sound, and the JSON line
+// that CI and balancing read.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/match/MatchReport.h"
+#include "app/match/MatchTally.h"
+
+namespace gb::app {
+namespace {
+
+// Three players; 3 shot by 1 at 10 s, 2 gassed at 20 s; 1 wins. Every client saw it so.
+MatchReport ThreePlayers() {
+  MatchReport r;
+  r.seed = 42;
+  r.players = 3;
+  r.concurrentWindow = 0.1;
+  const std::vector<MatchDeath> deaths = {{10.0, 1, 3}, {20.0, -1, 2}};
+  const int ranks[] = {1, 2, 3};
+  for (int p = 1; p <= 3; ++p) {
+    MatchClientReport c;
+    c.name = "Bot0" + std::to_string(p);
+    c.player = p;
+    c.levelHash = "abc";
+    c.deaths = deaths;
+    c.winner = 1;
+    c.rank = ranks[p - 1];
+    r.clients.push_back(c);
+  }
+  return r;
+}
+
+TEST(MatchReport, AgreesOnlyOnTheSameDeathsInTheSameOrderAndTheSameWinner) {
+  struct Case {
+    const char* what;
+    void (*change)(MatchReport&);
+    bool agree;
+  };
+  const Case cases[] = {
+      {"as they are", [](MatchReport&) {}, true},
+      {"deaths a moment apart seen the other way round",
+       [](MatchReport& r) {
+         for (auto& c : r.clients) c.deaths = {{10.0, 1, 3}, {10.05, -1, 2}};
+         r.clients[2].deaths = {{10.0, -1, 2}, {10.04, 1, 3}};
+       },
+       true},
+      {"deaths far apart seen the other way round",
+       [](MatchReport& r) { r.clients[2].deaths = {{10.0, -1, 2}, {20.0, 1, 3}}; }, false},
+      {"another killer", [](MatchReport& r) { r.clients[1].deaths[0].killer = 2; }, false},
+      {"a death missing", [](MatchReport& r) { r.clients[1].deaths.pop_back(); }, false},
+      {"another winner", [](MatchReport& r) { r.clients[2].winner = 3; }, false},
+      {"another level", [](MatchReport& r) { r.clients[1].levelHash = "abd"; }, false},
+  };
+  for (const Case& c : cases) {
+    MatchReport r = ThreePlayers();
+    c.change(r);
+    std::string why;
+    EXPECT_EQ(r.Agree(&why), c.agree) << c.what << ": " << why;
+    if (!c.agree) {
+      EXPECT_FALSE(why.empty()) << c.what;
+      EXPECT_NE(r.Fault(), "") << c.what;
+    }
+  }
+}
+
+TEST(MatchReport, RanksMustBeOneToNEachOnceWithTheWinnerFirst) {
+  EXPECT_TRUE(ThreePlayers().RanksValid());
+  MatchReport twice = ThreePlayers();
+  twice.clients[2].rank = 2;
+  EXPECT_FALSE(twice.RanksValid());
+  MatchReport winner_not_first = ThreePlayers();
+  winner_not_first.clients[0].rank = 2;
+  winner_not_first.clients[1].rank = 1;
+  EXPECT_FALSE(winner_not_first.RanksValid());
+  MatchReport nobody = ThreePlayers();
+  for (auto& c : nobody.clients) c.winner = 0;
+  EXPECT_FALSE(nobody.RanksValid());
+  MatchReport ended_late = ThreePlayers();
+  ended_late.fault = "the match did not end within 900 game seconds";
+  EXPECT_EQ(ended_late.Fault(), ended_late.fault);
+}
+
+TEST(MatchReport, JsonLineCarriesTheContract) {
+  MatchReport r = ThreePlayers();
+  r.gameSeconds = 21.5;
+  r.clients[0].bytesUpPerSecond = 1234.0;
+  const nlohmann::json j = nlohmann::json::parse(r.ToJsonLine());
+  EXPECT_EQ(j["seed"], 42);
+  EXPECT_EQ(j["players"], 3);
+  EXPECT_EQ(j["winner"], 1);
+  EXPECT_EQ(j["agree"], true);
+  EXPECT_EQ(j["ranks"]["3"], 3);
+  EXPECT_EQ(j["levelHash"].size(), 3u);
+  ASSERT_EQ(j["deaths"].size(), 2u);
+  EXPECT_EQ(j["deaths"][0]["killer"], 1);
+  EXPECT_EQ(j["deaths"][0]["cause"], "player");
+  EXPECT_EQ(j["deaths"][1]["cause"], "gas");
+  EXPECT_DOUBLE_EQ(j["gameSeconds"].get<double>(), 21.5);
+  EXPECT_TRUE(j.contains("wallSeconds"));
+  EXPECT_DOUBLE_EQ(j["clients"][0]["bytesUpPerSecond"].get<double>(), 1234.0);
+  EXPECT_FALSE(j.contains("fault"));
+
+  const std::string summary = r.Summary();
+  EXPECT_NE(summary.find("Bot01 (1) won"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Bot01 (1) killed Bot03 (3)"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Bot02 (2) died: gas"), std::string::npos) << summary;
+}
+
+TEST(MatchReport, CausesByKillerId) {
+  EXPECT_EQ(MatchDeath::Cause(4, 2), "player");
+  EXPECT_EQ(MatchDeath::Cause(2, 2), "self");
+  EXPECT_EQ(MatchDeath::Cause(-1, 2), "gas");
+  EXPECT_EQ(MatchDeath::Cause(-2, 2), "fall");
+  EXPECT_EQ(MatchDeath::Cause(-3, 2), "removed");
+  EXPECT_EQ(MatchDeath::Cause(-1000, 2), "monster");
+  EXPECT_EQ(MatchDeath::Cause(-1007, 2), "monster");
+}
+
+TEST(MatchTally, CountsWinsByPersonalityAndLevel) {
+  MatchTally tally;
+  MatchReport r = ThreePlayers();
+  r.clients[0].personality = BotTraits::Personality::Hidensive;
+  r.clients[0].skill = 5;
+  tally.Add(r);
+  tally.Add(r);
+  const std::string s = tally.Summary();
+  EXPECT_NE(s.find("hidensive     2 played    2 won (100.0 %)"), std::string::npos) << s;
+  EXPECT_NE(s.find("level 5       2 played    2 won"), std::string::npos) << s;
+  EXPECT_NE(s.find("gas 2"), std::string::npos) << s;
+}
+
+}  // namespace
+}  // namespace gb::app
