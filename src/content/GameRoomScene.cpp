@@ -3,14 +3,17 @@
 #include <memory>
 
 #include "content/GameHudBuilder.h"
+#include "content/PlayerCameraBuilder.h"
 #include "hud/GameUI.h"
 #include "match/GameRoomLogic.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelGenerator.h"
+#include "platform/nav/NavMeshSurface.h"
 #include "platform/net/NetworkView.h"
 #include "platform/render/Camera.h"
+#include "platform/render/FollowCameraRig.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -34,21 +37,12 @@ ShapeCircle* BuildDangerRing(Scene& scene) {
   return ring->AddComponent<ShapeCircle>();
 }
 
-Camera* BuildPlayerCamera(Scene& scene) {
-  GameObject* object = scene.CreateObject("PlayerCamera");
-  object->transform().SetPosition(Vec3(0.0f, 18.0f, -8.0f));
-  object->transform().LookAt(Vec3(0.0f));
-  auto* camera = object->AddComponent<Camera>();
-  object->AddComponent<PostProcessing>();
-  return camera;
-}
-
 }  // namespace
 
 GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   Scene::BuildScope build(scene);
   GameUI* hud = GameHudBuilder::Build(scene);
-  Camera* camera = BuildPlayerCamera(scene);
+  PlayerCameraBuilder::Rig rig = PlayerCameraBuilder::Build(scene);
   ShapeCircle* ring = BuildDangerRing(scene);
   auto* dungeon = scene.CreateObject("Dungeon")->AddComponent<LevelGenerator>();
 
@@ -57,7 +51,9 @@ GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   auto* logic = object->AddComponent<GameRoomLogic>();
   logic->gameUI = Ref<GameUI>(hud);
   logic->dungeon = Ref<LevelGenerator>(dungeon);
-  logic->playerCamera = Ref<Camera>(camera);
+  logic->playerCamera = Ref<Camera>(rig.camera);
+  logic->playerCameraRig = Ref<FollowCameraRig>(rig.rig);
+  logic->navMeshSurface = Ref<NavMeshSurface>(dungeon->gameObject().AddComponent<NavMeshSurface>());
   logic->deathEffect = PostProcessProfile::DeathLook();
   logic->dangerCircle = Ref<ShapeCircle>(ring);
   return logic;

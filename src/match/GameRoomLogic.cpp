@@ -5,6 +5,7 @@
 #include "characters/Actor.h"
 #include "characters/HitAuthority.h"
 #include "common/Log.h"
+#include "hud/GameUI.h"
 #include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/Client.h"
@@ -45,7 +46,6 @@ void GameRoomLogic::Awake() {
   createHandle_ = events.ActorCreateDelegate.Add([this](Actor* actor) { PlayerJoin(actor); });
   destroyHandle_ = events.ActorDestroyDelegate.Add([this](Actor* actor) { PlayerLeave(actor); });
   dieHandle_ = events.DieEventDelegate.Add([this](int killer, int dead) { PlayerKilled(killer, dead); });
-  waitForJoinTimer = waitForJoinDuration;
   // A removal (-3) that another client sends is taken only where this roster agrees.
   HitAuthority::Of(client()).SetRoster(*this, [this](int player_id) { return !CheckPlayerAlive(player_id); });
 }
@@ -58,6 +58,7 @@ void GameRoomLogic::OnDestroy() {
   events.ActorDestroyDelegate.Remove(destroyHandle_);
   events.DieEventDelegate.Remove(dieHandle_);
   HitAuthority::Of(client()).ClearRoster(*this);
+  if (gameUI) gameUI->RemoveNextMatchListener(nextMatchHandle_);
 }
 
 void GameRoomLogic::Update() {

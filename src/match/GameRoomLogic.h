@@ -9,7 +9,8 @@
 //
 // The class is split over files by concern: GameRoomLogic.cpp (life, frame loop, network
 // reactions, stream), GameRoomLogicRoster.cpp (roster, deaths, ranks),
-// GameRoomLogicDanger.cpp (danger zone and room tiles).
+// GameRoomLogicDanger.cpp (danger zone and room tiles), GameRoomLogicSetUp.cpp (the
+// set-up before the first frame and the road to the next match).
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,8 +28,11 @@ namespace gb {
 class Actor;
 class Camera;
 class Client;
+class FollowCameraRig;
+class GameObject;
 class GameUI;
 class LevelGenerator;
+class NavMeshSurface;
 class NetClient;
 class NetworkView;
 class PostProcessing;
@@ -55,6 +59,8 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   // The level generator; the set-up seeds it and generates the level.
   Ref<LevelGenerator> dungeon;
   Ref<Camera> playerCamera;
+  Ref<FollowCameraRig> playerCameraRig;
+  Ref<NavMeshSurface> navMeshSurface;
   PostProcessing* postProcessing = nullptr;
   std::shared_ptr<PostProcessProfile> deathEffect;
   float roomDangerRadiusStartDelay = 30.0f;
@@ -62,6 +68,14 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   float roomDangerTipDistance = 30.0f;
   float waitForJoinDuration = 30.0f;
   Ref<ShapeCircle> dangerCircle;
+  // The big map view that the HUD's minimap toggle shows and hides.
+  Ref<GameObject> bigMap;
+  // Without a generator the level is the rooms the scene already holds (tools and tests
+  // that place rooms by hand), with this bounding box.
+  Vec3 placedLevelCenter{0.0f};
+  Vec3 placedLevelSize{0.0f};
+  // Off: this client makes no character of its own (a player that never gets into the level).
+  bool spawnLocalPlayer = true;
 
   // Set up before the first frame.
   // The local character (the control layer's player once it is made).
@@ -92,6 +106,12 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   void NextMatch();
   void RPCKillAllNotJoinedPlayers();
 
+  // --- set-up (runs in Start, before the first frame)
+  void SetUp();
+  // The local character at a random player spawn point (or none when there is none).
+  Actor* SpawnLocalPlayer();
+  void MiniMapToggleAction(bool on_off);
+
   // --- danger zone
   // Centre and start radius from the level's bounding box; moves the ring under it.
   void SetUpDangerZone(const Vec3& level_center, const Vec3& level_size);
@@ -104,10 +124,14 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
 
   // --- engine and network hooks
   void Awake() override;
+  void Start() override;
   void Update() override;
   void OnDestroy() override;
   void OnLeftRoom() override;
   void OnDisconnected(DisconnectCause cause) override;
+  void OnConnectedToMaster() override;
+  void OnJoinRandomFailed(int code, const std::string& message) override;
+  void OnJoinedRoom() override;
   void OnPlayerLeftRoom(const NetPlayer& player) override;
   void OnNetSerialize(NetStream& stream) override;
 
@@ -124,11 +148,15 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   void KillAllNotJoinedPlayers();
   void CheckRoomDanger();
   void SendDangerRoom(int tile_id, bool pre_danger);
+  std::vector<RoomTile*> BuildLevel();
+  void CollectSpawnPoints(const std::vector<RoomTile*>& tiles);
+  void SpawnItems();
 
   NetworkView* netView_ = nullptr;
   EventHandle createHandle_ = 0;
   EventHandle destroyHandle_ = 0;
   EventHandle dieHandle_ = 0;
+  EventHandle nextMatchHandle_ = 0;
 };
 
 }  // namespace gb

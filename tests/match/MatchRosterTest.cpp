@@ -9,6 +9,8 @@
 #include "common/KillerId.h"
 #include "match/GameRoomLogic.h"
 #include "platform/net/NetClient.h"
+#include "platform/net/NetRoom.h"
+#include "platform/engine/Scene.h"
 #include "platform/render/PostProcessProfile.h"
 #include "support/LogCapture.h"
 #include "support/MatchRoom.h"
@@ -210,6 +212,8 @@ TEST(MatchRosterTest, MasterLeavingDuringTheWaitHandsOnTheStreamedWholeSeconds) 
   EXPECT_EQ(benTimer, std::ceil(benTimer)) << "the others hold whole seconds";
   EXPECT_GE(benTimer, annTimer);
   EXPECT_LE(benTimer - annTimer, 1.2f);
+  // The match's room is closed (the prepare room closes it): Ann's road leads elsewhere.
+  m.Net(ann).CurrentRoom()->SetIsOpen(false);
   m.Logic(ann)->NextMatch();
   ASSERT_TRUE(m.room.StepUntil([&] { return m.Net(ben).IsMasterClient(); }));
   for (Client* c : {&ben, &cid}) {
@@ -226,8 +230,7 @@ TEST(MatchRosterTest, MasterLeavingDuringTheWaitHandsOnTheStreamedWholeSeconds) 
   EXPECT_FALSE(m.Logic(ben)->CheckPlayerAlive(m.Number(m.C(3))));
   EXPECT_FALSE(m.Logic(cid)->CheckPlayerAlive(m.Number(m.C(3))));
   EXPECT_EQ(m.LiveCountText(ben), "2");
-  EXPECT_FALSE(m.MessageShown(ann)) << "Ann left: no message about anyone";
-  EXPECT_FALSE(m.ResultShown(ann));
+  EXPECT_NE(ann.scene().Name(), "GameRoom") << "Ann went on to a room of her own";
 }
 
 TEST(MatchRosterTest, KillerAndVictimNames) {
@@ -273,20 +276,28 @@ TEST(MatchRosterTest, LeavingPlayersLaterDeathNamesNoname) {
   EXPECT_EQ(m.MessageText(ann), "Ann killed (Noname)");
 }
 
-TEST(MatchRosterTest, NothingIsShownAfterNextMatch) {
+TEST(MatchRosterTest, NothingIsShownAfterNextMatchAndTheRoadLeadsToANewPrepareRoom) {
   MatchRoom m({"Ann", "Ben", "Cid"});
   m.Start();
+  // As after the prepare room's start call: the match's room takes nobody new.
+  m.Net(m.C(0)).CurrentRoom()->SetIsOpen(false);
+  m.room.StepFor(0.1f);
   Client& ben = m.C(1);
   GameRoomLogic* logic = m.Logic(ben);
   logic->NextMatch();
   ASSERT_TRUE(m.room.StepUntil([&] { return !m.Net(ben).InRoom(); }));
-  m.room.StepFor(0.5f);
   EXPECT_FALSE(m.MessageShown(ben));
   EXPECT_FALSE(m.ResultShown(ben));
   EXPECT_EQ(m.Local(ben), nullptr) << "his character went with the room";
   logic->PlayerKilled(1, 3);
   EXPECT_FALSE(m.MessageShown(ben));
   EXPECT_EQ(logic->deadPlayers.size(), 0u);
+  // Back on the master server he joins no closed room: he makes his own and, as its
+  // master, takes it to the prepare room.
+  ASSERT_TRUE(m.room.StepUntil([&] { return ben.scene().Name() == "PrepareRoom"; }));
+  EXPECT_TRUE(m.Net(ben).IsMasterClient());
+  EXPECT_EQ(m.Net(ben).PlayerList().size(), 1u);
+  EXPECT_NE(m.Net(ben).CurrentRoom()->Name(), m.Net(m.C(0)).CurrentRoom()->Name());
 }
 
 TEST(MatchRosterTest, LonePlayerWinsAtTheEndOfTheWait) {

@@ -6,7 +6,7 @@
 #include "characters/ActorManager.h"
 #include "content/GameContent.h"
 #include "content/GameRoomScene.h"
-#include "content/PlayerPrefab.h"
+#include "content/GameScenes.h"
 #include "data/CoreDataManager.h"
 #include "hud/GameUI.h"
 #include "hud/GameUIResultPanel.h"
@@ -16,7 +16,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelGenerator.h"
-#include "platform/level/LevelRoom.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Layers.h"
@@ -25,7 +24,8 @@
 namespace gb::test {
 namespace {
 
-// Runs the match set-up in its Start, which comes before the controller's first Update.
+// Notes when the match set-up ran: its Start comes right after the controller's, in the
+// same frame.
 class SetUpHook : public Component {
  public:
   explicit SetUpHook(std::function<void()> run) : run_(std::move(run)) {}
@@ -45,13 +45,12 @@ MatchRoom::MatchRoom(const std::vector<std::string>& nicknames, MatchLevel match
     : level(std::move(match_level)) {
   room.RegisterEverywhere([this](Client& client) {
     GameContent::RegisterPrefabs(client);
+    GameScenes::Register(client);
     EXPECT_TRUE(CoreDataManager::Init(client));
     client.scenes().Register(GameRoomScene::kName, [this, &client](Scene& scene) {
       GameRoomLogic* logic = GameRoomScene::Build(scene);
-      Ref<GameRoomLogic> ref(logic);
-      logic->gameObject().AddComponent<SetUpHook>([this, &client, ref] {
-        if (ref) SetUp(client, *ref);
-      });
+      Configure(client, *logic);
+      logic->gameObject().AddComponent<SetUpHook>([this, &client] { setUpTime[client.Name()] = room.Network().Now(); });
     });
   });
   for (const std::string& name : nicknames) clients_.push_back(&room.AddClient(name));
@@ -68,7 +67,10 @@ void MatchRoom::JoinAll() {
 }
 
 void MatchRoom::TakeRoster() {
-  for (Client* c : clients_) GameRoomLogic::AddPlayersAtPrepare(*c);
+  for (Client* c : clients_) {
+    GameRoomLogic::Shared(*c).dungeonSeed = level.seed.value_or(0);
+    GameRoomLogic::AddPlayersAtPrepare(*c);
+  }
 }
 
 void MatchRoom::LoadGameRoom() {
@@ -84,32 +86,18 @@ void MatchRoom::LoadGameRoom() {
   })) << "every client in GameRoom with every character";
 }
 
-void MatchRoom::SetUp(Client& client, GameRoomLogic& logic) {
+// The game's own set-up runs in the controller's Start; a test changes only what the scene
+// would configure: the controller's fields, a level of hand-placed rooms instead of the
+// generator, and the players that never get a character.
+void MatchRoom::Configure(Client& client, GameRoomLogic& logic) {
   if (configure) configure(logic);
-  setUpTime[client.Name()] = room.Network().Now();
-  Scene& scene = logic.scene();
-  if (logic.gameUI)
-    logic.gameUI->HidePanel(GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::ResultPanel);
-  std::vector<RoomTile*> tiles;
-  if (level.seed) {
-    LevelGenerator& dungeon = *logic.dungeon;
-    dungeon.seed = *level.seed;
-    const EventHandle h = dungeon.roomCreated.Add([](LevelRoom& r) { RoomTile::AttachTo(r); });
-    EXPECT_TRUE(dungeon.Generate()) << dungeon.LastError();
-    dungeon.roomCreated.Remove(h);
-    logic.SetUpDangerZone(dungeon.Bounds().center, dungeon.Bounds().size);
-    tiles = dungeon.gameObject().GetComponentsInChildren<RoomTile>();
-  } else {
-    logic.SetUpDangerZone(level.center, level.size);
-    tiles = BuildRooms(scene);
+  if (!level.seed) {
+    logic.dungeon = Ref<LevelGenerator>();
+    logic.placedLevelCenter = level.center;
+    logic.placedLevelSize = level.size;
+    BuildRooms(logic.scene());
   }
-  logic.SetUpRoomTiles(tiles);
-  for (RoomTile* tile : tiles) {
-    for (const Ref<GameObject>& spawn : tile->playerSpawnPoints) {
-      if (spawn) logic.playerSpawnPoints.push_back(spawn->transform().Position());
-    }
-  }
-  if (holdBack.count(client.Name()) == 0) MakeCharacter(client);
+  logic.spawnLocalPlayer = holdBack.count(client.Name()) == 0;
 }
 
 RoomTile* AddRoomTile(Scene& scene, const std::string& name, Transform* parent, const Vec3& position) {
@@ -145,19 +133,7 @@ std::vector<RoomTile*> MatchRoom::BuildRooms(Scene& scene) {
 
 Actor* MatchRoom::MakeCharacter(Client& client) {
   GameRoomLogic* logic = Logic(client);
-  if (logic == nullptr) return nullptr;
-  // One skin per player, so a test can tell whose skin a copy shows.
-  const int skin = 1 + (Number(client) % PlayerPrefab::kSkinCount);
-  const std::vector<Vec3>& spawns = logic->playerSpawnPoints;
-  const Vec3 at =
-      spawns.empty()
-          ? Vec3(0.0f)
-          : spawns[static_cast<std::size_t>(client.random().Range(0, static_cast<int>(spawns.size())))];
-  GameObject* object =
-      Net(client).Instantiate(PlayerPrefab::kPath, at, kIdentityRotation, 0, NetValues{skin});
-  Actor* actor = object != nullptr ? object->GetComponent<Actor>() : nullptr;
-  logic->localPlayer = Ref<Actor>(actor);
-  return actor;
+  return logic != nullptr ? logic->SpawnLocalPlayer() : nullptr;
 }
 
 bool MatchRoom::InGameRoom(Client& client) {

@@ -1,9 +1,9 @@
 #pragma once
 // MatchRoom: a match in the "GameRoom" scene with several clients and an in-process
 // server, time stepped by the test. Every client takes the roster (as the prepare room's
-// start call does), the master loads the scene for the room, and each client's set-up
-// (the step before the first frame) builds the rooms, the danger zone and its own
-// character, unless the test holds that client's character back.
+// start call does), the master loads the scene for the room, and each client runs the
+// game's own set-up (the step before the first frame: the level, the danger zone, its own
+// character), unless the test holds that client's character back.
 //
 //   MatchRoom m({"Ann", "Ben", "Cid"});   // Ann creates the room: she is the master
 //   m.Start();                            // everyone in GameRoom with a character
@@ -52,7 +52,8 @@ class MatchRoom {
   MatchLevel level;
   // Clients whose set-up does not make a character (a player that never gets into the level).
   std::set<std::string> holdBack;
-  // Runs on every client's controller before its first frame (field overrides).
+  // Runs on every client's controller when the scene is built, before its set-up (field
+  // overrides).
   std::function<void(GameRoomLogic&)> configure;
   // Network time (the one clock all clients of the test share) of each client's set-up.
   std::map<std::string, double> setUpTime;
@@ -99,7 +100,7 @@ class MatchRoom {
   std::string ResultGold(Client& client);
 
  private:
-  void SetUp(Client& client, GameRoomLogic& logic);
+  void Configure(Client& client, GameRoomLogic& logic);
   std::vector<RoomTile*> BuildRooms(Scene& scene);
   std::vector<Client*> clients_;
 };

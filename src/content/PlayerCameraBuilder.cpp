@@ -1,0 +1,23 @@
+#include "content/PlayerCameraBuilder.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/FollowCameraRig.h"
+#include "platform/render/PostProcessProfile.h"
+
+namespace gb {
+
+PlayerCameraBuilder::Rig PlayerCameraBuilder::Build(Scene& scene) {
+  Rig out;
+  GameObject* rig = scene.CreateObject("PlayerCameraRig");
+  out.rig = rig->AddComponent<FollowCameraRig>();
+  GameObject* eye = scene.CreateObject("PlayerCamera", &rig->transform());
+  eye->transform().SetLocalPosition(Vec3(0.0f, 18.0f, -8.0f));
+  eye->transform().LookAt(Vec3(0.0f));
+  out.camera = eye->AddComponent<Camera>();
+  eye->AddComponent<PostProcessing>();
+  return out;
+}
+
+}  // namespace gb

@@ -1,0 +1,171 @@
+#include "lobby/PrepareLogic.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "characters/Actor.h"
+#include "common/Log.h"
+#include "data/CoreDataManager.h"
+#include "content/GameRoomScene.h"
+#include "hud/GameUI.h"
+#include "lobby/MainLogic.h"
+#include "match/GameRoomLogic.h"
+#include "match/LocalCharacter.h"
+#include "platform/audio/IAudio.h"
+#include "platform/engine/Client.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/QuitRequest.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetClient.h"
+#include "platform/net/NetRoom.h"
+#include "platform/net/NetStream.h"
+#include "platform/net/NetworkView.h"
+#include "platform/render/FollowCameraRig.h"
+
+namespace gb {
+void PrepareLogic::Awake() {
+  if (!net().IsConnected()) client().scenes().LoadScene(MainLogic::kSceneName);
+  CoreDataManager::Init(client());
+  netView_ = gameObject().GetComponent<NetworkView>();
+  if (netView_ != nullptr) netView_->RegisterRpc("RPCStartGame", this, &PrepareLogic::RPCStartGame);
+}
+
+void PrepareLogic::Start() {
+  const NetRoom* room = net().CurrentRoom();
+  const NetValue* seed = room != nullptr ? room->Property("MapSeed") : nullptr;
+  log::Info("Map seed: {}", seed != nullptr ? NetValueToString(*seed) : std::string());
+  if (gameUI)
+    gameUI->HidePanel(GameUI::ResultPanel | GameUI::TopPanel | GameUI::MessagePanel | GameUI::MiniMapPanel);
+  Random& random = client().random();
+  const float u = random.Value();
+  const float v = random.Value();
+  const Vec3 start(u * startPositionRadius, 0.0f, v * startPositionRadius);
+  localPlayer = LocalCharacter::Create(client(), start);
+  if (playerCameraRig) {
+    playerCameraRig->SetTarget(localPlayer ? &localPlayer->transform() : nullptr);
+    playerCameraRig->SetEnabled(true);
+    playerCameraRig->SetPosition(start);
+  }
+  if (localPlayer) localPlayer->immortal = true;
+  IAudio::Of(client()).SetMusicFollow(localPlayer ? &localPlayer->transform() : nullptr);
+  PlayMusic();
+}
+
+void PrepareLogic::Update() {
+  if (!net().IsMasterClient() || !countingDown_ || countDownTimer_ <= 0.0f) return;
+  countDownTimer_ -= client().time().DeltaTime();
+  if (countDownTimer_ <= 0.0f) {
+    log::Info("Master Client load room");
+    StartGame();
+    return;
+  }
+  const int whole = static_cast<int>(std::ceil(countDownTimer_));
+  if (whole != countDownInteger_) {
+    countDownInteger_ = whole;
+    ShowCountDown();
+  }
+}
+
+void PrepareLogic::ShowCountDown() {
+  if (gameUI) gameUI->ShowInfo(fmt::format("Start in {0} seconds", countDownInteger_), -1.0f);
+}
+
+void PrepareLogic::StartCountDown() {
+  if (countingDown_) return;
+  countingDown_ = true;
+  countDownTimer_ = countDownDuration;
+  countDownInteger_ = static_cast<int>(std::ceil(countDownDuration));
+  ShowCountDown();
+}
+
+void PrepareLogic::StopCountDown() {
+  countingDown_ = false;
+  countDownTimer_ = countDownDuration;
+  countDownInteger_ = static_cast<int>(std::ceil(countDownDuration));
+  if (gameUI) gameUI->ShowInfo("Waiting for players ...", -1.0f);
+}
+
+int PrepareLogic::PickSeed() {
+  if (!randomSeed) return fixedSeed;
+  const NetRoom* room = net().CurrentRoom();
+  const NetValue* map_seed = room != nullptr ? room->Property("MapSeed") : nullptr;
+  if (map_seed != nullptr) {
+    if (auto seed = NetValueAsInt(*map_seed)) return *seed;
+  }
+  // No seed from the room (a server without the room plug-in): the master draws one, so
+  // the match still starts.
+  return client().random().Range(0, 2147483647);
+}
+
+void PrepareLogic::StartGame() {
+  if (!net().IsMasterClient()) return;
+  if (NetRoom* room = net().CurrentRoom()) room->SetIsOpen(false);
+  const int seed = PickSeed();
+  if (netView_ != nullptr) netView_->RPC("RPCStartGame", RpcTarget::AllBufferedViaServer, seed);
+}
+
+void PrepareLogic::RPCStartGame(int dungeon_seed) {
+  GameRoomLogic::Shared(client()).dungeonSeed = dungeon_seed;
+  GameRoomLogic::AddPlayersAtPrepare(client());
+  log::Info("Start game with seed {}", dungeon_seed);
+  if (net().IsMasterClient()) net().LoadLevel(GameRoomScene::kName);
+}
+
+void PrepareLogic::OnPlayerEnteredRoom(const NetPlayer& player) {
+  log::Info("Player joined: {}", player.nickname);
+  if (!net().IsMasterClient()) return;
+  log::Info("Master Client start count down");
+  StartCountDown();
+}
+
+void PrepareLogic::OnPlayerLeftRoom(const NetPlayer& player) {
+  log::Info("Player left: {}", player.nickname);
+  const NetRoom* room = net().CurrentRoom();
+  if (!net().IsMasterClient() || room == nullptr || room->PlayerCount() != 1) return;
+  log::Info("Master Client stop count down");
+  StopCountDown();
+}
+
+void PrepareLogic::OnLeftRoom() { client().scenes().LoadScene(MainLogic::kSceneName); }
+
+void PrepareLogic::OnDisconnected(DisconnectCause cause) {
+  log::Error("Disconnected");
+  client().scenes().LoadScene(MainLogic::kSceneName);
+}
+
+void PrepareLogic::OnRoomPropertiesUpdate(const NetProperties& changed) {
+  for (const auto& [key, value] : changed) log::Info("{0} => {1}", key, NetValueToString(value));
+}
+
+void PrepareLogic::OnNetSerialize(NetStream& stream) {
+  if (stream.IsWriting()) {
+    stream.SendNext(countDownInteger_);
+    return;
+  }
+  const int value = stream.ReceiveNext<int>();
+  if (stream.Failed()) return;
+  // Only a changed value is shown: the stream repeats the same second twenty times.
+  const bool changed = value != countDownInteger_;
+  countDownInteger_ = value;
+  countDownTimer_ = static_cast<float>(value);
+  if (changed && value > 0) ShowCountDown();
+}
+
+void PrepareLogic::PlayMusic() { IAudio::Of(client()).PlayMusic("MainMenu"); }
+
+void PrepareLogic::StopMusic() { IAudio::Of(client()).StopMusic(); }
+
+void PrepareLogic::LeaveRoom() {
+  net().LeaveRoom();
+  net().Disconnect();
+}
+
+void PrepareLogic::QuitApplication() { client().Get<QuitRequest>().requested = true; }
+
+void PrepareLogic::DebugRefillAmmo() {
+  // The current gun's refill comes with the weapon slots; until a character carries one,
+  // there is nothing to fill.
+}
+
+}  // namespace gb

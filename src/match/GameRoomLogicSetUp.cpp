@@ -1,0 +1,137 @@
+// GameRoomLogic: the match set-up, once before the first frame, on every client (the items
+// on the master only), and the matchmaking road to the next match after NextMatch.
+#include <algorithm>
+
+#include "characters/Actor.h"
+#include "common/Log.h"
+#include "data/CoreDataManager.h"
+#include "hud/GameUI.h"
+#include "lobby/CommonNetwork.h"
+#include "lobby/PrepareLogic.h"
+#include "match/GameRoomLogic.h"
+#include "match/LocalCharacter.h"
+#include "match/RoomTile.h"
+#include "platform/audio/IAudio.h"
+#include "platform/engine/Client.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/level/LevelGenerator.h"
+#include "platform/level/LevelRoom.h"
+#include "platform/nav/NavMeshSurface.h"
+#include "platform/net/NetClient.h"
+#include "platform/render/FollowCameraRig.h"
+
+namespace gb {
+
+void GameRoomLogic::Start() { SetUp(); }
+
+void GameRoomLogic::SetUp() {
+  waitForJoinTimer = waitForJoinDuration;
+  if (gameUI) {
+    gameUI->HidePanel(GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::ResultPanel);
+  }
+  const std::vector<RoomTile*> tiles = BuildLevel();
+  if (navMeshSurface) navMeshSurface->BuildNavMesh();
+  SetUpRoomTiles(tiles);
+  CollectSpawnPoints(tiles);
+  playerIDs.clear();
+  for (const NetPlayer& p : net().PlayerList()) playerIDs.push_back(p.number);
+  std::sort(playerIDs.begin(), playerIDs.end());
+
+  Actor* local = spawnLocalPlayer ? SpawnLocalPlayer() : nullptr;
+  Transform* follow = local != nullptr ? &local->transform() : nullptr;
+  if (playerCameraRig) {
+    playerCameraRig->SetTarget(follow);
+    playerCameraRig->SetEnabled(true);
+    if (follow != nullptr) playerCameraRig->SetPosition(follow->Position());
+  }
+  if (gameUI) {
+    Ref<GameRoomLogic> self(this);
+    nextMatchHandle_ = gameUI->AddNextMatchListener([self] {
+      if (self) self->NextMatch();
+    });
+  }
+  IAudio& audio = IAudio::Of(client());
+  audio.SetMusicFollow(follow);
+  audio.PlayMusic("GameMusic");
+  SpawnItems();
+}
+
+std::vector<RoomTile*> GameRoomLogic::BuildLevel() {
+  if (!dungeon) {
+    SetUpDangerZone(placedLevelCenter, placedLevelSize);
+    return scene().FindComponents<RoomTile>(true);
+  }
+  LevelGenerator& generator = *dungeon;
+  generator.seed = Shared(client()).dungeonSeed;
+  const EventHandle attach = generator.roomCreated.Add([](LevelRoom& room) { RoomTile::AttachTo(room); });
+  const bool built = generator.Generate();
+  generator.roomCreated.Remove(attach);
+  if (!built) {
+    log::Error("Level {} could not be generated: {}", generator.seed, generator.LastError());
+    return {};
+  }
+  SetUpDangerZone(generator.Bounds().center, generator.Bounds().size);
+  return generator.gameObject().GetComponentsInChildren<RoomTile>();
+}
+
+void GameRoomLogic::CollectSpawnPoints(const std::vector<RoomTile*>& tiles) {
+  playerSpawnPoints.clear();
+  for (RoomTile* tile : tiles) {
+    for (const Ref<GameObject>& spawn : tile->playerSpawnPoints) {
+      if (spawn) playerSpawnPoints.push_back(spawn->transform().Position());
+    }
+  }
+}
+
+Actor* GameRoomLogic::SpawnLocalPlayer() {
+  if (playerSpawnPoints.empty()) {
+    log::Error("The level has no player spawn point: no character for this player");
+    return nullptr;
+  }
+  const int k = client().random().Range(0, static_cast<int>(playerSpawnPoints.size()));
+  Actor* actor = LocalCharacter::Create(client(), playerSpawnPoints[static_cast<std::size_t>(k)]);
+  localPlayer = Ref<Actor>(actor);
+  return actor;
+}
+
+void GameRoomLogic::SpawnItems() {
+  if (!net().IsMasterClient()) return;
+  std::vector<RoomTile*> tiles;
+  if (dungeon) {
+    GameObject* root = dungeon->Root() != nullptr ? dungeon->Root() : dungeon->Level();
+    if (root != nullptr) tiles = root->GetComponentsInChildren<RoomTile>();
+  } else {
+    tiles = scene().FindComponents<RoomTile>(true);
+  }
+  std::vector<Vec3> spots;
+  for (RoomTile* tile : tiles) {
+    for (const Ref<GameObject>& spot : tile->itemSpawnPoints) {
+      if (spot) spots.push_back(spot->transform().Position());
+    }
+  }
+  SimpleData& items = CoreDataManager::Tables(client()).itemPrefab;
+  Random& random = client().random();
+  for (const Vec3& at : spots) {
+    if (random.Value() < 0.7f) continue;
+    const std::optional<std::string> resource = items.GetRandomValue();
+    if (!resource) continue;
+    net().InstantiateRoomObject(*resource, at, kIdentityRotation, 0);
+  }
+}
+
+void GameRoomLogic::MiniMapToggleAction(bool on_off) {
+  if (bigMap) bigMap->SetActive(on_off);
+}
+
+void GameRoomLogic::OnConnectedToMaster() { CommonNetwork::JoinRandomRoom(net()); }
+
+void GameRoomLogic::OnJoinRandomFailed(int code, const std::string& message) { CommonNetwork::CreateRoom(net()); }
+
+void GameRoomLogic::OnJoinedRoom() {
+  if (!net().IsMasterClient()) return;
+  log::Info("Master Client load room");
+  net().LoadLevel(PrepareLogic::kSceneName);
+}
+
+}  // namespace gb
