@@ -503,7 +503,11 @@ void RoomServer::Handle(Peer& p, wire::Ownership& m) {
   const int owner = room.OwnerOf(m.viewId);
   if (owner < 0) return Refuse(p, Refusal::UnknownView, "ownership");
   const bool controller = room.ControllerOf(m.viewId) == p.number;
-  const bool takesRoomObject = owner == 0 && m.owner == p.number;
+  // A created room object (a monster, a pickup) may be taken by any client for itself,
+  // also from the player driving it now: a monster follows the client of its target.
+  const ViewRecord* record = room.FindView(m.viewId);
+  const bool createdRoomObject = record != nullptr && record->roomObject;
+  const bool takesRoomObject = (owner == 0 || createdRoomObject) && m.owner == p.number;
   const bool validTarget = m.owner == 0 || room.FindPlayer(m.owner) != nullptr;
   if (!(controller || takesRoomObject) || !validTarget) {
     Refuse(p, Refusal::NotController, "ownership");
@@ -513,7 +517,9 @@ void RoomServer::Handle(Peer& p, wire::Ownership& m) {
   }
   room.SetOwner(m.viewId, m.owner);
   m.sender = p.number;
-  Broadcast(room, m, p.number);
+  // The sender hears it too: two clients that take one object at once both end with the
+  // owner the server settled on last, instead of each believing the other has it.
+  Broadcast(room, m, -1);
 }
 
 void RoomServer::Handle(Peer& p, wire::Rpc& m) {

@@ -1,6 +1,7 @@
 #include "content/GameContent.h"
 
 #include "content/ItemPrefabs.h"
+#include "content/MonsterPrefab.h"
 #include "content/PlayerPrefab.h"
 
 namespace gb {
@@ -9,6 +10,7 @@ void GameContent::RegisterPrefabs(Client& client) {
   // One line per content family; each registers its own prefabs and materials.
   PlayerPrefab::Register(client);
   ItemPrefabs::Register(client);
+  MonsterPrefab::Register(client);
 }
 
 }  // namespace gb

@@ -200,6 +200,30 @@ TEST_F(NetworkObjectsTest, OwnershipRules) {
   (void)bob;
 }
 
+TEST_F(NetworkObjectsTest, ACreatedRoomObjectIsTakenFromItsHolderAndSimultaneousTakesAgree) {
+  JoinAll({&a, &b, &c});
+  GameObject* monster = room.Net(a).InstantiateRoomObject("Probe", Vec3(0), kIdentityRotation);
+  const std::uint32_t id = monster->GetComponent<NetworkView>()->ViewId();
+  room.StepFor(0.1f);
+  const int bob = room.Net(b).LocalNumber();
+  const int carol = room.Net(c).LocalNumber();
+  // Bob holds it; Carol takes it from him (a monster follows its new target's client).
+  ASSERT_TRUE(room.Net(b).FindView(id)->RequestOwnership());
+  room.StepFor(0.1f);
+  EXPECT_TRUE(room.Net(c).FindView(id)->RequestOwnership());
+  room.StepFor(0.1f);
+  for (Client* cl : {&a, &b, &c}) EXPECT_EQ(room.Net(*cl).FindView(id)->OwnerNumber(), carol) << cl->Name();
+
+  // Both take it in the same frame: whichever the server settles on last, all agree.
+  room.Net(a).FindView(id)->RequestOwnership();
+  room.Net(b).FindView(id)->RequestOwnership();
+  room.StepFor(0.2f);
+  const int owner = room.Net(c).FindView(id)->OwnerNumber();
+  EXPECT_TRUE(owner == bob || owner == room.Net(a).LocalNumber());
+  for (Client* cl : {&a, &b}) EXPECT_EQ(room.Net(*cl).FindView(id)->OwnerNumber(), owner) << cl->Name();
+  EXPECT_EQ(room.Server().Core().Counters().TotalRefused(), 0u);
+}
+
 TEST_F(NetworkObjectsTest, LeavingPlayersObjectsGoAndTakenRoomObjectsReturn) {
   JoinAll({&a, &b, &c});
   GameObject* item = room.Net(a).InstantiateRoomObject("Probe", Vec3(0), kIdentityRotation);

@@ -752,7 +752,8 @@ bool NetClient::TransferOwnership(NetworkView& view, int new_owner) {
     return true;
   }
   const bool controller = CanControl(view);
-  const bool takeRoomObject = view.owner_ == 0 && new_owner == localNumber_;
+  // Created room objects may be taken from whoever holds them (the server agrees).
+  const bool takeRoomObject = (view.owner_ == 0 || view.roomObject_) && new_owner == localNumber_;
   if (!controller && !takeRoomObject) {
     log::Warning("Ownership change of view {} refused: it belongs to player {}", view.ViewId(), view.owner_);
     return false;

@@ -97,7 +97,9 @@ class NetworkView : public Component {
   int CurrentRpcSender() const { return currentSender_; }
 
   // Gives the object to another player (or 0: the room). The controller may give it to
-  // anyone; any client may take a room object for itself. False when refused here.
+  // anyone; any client may take a room object for itself, also a created room object
+  // (a monster, a pickup) that another player holds now. False when refused here. Every
+  // client, the sender included, then takes the owner in the server's order.
   bool TransferOwnership(int new_owner);
   // Takes the object for this client.
   bool RequestOwnership();
