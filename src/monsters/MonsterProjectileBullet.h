@@ -7,31 +7,31 @@
 // effect shows, facing back along the flight; a character shows none here, its own hit
 // effect comes with the hit.
 #include "common/MathTypes.h"
-#include "platform/engine/Component.h"
 #include "platform/physics/Layers.h"
+#include "weapons/Bullet.h"
 
 namespace gb {
 
 class CacheObject;
 class NetworkView;
 
-class MonsterProjectileBullet : public Component {
+// Of Bullet's fields it uses damage (set by the monster before each launch) and playerID
+// (the firing monster's monsterID, the attacker its hits carry).
+class MonsterProjectileBullet : public Bullet {
  public:
   // Resource id of the impact effect on scenery.
   static constexpr int kImpactEffectId = 2003;
   static constexpr float MaxFlyDuration = 5.0f;
 
-  // Damage of the shot in flight; the monster sets it before each launch.
-  float damage = 0.0f;
-  // The attacker id a hit carries: the firing monster's monsterID.
-  int playerID = 0;
   // World units a second.
   float flySpeed = 10.0f;
   // Layers the shot flies through.
   LayerBits passLayers = LayerMask::Bit(layers::kMonster);
 
-  // Launches the shot from `start_pos` along `dir` (need not be normalised).
+  // Launches the shot from `start_pos` along `dir` (need not be normalised). Its own
+  // launch: a monster has no character collider to leave out, its shots pass all monsters.
   void Fire(int monster_id, const Vec3& start_pos, const Vec3& dir);
+  using Bullet::Fire;
   bool InFlight() const { return flyTimer_ > 0.0f; }
 
   void Awake() override;
