@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/commands/DataCommand.h"
 #include "platform/engine/Resources.h"
@@ -85,6 +88,47 @@ TEST_F(DataCommandTest, DumpReportsBadAndUnreadableInput) {
   EXPECT_NE(err.str().find("cannot read"), std::string::npos);
   EXPECT_EQ(Dump(dir.string(), false), 2);
   EXPECT_EQ(app::RunDataDump((dir / "bad.csv").string(), false, "EBCDIC-7", out, err), 2);
+}
+
+TEST_F(DataCommandTest, DevicesAndOversizedFilesAreRefusedBeforeTheyAreRead) {
+  // A sparse file one byte over the bound: nothing of it is in memory, nor read.
+  const fs::path huge = dir / "huge.csv";
+  std::ofstream(huge, std::ios::binary).put('a');
+  fs::resize_file(huge, (64u << 20) + 1);
+  struct Case {
+    std::string file;
+    std::string why;
+  };
+  for (const Case& c : std::vector<Case>{{"/dev/zero", "is a device, not a file"},
+                                         {huge.string(), "is larger than 67108864 bytes"}}) {
+    err.str("");
+    EXPECT_EQ(Dump(c.file, false), 2) << c.file;
+    EXPECT_NE(err.str().find("cannot read " + c.file + ": " + c.why), std::string::npos) << err.str();
+  }
+  fs::remove(dir / "ItemPrefab.csv");
+  fs::create_symlink("/dev/zero", dir / "ItemPrefab.csv");
+  EXPECT_EQ(Check(), 1);
+  EXPECT_NE(out.str().find("ItemPrefab.csv: cannot read the table: is a device, not a file"), std::string::npos)
+      << out.str();
+}
+
+// An output that runs out of memory on its first write, as a large table's output may.
+class OutOfMemoryBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { throw std::bad_alloc(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { throw std::bad_alloc(); }
+};
+
+TEST_F(DataCommandTest, RunningOutOfMemoryEndsTheCommandWithAMessage) {
+  Write("t.csv", "1,a\n2,b\n");
+  OutOfMemoryBuffer buffer;
+  std::ostream failing(&buffer);
+  failing.exceptions(std::ios::badbit);  // the stream passes the allocation failure on
+  EXPECT_EQ(app::RunDataDump((dir / "t.csv").string(), false, "UTF-8", failing, err), 1);
+  EXPECT_EQ(err.str(), "data dump: not enough memory to read " + (dir / "t.csv").string() + "\n");
+  err.str("");
+  EXPECT_EQ(app::RunDataCheck(dir.string(), failing, err), 1);
+  EXPECT_EQ(err.str(), "data check: not enough memory to check the tables\n");
 }
 
 }  // namespace

@@ -79,14 +79,17 @@ TEST(LevelCommandTest, PrintsTheSameLevelAsJsonEveryRunAndDrawsThePlan) {
 }
 
 TEST(LevelCommandTest, BadSeedGetsAClearErrorAndNoJson) {
-  for (const char* seed : {"abc", "7x", "", "2147483648", "-2147483649", "1.5"}) {
+  for (const char* seed : {"abc", "7x", "", "2147483648", "-2147483649", "1.5", "+", "+-5", "++5", " 5"}) {
     const CommandResult r = RunLevel({"--seed", seed});
     EXPECT_EQ(r.exitCode, 2) << seed;
     EXPECT_TRUE(r.out.empty()) << seed;
     EXPECT_NE(r.err.find("bad seed"), std::string::npos) << r.err;
   }
-  const CommandResult edge = RunLevel({"--seed", "-2147483648"});
-  EXPECT_EQ(edge.exitCode, 0) << edge.err;
+  for (const char* seed : {"-2147483648", "2147483647", "+7"}) {
+    const CommandResult edge = RunLevel({"--seed", seed});
+    EXPECT_EQ(edge.exitCode, 0) << seed << ": " << edge.err;
+  }
+  EXPECT_EQ(nlohmann::json::parse(RunLevel({"--seed", "+7"}).out)["seed"], 7);
 }
 
 // Values the command line parser refuses before anything runs, with a message naming the option.
@@ -122,9 +125,17 @@ TEST(LevelCommandTest, BadOptionValuesAreRefusedNamingTheOption) {
 }
 
 TEST(LevelCommandTest, UnwritablePlanIsAnError) {
-  const CommandResult r = RunLevel({"--seed", "3", "--png", "/nonexistent-dir/plan.png"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("/nonexistent-dir/plan.png"), std::string::npos) << r.err;
+  struct Case {
+    const char* path;
+    const char* why;
+  };
+  // /dev/full takes the file open and fails the writes: only a checked write sees it.
+  for (const Case& c : {Case{"/nonexistent-dir/plan.png", "No such file or directory"},
+                        Case{"/dev/full", "No space left on device"}}) {
+    const CommandResult r = RunLevel({"--seed", "3", "--png", c.path});
+    EXPECT_EQ(r.exitCode, 1) << c.path;
+    EXPECT_NE(r.err.find(std::string("cannot write ") + c.path + ": " + c.why), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -3,18 +3,16 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <new>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "app/commands/Commands.h"
+#include "common/FileBytes.h"
 #include "common/Log.h"
 #include "data/CoreDataManager.h"
 #include "data/CsvReader.h"
@@ -31,25 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A table is a few kilobytes; this bound keeps a wrong argument (a device, a disk image)
+// from filling the memory.
+constexpr std::size_t kMaxTableBytes = 64u << 20;
+
 // The whole file, or nullopt with `error` saying why.
 std::optional<std::string> ReadWholeFile(const fs::path& path, std::string& error) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    error = "is a folder, not a file";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    error = "read error";
-    return std::nullopt;
-  }
-  return std::move(bytes).str();
+  return FileBytes::Read(path.string(), kMaxTableBytes, error);
 }
 
 std::string CellsAsJson(const std::vector<std::string>& cells) {
@@ -119,7 +105,7 @@ void CheckReferences(CoreDataTables& tables, std::ostream& out) {
 
 }  // namespace
 
-int RunDataCheck(const std::string& dir, std::ostream& out, std::ostream& err) {
+static int CheckTables(const std::string& dir, std::ostream& out, std::ostream& err) {
   const fs::path folder = TableFolder(dir);
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
@@ -180,8 +166,8 @@ int RunDataCheck(const std::string& dir, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int RunDataDump(const std::string& file, bool raw, const std::string& encoding, std::ostream& out,
-                std::ostream& err) {
+static int DumpTable(const std::string& file, bool raw, const std::string& encoding, std::ostream& out,
+                     std::ostream& err) {
   if (!TextDecoder::Find(encoding)) {
     err << "data dump: unknown text encoding \"" << encoding << "\"\n";
     return 2;
@@ -213,6 +199,29 @@ int RunDataDump(const std::string& file, bool raw, const std::string& encoding, 
     return 1;
   }
   return 0;
+}
+
+// A table within the size bound can still take more memory than a small machine has
+// once it is parsed: that ends the command with a message, not with an abort.
+int RunDataCheck(const std::string& dir, std::ostream& out, std::ostream& err) {
+  try {
+    return CheckTables(dir, out, err);
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    err << "data check: not enough memory to check the tables\n";
+    return 1;
+  }
+}
+
+int RunDataDump(const std::string& file, bool raw, const std::string& encoding, std::ostream& out,
+                std::ostream& err) {
+  try {
+    return DumpTable(file, raw, encoding, out, err);
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    err << "data dump: not enough memory to read " << file << "\n";
+    return 1;
+  }
 }
 
 void AddDataCommand(CLI::App& app) {

@@ -49,11 +49,14 @@ struct LevelRun {
   double navMeshMs = 0.0;
 };
 
+// Decimal, with an optional sign (from_chars alone takes no "+").
 std::optional<int> ParseSeed(const std::string& text) {
-  int value = 0;
+  const char* begin = text.data();
   const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') ++begin;
+  int value = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (begin == end || ec != std::errc() || ptr != end) return std::nullopt;
   return value;
 }
 
@@ -193,7 +196,7 @@ void AddLevelCommand(CLI::App& app) {
   auto options = std::make_shared<LevelOptions>();
   CLI::App* cmd = app.add_subcommand("level", "Generate the level of a seed and print it as JSON");
   // Taken as text so that a bad seed gets our own message rather than a parser's.
-  cmd->add_option("--seed", options->seed, "Level seed, a 32-bit whole number")->required();
+  cmd->add_option("--seed", options->seed, "Level seed, a whole number from -2147483648 to 2147483647")->required();
   CLI::Option* png = cmd->add_option("--png", options->png, "Also draw the level's plan into this PNG file");
   // The window modes print no JSON and draw no plan: asking for both is refused rather
   // than leaving the plan silently unwritten.

@@ -1,16 +1,12 @@
 #include "app/commands/PlanImage.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
-// Our own copy of the writer, with internal linkage, so that it cannot clash with another
-// library's.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_easy_font.h>
-#include <stb_image_write.h>
+
+#include "platform/render/PngFile.h"
 
 namespace gb::app {
 
@@ -149,12 +145,10 @@ void PlanImage::DrawText(Vec2 pixel, std::string_view text, int size, const Vec4
 }
 
 bool PlanImage::WritePng(const std::string& path, std::string* error) const {
-  if (stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4) == 0) {
-    if (error != nullptr)
-      *error = "cannot write " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
-    return false;
-  }
-  return true;
+  std::string why;
+  if (PngFile::Write(path, width_, height_, pixels_.data(), why)) return true;
+  if (error != nullptr) *error = why;
+  return false;
 }
 
 }  // namespace gb::app

@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <stb_image_write.h>
 
 #include <cstring>
 
 #include "common/Log.h"
+#include "platform/render/PngFile.h"
 
 namespace gb {
 namespace {
@@ -131,12 +131,10 @@ std::string GlWindow::GlRendererName() const {
 }
 
 bool SavePng(const std::string& path, const Image8& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0) {
-    log::Warning("Could not write the picture {}", path);
-    return false;
-  }
-  return true;
+  std::string error;
+  if (PngFile::Write(path, image.width, image.height, image.rgba.data(), error)) return true;
+  log::Error("The picture is not saved: {}", error);
+  return false;
 }
 
 }  // namespace gb
