@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "content/HudControlsBuilder.h"
+#include "content/HudElements.h"
 #include "hud/GameUI.h"
 #include "hud/GameUIResultPanel.h"
 #include "hud/GameUITopPanel.h"
+#include "hud/NonGraphic.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/Button.h"
@@ -16,21 +19,8 @@
 namespace gb {
 namespace {
 
-GameObject* Element(Scene& scene, const std::string& name, GameObject& parent, const Vec2& anchor,
-                    const Vec2& position, const Vec2& size) {
-  GameObject* object = scene.CreateObject(name, &parent.transform());
-  object->AddComponent<RectTransform>()->Place(anchor, position, size);
-  return object;
-}
-
-Label* AddLabel(Scene& scene, const std::string& name, GameObject& parent, const Vec2& position,
-                const Vec2& size, float font_size = 24.0f) {
-  GameObject* object = Element(scene, name, parent, Vec2(0.5f), position, size);
-  auto* label = object->AddComponent<Label>();
-  label->fontSize = font_size;
-  label->alignment = TextAlign::Center;
-  return label;
-}
+using hud::AddLabel;
+using hud::Element;
 
 void BuildResultPanel(Scene& scene, GameObject& root, GameUI& ui) {
   GameObject* panel = Element(scene, "ResultPanel", root, Vec2(0.5f), Vec2(0.0f), Vec2(520.0f, 420.0f));
@@ -63,6 +53,8 @@ GameUI* GameHudBuilder::Build(Scene& scene) {
   root->AddComponent<Canvas>();
   root->AddComponent<RectTransform>()->Stretch();
   auto* ui = root->AddComponent<GameUI>();
+  // The background: a press on it, wherever no control lies, fires.
+  root->AddComponent<NonGraphic>();
 
   GameObject* banner =
       Element(scene, "InfoBannerPanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -140.0f), Vec2(720.0f, 64.0f));
@@ -84,6 +76,8 @@ GameUI* GameHudBuilder::Build(Scene& scene) {
   counts->liveCountText = AddLabel(scene, "LiveCount", *top, Vec2(90.0f, 0.0f), Vec2(160.0f, 48.0f));
   ui->topPanel = counts;
 
+  HudControlsBuilder::Build(scene, *ui);
+  // On top of everything else.
   BuildResultPanel(scene, *root, *ui);
   return ui;
 }

@@ -1,23 +1,48 @@
 #include "hud/GameUI.h"
 
+#include "hud/GameUIBottomPanel.h"
+#include "hud/GameUIGunPanel.h"
+#include "hud/GameUILeftBottomPanel.h"
 #include "hud/GameUIResultPanel.h"
+#include "hud/GameUIRightBottomPanel.h"
 #include "hud/GameUITopPanel.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
+#include "platform/input/IInput.h"
+#include "platform/ui/InteractionGroup.h"
 #include "platform/ui/Label.h"
 
 namespace gb {
 
+namespace {
+
+template <class T>
+Ref<GameObject> ObjectOf(const Ref<T>& panel) {
+  return panel ? Ref<GameObject>(&panel->gameObject()) : Ref<GameObject>();
+}
+
+}  // namespace
+
 void GameUI::Awake() {
-  auto index_of = [](GamePanel flag) {
-    int i = 0;
-    while ((1 << i) != flag) ++i;
-    return static_cast<std::size_t>(i);
-  };
-  panels[index_of(InfoBannerPanel)] = infoBannerPanel;
-  panels[index_of(MessagePanel)] = messagePanel;
-  if (topPanel) panels[index_of(TopPanel)] = Ref<GameObject>(&topPanel->gameObject());
-  if (resultPanel) panels[index_of(ResultPanel)] = Ref<GameObject>(&resultPanel->gameObject());
+  // Index i belongs to flag 2^i.
+  panels = {ObjectOf(gunPanel),        miniMapPanel,           infoBannerPanel,
+            messagePanel,              ObjectOf(leftBottomPanel), ObjectOf(rightBottomPanel),
+            ObjectOf(topPanel),        ObjectOf(bottomPanel),  ObjectOf(resultPanel)};
+}
+
+void GameUI::Start() {
+  if (gunPanel) {
+    gunSwitchHandle_ = gunPanel->gunSwitchAction.Add([this](int index) { GunSwitchAction(index); });
+    gunReplaceHandle_ = gunPanel->gunReplaceAction.Add([this](int index) { GunReplaceAction(index); });
+  }
+  if (bottomPanel) bottomPanel->SetReloadProgress(0.0f, true);
+}
+
+void GameUI::OnDestroy() {
+  if (gunPanel) {
+    gunPanel->gunSwitchAction.Remove(gunSwitchHandle_);
+    gunPanel->gunReplaceAction.Remove(gunReplaceHandle_);
+  }
 }
 
 void GameUI::Update() {
@@ -30,7 +55,42 @@ void GameUI::Update() {
     messageTimer_ -= dt;
     if (messageTimer_ <= 0.0f) Show(messagePanel, false);
   }
+  if (mouseFire_ && clickFireAction.HasListeners()) {
+    const Vec2 p = firePointer_ == kMousePointerId ? IInput::Of(client()).PointerPosition() : firePosition_;
+    clickFireAction.Raise(Vec3(p.x, p.y, 0.0f), false);
+  }
 }
+
+void GameUI::OnPointerDown(const PointerEventData& event) {
+  if (event.button != PointerButton::Left) return;
+  mouseFire_ = true;
+  firePointer_ = event.pointerId;
+  firePosition_ = event.position;
+}
+
+void GameUI::OnDrag(const PointerEventData& event) {
+  if (mouseFire_ && event.pointerId == firePointer_) firePosition_ = event.position;
+}
+
+void GameUI::OnPointerUp(const PointerEventData& event) {
+  if (event.button != PointerButton::Left) return;
+  // Another finger lifted while the firing one stays down changes nothing.
+  if (!mouseFire_ || event.pointerId != firePointer_) return;
+  mouseFire_ = false;
+  if (clickFireAction.HasListeners()) clickFireAction.Raise(Vec3(0.0f), true);
+}
+
+void GameUI::DisableUI() {
+  if (gameGroup) gameGroup->interactable = false;
+}
+
+void GameUI::EnableUI() {
+  if (gameGroup) gameGroup->interactable = true;
+}
+
+void GameUI::MiniMapToggle(bool toggle_on) { miniMapToggleAction.Raise(toggle_on); }
+void GameUI::GunSwitchAction(int index) { gunSwitchAction.Raise(index); }
+void GameUI::GunReplaceAction(int index) { gunReplaceAction.Raise(index); }
 
 void GameUI::ShowInfo(const std::string& msg, float duration) {
   Show(infoBannerPanel, true);

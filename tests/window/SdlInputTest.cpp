@@ -167,5 +167,29 @@ TEST(SdlInputTest, PadAnnouncedTwiceIsClosedOnItsRemoval) {
   EXPECT_EQ(input.GetAxis("Horizontal"), 0.0f) << "an unplugged stick is centred";
 }
 
+TEST(SdlInputTest, PadButtonsAndTriggersAreButtonsWithOneFrameEdges) {
+  SdlInput input;
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_CONTROLLERBUTTONDOWN;
+  e.cbutton.button = SDL_CONTROLLER_BUTTON_X;
+  input.HandleEvent(e);
+  input.HandleEvent(Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 20000));
+  EXPECT_TRUE(input.GetPadButtonDown(PadButton::West));
+  EXPECT_TRUE(input.GetPadButton(PadButton::West));
+  EXPECT_TRUE(input.GetPadButtonDown(PadButton::LeftTrigger));
+  EXPECT_FALSE(input.GetPadButton(PadButton::South));
+  input.EndFrame();
+  input.HandleEvent(Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 25000));  // still past half way: no new press
+  EXPECT_FALSE(input.GetPadButtonDown(PadButton::LeftTrigger));
+  EXPECT_FALSE(input.GetPadButtonDown(PadButton::West));
+  EXPECT_TRUE(input.GetPadButton(PadButton::West));
+  e.type = SDL_CONTROLLERBUTTONUP;
+  input.HandleEvent(e);
+  input.HandleEvent(Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1000));
+  EXPECT_FALSE(input.GetPadButton(PadButton::West));
+  EXPECT_FALSE(input.GetPadButton(PadButton::LeftTrigger));
+}
+
 }  // namespace
 }  // namespace gb

@@ -8,6 +8,9 @@
 //   pointer  the mouse position in screen pixels (origin bottom-left, y up) and its
 //            buttons; touches are pointers of their own, and the first touch also moves
 //            the pointer;
+//   pad      a game pad's buttons by their place (South is A on most pads), held or went
+//            down since the last frame; the analogue triggers count as buttons once
+//            pressed past half way;
 //   wheel    the mouse wheel's turn since the last frame (notches, + away from the user);
 //   typed    the text typed since the last frame (for text fields).
 // Edges (down/up, typed text) last for one frame: EndFrame() clears them after the frame.
@@ -21,7 +24,7 @@ namespace gb {
 
 enum class Key {
   Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-  W, A, S, D, Q, E, R, F,
+  W, A, S, D, Q, E, R, F, M,
   Up, Down, Left, Right,
   Space, Return, Escape, Backspace, Tab, LeftShift,
   F1, F3, F11,
@@ -29,6 +32,15 @@ enum class Key {
 };
 
 enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
+
+enum class PadButton {
+  South, East, West, North,
+  Back, Start,
+  LeftShoulder, RightShoulder,
+  LeftTrigger, RightTrigger,
+  DPadUp, DPadDown, DPadLeft, DPadRight,
+  Count
+};
 
 struct TouchPoint {
   int id = 0;  // 1 and up, stable while the finger is down
@@ -56,6 +68,8 @@ class IInput {
   virtual bool GetMouseButtonDown(MouseButton button) const = 0;
   virtual bool GetMouseButtonUp(MouseButton button) const = 0;
   virtual std::vector<TouchPoint> Touches() const = 0;
+  virtual bool GetPadButton(PadButton button) const = 0;
+  virtual bool GetPadButtonDown(PadButton button) const = 0;
   virtual float WheelDelta() const = 0;
 
   virtual const std::string& TypedText() const = 0;

@@ -34,6 +34,7 @@ void InputState::EndFrame() {
   up_.fill(false);
   buttonsDown_.fill(false);
   buttonsUp_.fill(false);
+  padDown_.fill(false);
   typed_.clear();
   wheel_ = 0.0f;
 }
@@ -50,6 +51,13 @@ void InputState::SetMouseButton(MouseButton button, bool held) {
   if (buttons_[i] == held) return;
   buttons_[i] = held;
   (held ? buttonsDown_ : buttonsUp_)[i] = true;
+}
+
+void InputState::SetPadButton(PadButton button, bool held) {
+  const std::size_t i = Index(button);
+  if (pad_[i] == held) return;
+  pad_[i] = held;
+  if (held) padDown_[i] = true;
 }
 
 void InputState::TouchDown(int id, const Vec2& position) {

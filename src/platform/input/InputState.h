@@ -22,6 +22,8 @@ class InputState : public IInput {
   bool GetMouseButtonDown(MouseButton b) const override { return buttonsDown_[Index(b)]; }
   bool GetMouseButtonUp(MouseButton b) const override { return buttonsUp_[Index(b)]; }
   std::vector<TouchPoint> Touches() const override;
+  bool GetPadButton(PadButton b) const override { return pad_[Index(b)]; }
+  bool GetPadButtonDown(PadButton b) const override { return padDown_[Index(b)]; }
   float WheelDelta() const override { return wheel_; }
 
   const std::string& TypedText() const override { return typed_; }
@@ -30,6 +32,7 @@ class InputState : public IInput {
  protected:
   void SetKey(Key key, bool held);
   void SetMouseButton(MouseButton button, bool held);
+  void SetPadButton(PadButton button, bool held);
   void SetPointer(const Vec2& screen_position) { pointer_ = screen_position; }
   void SetLeftStick(const Vec2& v) { leftStick_ = v; }
   void SetRightStick(const Vec2& v) { rightStick_ = v; }
@@ -44,6 +47,7 @@ class InputState : public IInput {
  private:
   static std::size_t Index(Key k) { return static_cast<std::size_t>(k); }
   static std::size_t Index(MouseButton b) { return static_cast<std::size_t>(b); }
+  static std::size_t Index(PadButton b) { return static_cast<std::size_t>(b); }
   float KeyAxis(Key negative_a, Key negative_b, Key positive_a, Key positive_b) const;
 
   static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
@@ -53,6 +57,9 @@ class InputState : public IInput {
   std::array<bool, 3> buttons_{};
   std::array<bool, 3> buttonsDown_{};
   std::array<bool, 3> buttonsUp_{};
+  static constexpr std::size_t kPadButtons = static_cast<std::size_t>(PadButton::Count);
+  std::array<bool, kPadButtons> pad_{};
+  std::array<bool, kPadButtons> padDown_{};
   Vec2 pointer_{0.0f};
   Vec2 leftStick_{0.0f};
   Vec2 rightStick_{0.0f};

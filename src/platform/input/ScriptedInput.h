@@ -23,6 +23,9 @@ class ScriptedInput : public InputState {
   void MoveTouch(int id, const Vec2& position) { TouchMove(id, position); }
   void LiftTouch(int id) { TouchUp(id); }
 
+  void PressPad(PadButton button) { SetPadButton(button, true); }
+  void ReleasePad(PadButton button) { SetPadButton(button, false); }
+
   void TiltLeftStick(const Vec2& v) { SetLeftStick(v); }
   void TiltRightStick(const Vec2& v) { SetRightStick(v); }
   void SetAxis(std::string_view name, float value) { OverrideAxis(name, value); }

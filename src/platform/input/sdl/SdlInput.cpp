@@ -20,13 +20,33 @@ const KeyMap kKeyMap[] = {
     {SDL_SCANCODE_6, Key::Alpha6}, {SDL_SCANCODE_7, Key::Alpha7}, {SDL_SCANCODE_8, Key::Alpha8},
     {SDL_SCANCODE_9, Key::Alpha9}, {SDL_SCANCODE_W, Key::W},      {SDL_SCANCODE_A, Key::A},
     {SDL_SCANCODE_S, Key::S},      {SDL_SCANCODE_D, Key::D},      {SDL_SCANCODE_Q, Key::Q},
-    {SDL_SCANCODE_E, Key::E},      {SDL_SCANCODE_R, Key::R},      {SDL_SCANCODE_F, Key::F},
+    {SDL_SCANCODE_E, Key::E},      {SDL_SCANCODE_R, Key::R},      {SDL_SCANCODE_F, Key::F},      {SDL_SCANCODE_M, Key::M},
     {SDL_SCANCODE_UP, Key::Up},    {SDL_SCANCODE_DOWN, Key::Down}, {SDL_SCANCODE_LEFT, Key::Left},
     {SDL_SCANCODE_RIGHT, Key::Right}, {SDL_SCANCODE_SPACE, Key::Space}, {SDL_SCANCODE_RETURN, Key::Return},
     {SDL_SCANCODE_KP_ENTER, Key::Return}, {SDL_SCANCODE_ESCAPE, Key::Escape},
     {SDL_SCANCODE_BACKSPACE, Key::Backspace}, {SDL_SCANCODE_TAB, Key::Tab},
     {SDL_SCANCODE_LSHIFT, Key::LeftShift}, {SDL_SCANCODE_F1, Key::F1}, {SDL_SCANCODE_F3, Key::F3},
     {SDL_SCANCODE_F11, Key::F11},
+};
+
+struct PadMap {
+  SDL_GameControllerButton code;
+  PadButton button;
+};
+
+const PadMap kPadMap[] = {
+    {SDL_CONTROLLER_BUTTON_A, PadButton::South},
+    {SDL_CONTROLLER_BUTTON_B, PadButton::East},
+    {SDL_CONTROLLER_BUTTON_X, PadButton::West},
+    {SDL_CONTROLLER_BUTTON_Y, PadButton::North},
+    {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back},
+    {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LeftShoulder},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton::RightShoulder},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DPadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DPadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DPadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DPadRight},
 };
 
 }  // namespace
@@ -68,6 +88,9 @@ void SdlInput::HandleAxis(int axis, int value) {
     case SDL_CONTROLLER_AXIS_LEFTY: rawLeft_.y = -v; break;  // SDL's y grows downwards
     case SDL_CONTROLLER_AXIS_RIGHTX: rawRight_.x = v; break;
     case SDL_CONTROLLER_AXIS_RIGHTY: rawRight_.y = -v; break;
+    // The analogue triggers are buttons once pressed past half way.
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: SetPadButton(PadButton::LeftTrigger, v > 0.5f); return;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: SetPadButton(PadButton::RightTrigger, v > 0.5f); return;
     default: return;
   }
   SetLeftStick(Stick(rawLeft_));
@@ -139,8 +162,15 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
         SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
         pads_.erase(it);
         rawLeft_ = rawRight_ = Vec2(0.0f);
+        for (int b = 0; b < static_cast<int>(PadButton::Count); ++b) SetPadButton(static_cast<PadButton>(b), false);
         SetLeftStick(Vec2(0.0f));
         SetRightStick(Vec2(0.0f));
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      for (const PadMap& m : kPadMap) {
+        if (m.code == e.cbutton.button) SetPadButton(m.button, e.type == SDL_CONTROLLERBUTTONDOWN);
       }
       break;
     case SDL_CONTROLLERAXISMOTION:
