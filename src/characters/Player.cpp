@@ -11,13 +11,17 @@
 #include "match/RoomTile.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/IAudio.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/IInput.h"
+#include "platform/net/NetClient.h"
+#include "platform/net/NetworkView.h"
 #include "platform/net/TransformSync.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
+#include "weapons/Item.h"
 
 namespace gb {
 namespace {
@@ -39,7 +43,9 @@ void Player::Start() {
   animator = gameObject().GetComponent<Animator>();
   transformView = gameObject().GetComponent<TransformSync>();
   // Only the local character's marker is ever shown.
-  if (actor != nullptr && actor->minimapIndicator) actor->minimapIndicator->SetActive(true);
+  if (actor == nullptr) return;
+  if (actor->minimapIndicator) actor->minimapIndicator->SetActive(true);
+  actor->GetGun(0, actor->defaultGunID, kDefaultGunAmmo);
 }
 
 Vec2 Player::MoveInput() const {
@@ -51,6 +57,7 @@ Vec2 Player::MoveInput() const {
 
 void Player::Update() {
   if (actor == nullptr) return;
+  if (stepOnGunId_ != 0 && !stepOnItem) StepOff();
   if (actor->Died()) {
     ApplySynchronizedValues();
     return;
@@ -85,6 +92,7 @@ void Player::UpdateWalk(float dt) {
     SetRun(0.0f, m);
     // Not aiming: the character faces where it walks.
     if (!(InDeadZone(move.x) && InDeadZone(move.y))) transform().LookAt(here + Vec3(move.x, 0.0f, move.y));
+    actor->TriggerUp();
   } else {
     // The walk blends relative to the facing: forward when walking where it aims,
     // sideways when strafing, backwards when walking away from the aim.
@@ -92,6 +100,9 @@ void Player::UpdateWalk(float dt) {
     const float beta = std::atan2(ay, ax);
     SetRun(-m * std::sin(alpha - beta), m * std::cos(alpha - beta));
     transform().LookAt(here + Vec3(ax, 0.0f, ay));
+    // Aiming fires, for as long as the aim axes are outside the dead zone.
+    actor->TriggerDown();
+    actor->Aim(Vec3(ax, 0.0f, ay));
   }
   movement = Vec3(move.x * actor->runSpeed, 0.0f, move.y * actor->runSpeed);
   if (characterController != nullptr) {
@@ -133,6 +144,84 @@ bool Player::Roll() {
   actor->RollStart(actor->rollDuration);
   rollingTimer = actor->rollDuration;
   return true;
+}
+
+void Player::SwitchGun(int idx) {
+  if (actor != nullptr) actor->SwitchGun(idx);
+}
+
+void Player::ReplaceGun(int idx) {
+  Item* item = stepOnItem.get();
+  if (item == nullptr || actor == nullptr) return;
+  actor->GetGun(idx, item->itemID, item->AmmoCount().value_or(0));
+  CollectItem(*item);
+  StepOff();
+}
+
+void Player::StepOff() {
+  const int gun_id = stepOnGunId_;
+  stepOnItem.reset();
+  stepOnGunId_ = 0;
+  stepOnOffWeaponAction.Raise(gun_id, false);
+}
+
+void Player::OnTriggerEnter(Collider& other) {
+  GameObject& object = other.gameObject();
+  if (object.Layer() != layers::kItem || actor == nullptr) return;
+  if (Item* item = object.GetComponent<Item>()) PickUp(*item);
+}
+
+void Player::PickUp(Item& item) {
+  bool success = false;
+  switch (item.itemType) {
+    case Item::Usable:
+      if (item.itemID == Item::FirstAid) {
+        if (auto count = item.ItemCount()) success = actor->GetFirstAid(*count);
+      }
+      break;
+    case Item::Consumable:
+      if (item.itemID == Item::AmmoBox) {
+        if (auto ammo = item.AmmoCount()) success = actor->FillAmmo(*ammo);
+      }
+      break;
+    case Item::Weapon: {
+      const std::optional<int> ammo = item.AmmoCount();
+      if (!ammo) break;  // a pickup without an amount gives nothing
+      if (const int held = actor->HasGun(item.itemID); held >= 0) {
+        success = actor->FillAmmo(held, *ammo);
+      } else if (const int free = actor->GetFreeGunSlot(); free >= 0) {
+        actor->GetGun(free, item.itemID, *ammo);
+        success = true;
+      } else {
+        // Every slot is full: the HUD offers a replacement while the character stays.
+        stepOnItem = Ref<Item>(&item);
+        stepOnGunId_ = item.itemID;
+        stepOnOffWeaponAction.Raise(item.itemID, true);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  // A pickup that cannot be used stays and can be touched again later.
+  if (success) CollectItem(item);
+}
+
+void Player::CollectItem(Item& item) {
+  NetClient& net = client().Get<NetClient>();
+  // Any client may take a room object for itself, and only the controller may destroy it.
+  if (item.netView != nullptr && item.netView->OwnerNumber() != net.LocalNumber() && net.InRoom()) {
+    item.netView->TransferOwnership(net.LocalNumber());
+  }
+  const Vec3 at = item.transform().Position();
+  net.Destroy(&item.gameObject());
+  IAudio::Of(client()).Play("CollectItem", at);
+}
+
+void Player::OnTriggerExit(Collider& other) {
+  Item* item = stepOnItem.get();
+  if (item == nullptr || &other.gameObject() != &item->gameObject()) return;
+  StepOff();
 }
 
 void Player::OnTriggerStay(Collider& other) {

@@ -21,6 +21,7 @@ namespace gb {
 class Actor;
 class Animator;
 class CharacterController;
+class Item;
 class Collider;
 class TransformSync;
 
@@ -42,16 +43,23 @@ class Player : public Component {
   // Starts a roll in the direction of the movement input; false while rolling or
   // without movement input. The caller applies the cool-down.
   bool Roll();
+  void SwitchGun(int idx);
+  // Takes the weapon pickup the character stands on into slot idx, dropping the gun the
+  // slot held as a pickup; nothing without one.
+  void ReplaceGun(int idx);
 
   // What the frame left behind, for the HUD and tests.
   const Vec3& Movement() const { return movement; }
   float RollingTimer() const { return rollingTimer; }
   float TimeStayInDangerRoom() const { return timeStayInDangerRoom; }
+  Item* StepOnItem() const { return stepOnItem.get(); }
 
   void Awake() override;
   void Start() override;
   void Update() override;
+  void OnTriggerEnter(Collider& other) override;
   void OnTriggerStay(Collider& other) override;
+  void OnTriggerExit(Collider& other) override;
 
  protected:
   // Tells the transform sync the velocity: zero once dead, otherwise `movement`.
@@ -68,6 +76,10 @@ class Player : public Component {
   void UpdateRoll(float dt);
   void UpdateWalk(float dt);
   void SetRun(float x, float y);
+  void PickUp(Item& item);
+  // Removes a pickup from the level on every client.
+  void CollectItem(Item& item);
+  void StepOff();
 
   CharacterController* characterController = nullptr;
   Animator* animator = nullptr;
@@ -75,6 +87,10 @@ class Player : public Component {
   Vec3 movement{0.0f};
   float rollingTimer = 0.0f;
   Vec2 rollingDir{0.0f};
+  Ref<Item> stepOnItem;
+  // The weapon of stepOnItem, so the step-off is raised also when somebody else takes the
+  // pickup away (its Ref then turns null and no exit arrives).
+  int stepOnGunId_ = 0;
 };
 
 }  // namespace gb

@@ -55,6 +55,7 @@ void BuildPlayer(GameObject& root) {
   actor->playerRenderer = Ref<MeshRenderer>(renderer);
   actor->minimapIndicator = Ref<GameObject>(marker);
   actor->weaponHolder = Ref<GameObject>(holder);
+  actor->defaultGunID = 1;  // the hand gun of the weapon table
   actor->handGunController = "HandGun";
   actor->assaultController = "Rifle";
 }

@@ -66,26 +66,42 @@ TEST_F(GameUITest, InfoWithoutDurationStaysUntilHiddenOrReplaced) {
 }
 
 TEST_F(GameUITest, PanelFlagsTouchOnlyTheNamedPanels) {
+  // Every one of the nine panels exists, flag 2^i belonging to panels[i].
+  for (int i = 0; i < GameUI::Count; ++i) ASSERT_TRUE(ui->panels[static_cast<std::size_t>(i)]) << i;
+  auto shown = [&] {
+    int flags = 0;
+    for (int i = 0; i < GameUI::Count; ++i) {
+      if (ui->panels[static_cast<std::size_t>(i)]->ActiveSelf()) flags |= 1 << i;
+    }
+    return flags;
+  };
+  constexpr int kAll = 511;
   struct Case {
-    int flags;
-    bool info, message, top, result;
+    int hide;
+    int left;
   };
   // Hide from everything shown; only the named panels change.
   const std::vector<Case> cases{
-      {GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::ResultPanel, false, false, true, false},
-      {268, false, false, true, false},
-      {0, true, true, true, true},
-      {512, true, true, true, true},
-      {GameUI::TopPanel, true, true, false, true},
+      {268, kAll & ~(GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::ResultPanel)},
+      {GameUI::MiniMapPanel | GameUI::MessagePanel | GameUI::TopPanel | GameUI::ResultPanel, kAll & ~330},
+      {0, kAll},
+      {512, kAll},
+      {512 | GameUI::GunPanel, kAll & ~GameUI::GunPanel},
+      {-1, 0},
   };
   for (const Case& c : cases) {
-    ui->ShowPanel(GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::TopPanel | GameUI::ResultPanel);
-    ui->HidePanel(c.flags);
-    EXPECT_EQ(InfoShown(), c.info) << c.flags;
-    EXPECT_EQ(MessageShown(), c.message) << c.flags;
-    EXPECT_EQ(TopShown(), c.top) << c.flags;
-    EXPECT_EQ(ResultShown(), c.result) << c.flags;
+    ui->ShowPanel(kAll);
+    EXPECT_EQ(shown(), kAll);
+    ui->HidePanel(c.hide);
+    EXPECT_EQ(shown(), c.left) << c.hide;
   }
+  EXPECT_EQ(ui->panels[2].get(), ui->infoBannerPanel.get());
+  EXPECT_EQ(ui->panels[8].get(), &ui->resultPanel->gameObject());
+  ui->HidePanel(kAll);
+  ui->ShowPanel(0);
+  EXPECT_EQ(shown(), 0);
+  ui->ShowPanel(GameUI::BottomPanel | 1024);
+  EXPECT_EQ(shown(), GameUI::BottomPanel);
 }
 
 TEST_F(GameUITest, CountsAndResultReadAsThePlayerSeesThem) {

@@ -1,0 +1,59 @@
+#pragma once
+// PlayerLogic: the glue between the local player, the HUD and the local character. The
+// scene controller (prepare room, match) adds one to its object, hands it the HUD and the
+// player camera, and calls InitPlayer with a start position. InitPlayer creates the
+// character for the whole room, gives it its controller (Player) and wires the
+// character's events to the HUD panels and the HUD's weapon choices and pointer firing to
+// the character. Every frame it turns the one-frame virtual buttons into roll, reload
+// and first aid, with the cool-downs the action panel shows.
+//
+// Decided here: pointer firing is bound (a press held on the HUD's background aims at
+// the level point under the pointer and fires); roll and first aid are refused once the
+// local character is dead.
+#include "common/Event.h"
+#include "common/MathTypes.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+
+namespace gb {
+
+class Camera;
+class GameUI;
+class Player;
+
+class PlayerLogic : public Component {
+ public:
+  static constexpr const char* kPlayerResource = "Players/Player";
+  static constexpr int kSkinCount = 6;
+  // The height of the plane pointer aiming looks for the pointed-at point on.
+  static constexpr float kAimPlaneHeight = 1.1f;
+  // A pointed-at point this close to the character (in units) counts as the character
+  // itself: screen rounding must not turn "on the character" into a random direction.
+  static constexpr float kOverCharacter = 0.01f;
+
+  Ref<GameUI> gameUI;
+  Ref<Player> player;
+  Ref<Camera> playerCamera;
+
+  // Creates and wires the local character. False when it could not be created (the
+  // reason is logged); nothing is wired then.
+  bool InitPlayer(const Vec3& position);
+  // Pointer aiming: the aim axes towards the level point under mouse_pos, or 0 on release.
+  void ClickFireAction(const Vec3& mouse_pos, bool reset_to_zero);
+
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void BindCharacter();
+  void BindHud();
+  void RollAction();
+  void ReloadAction();
+  void FirstAidAction();
+
+  EventHandle clickFireHandle_ = 0;
+  EventHandle gunSwitchHandle_ = 0;
+  EventHandle gunReplaceHandle_ = 0;
+};
+
+}  // namespace gb
