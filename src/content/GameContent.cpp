@@ -1,6 +1,7 @@
 #include "content/GameContent.h"
 
 #include "content/ItemPrefabs.h"
+#include "content/LaserGunPrefab.h"
 #include "content/MonsterPrefab.h"
 #include "content/PlayerPrefab.h"
 
@@ -11,6 +12,7 @@ void GameContent::RegisterPrefabs(Client& client) {
   PlayerPrefab::Register(client);
   ItemPrefabs::Register(client);
   MonsterPrefab::Register(client);
+  LaserGunPrefab::Register(client);
 }
 
 }  // namespace gb

@@ -202,4 +202,9 @@ void WeaponVisuals::AddPickup(GameObject& floor, GameObject& bobbing, int item_i
   AddGun(*holder, item_id);
 }
 
+GameObject& WeaponVisuals::AddSpark(GameObject& parent, int weapon_id) {
+  return AddPart(parent, {"VisualSpark", Shape::Sphere, Paint::Glow, {0, 0, 0}, {0.45f, 0.45f, 0.45f}},
+                 glow_[LookIndex(weapon_id)], false);
+}
+
 }  // namespace gb

@@ -46,6 +46,8 @@ class WeaponVisuals {
   // object itself under `bobbing`, which the item moves up and down. `item_id` is a
   // weapon id or FirstAid (1101) / AmmoBox (1201); anything else shows a plain crate.
   void AddPickup(GameObject& floor, GameObject& bobbing, int item_id);
+  // A small glowing ball in the weapon's colour where its beam meets something.
+  GameObject& AddSpark(GameObject& parent, int weapon_id);
 
  private:
   enum class Shape { Box, BarrelZ, Sphere, ConeZ, Ring, Disc };

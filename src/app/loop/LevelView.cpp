@@ -10,6 +10,7 @@
 #include "common/Log.h"
 #include "content/GameContent.h"
 #include "content/ItemPrefabs.h"
+#include "content/LaserGunPrefab.h"
 #include "content/WeaponVisuals.h"
 #include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
@@ -18,6 +19,7 @@
 #include "platform/level/LevelGenerator.h"
 #include "platform/level/LevelRoom.h"
 #include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -30,6 +32,8 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/WindowPlatform.h"
+#include "weapons/LaserBullet.h"
+#include "weapons/LaserGun.h"
 
 namespace gb {
 namespace {
@@ -82,6 +86,27 @@ void BuildHud(Scene& scene, LevelViewScene& view, const std::shared_ptr<RenderTe
   status->seed = seed;
 }
 
+// Switches the beam of the laser on its object on once the scene is built (the gun
+// switches it off when it wakes), silently: the viewer has no trigger to let go of.
+class BeamOnStart : public Component {
+ public:
+  void Start() override {
+    auto* gun = gameObject().GetComponent<LaserGun>();
+    if (gun == nullptr || !gun->laserBullet) return;
+    gun->laserBullet->Fire(0, gun->Muzzle().transform().Position(), transform().Forward(), nullptr);
+  }
+};
+
+// The game's laser in a character's hand, its beam bouncing off the level as in a match.
+void AddFiringLaser(Scene& scene, GameObject& hand) {
+  GameObject* object = scene.client().resources().Instantiate(scene, LaserGunPrefab::kPath, Vec3(0.0f),
+                                                               kIdentityRotation, &hand.transform());
+  if (object == nullptr) return;
+  object->transform().SetLocalPosition(Vec3(0.0f));
+  object->transform().SetLocalRotation(kIdentityRotation);
+  object->AddComponent<BeamOnStart>();
+}
+
 }  // namespace
 
 void PopulateLevel(Scene& scene, LevelGenerator& level, Visuals& visuals, int characters, int monsters,
@@ -99,7 +124,12 @@ void PopulateLevel(Scene& scene, LevelGenerator& level, Visuals& visuals, int ch
     visuals.AddCharacter(*c, i % Visuals::kSkins + 1);
     GameObject* hand = scene.CreateObject("Hand", &c->transform());
     hand->transform().SetLocalPosition(Vec3(0.3f, 1.1f, 0.45f));
-    WeaponVisuals::Of(scene.client()).AddGun(*hand, i % WeaponVisuals::kLastWeapon + 1);
+    const int weapon = i % WeaponVisuals::kLastWeapon + 1;
+    if (weapon == LaserGunPrefab::kLaser.gunID) {
+      AddFiringLaser(scene, *hand);
+    } else {
+      WeaponVisuals::Of(scene.client()).AddGun(*hand, weapon);
+    }
   }
   for (int i = 0; i < monsters && !mobs.empty(); ++i) {
     GameObject* m = scene.CreateObject(fmt::format("Monster{}", i + 1));
