@@ -6,6 +6,7 @@
 #include "content/PlayerCameraBuilder.h"
 #include "hud/GameUI.h"
 #include "match/GameRoomLogic.h"
+#include "monsters/GameMonsterManager.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -56,6 +57,9 @@ GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   logic->navMeshSurface = Ref<NavMeshSurface>(dungeon->gameObject().AddComponent<NavMeshSurface>());
   logic->deathEffect = PostProcessProfile::DeathLook();
   logic->dangerCircle = Ref<ShapeCircle>(ring);
+  GameObject* spawner = scene.CreateObject("GameMonsterManager");
+  spawner->AddComponent<NetworkView>()->sceneViewId = kMonsterManagerViewId;
+  logic->monsterManager = Ref<GameMonsterManager>(spawner->AddComponent<GameMonsterManager>());
   return logic;
 }
 

@@ -14,6 +14,7 @@ class GameRoomScene {
  public:
   static constexpr const char* kName = "GameRoom";
   static constexpr std::uint32_t kControllerViewId = 1;
+  static constexpr std::uint32_t kMonsterManagerViewId = 2;
 
   static GameRoomLogic* Build(Scene& scene);
 };

@@ -33,6 +33,7 @@ class GameObject;
 class GameUI;
 class LevelGenerator;
 class NavMeshSurface;
+class GameMonsterManager;
 class NetClient;
 class NetworkView;
 class PostProcessing;
@@ -61,6 +62,8 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   Ref<Camera> playerCamera;
   Ref<FollowCameraRig> playerCameraRig;
   Ref<NavMeshSurface> navMeshSurface;
+  // The monster spawner; the set-up hands it the level's monster spawn points.
+  Ref<GameMonsterManager> monsterManager;
   PostProcessing* postProcessing = nullptr;
   std::shared_ptr<PostProcessProfile> deathEffect;
   float roomDangerRadiusStartDelay = 30.0f;

@@ -11,6 +11,7 @@
 #include "match/GameRoomLogic.h"
 #include "match/LocalCharacter.h"
 #include "match/RoomTile.h"
+#include "monsters/GameMonsterManager.h"
 #include "platform/audio/IAudio.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -77,9 +78,14 @@ std::vector<RoomTile*> GameRoomLogic::BuildLevel() {
 
 void GameRoomLogic::CollectSpawnPoints(const std::vector<RoomTile*>& tiles) {
   playerSpawnPoints.clear();
+  if (monsterManager) monsterManager->monsterSpawnPoints.clear();
   for (RoomTile* tile : tiles) {
     for (const Ref<GameObject>& spawn : tile->playerSpawnPoints) {
       if (spawn) playerSpawnPoints.push_back(spawn->transform().Position());
+    }
+    if (!monsterManager) continue;
+    for (const Ref<GameObject>& spawn : tile->monsterSpawnPoints) {
+      if (spawn) monsterManager->monsterSpawnPoints.push_back(spawn->transform().Position());
     }
   }
 }
