@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   gb::app::AddDataCommand(app);
   gb::app::AddServerCommand(app);
   gb::app::AddLevelCommand(app);
+  gb::app::AddPlayCommand(app);
   CLI11_PARSE(app, argc, argv);
   return gb::app::ExitCode();
 }

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "characters/GameInput.h"
 #include "common/Log.h"
 #include "content/GameContent.h"
 #include "content/GameScenes.h"
@@ -51,6 +52,7 @@ bool GameClient::Start() {
     return false;
   }
   Account::Init(c);
+  GameInput::CreateInstance(c);
   return c.scenes().LoadSceneNow(MainLogic::kSceneName);
 }
 

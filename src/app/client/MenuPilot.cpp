@@ -1,7 +1,5 @@
 #include "app/client/MenuPilot.h"
 
-#include "hud/GameUI.h"
-#include "hud/GameUIResultPanel.h"
 #include "lobby/MainLogic.h"
 #include "lobby/MainUI.h"
 #include "platform/engine/Client.h"
@@ -27,33 +25,16 @@ bool MenuPilot::Press(Client& client, GameObject& element) {
 
 void MenuPilot::Step(Client& client, float delta_time) {
   Scene& scene = client.scene();
-  if (scene.Name() == MainLogic::kSceneName) {
-    if (menuSeen_ != &scene) {
-      menuSeen_ = &scene;
-      loggedIn_ = false;
-      wait_ = loginPause;
-    }
-    MainUI* menu = scene.FindComponent<MainUI>(true);
-    if (menu == nullptr || !menu->loginButton || !menu->loginButton->IsInteractable()) {
-      // Pressed and waiting; a lost connection makes the menu usable again: log in anew.
-      if (loggedIn_) wait_ = loginPause;
-      loggedIn_ = false;
-      return;
-    }
-    if (loggedIn_ || (wait_ -= delta_time) > 0.0f) return;
-    if (menu->NicknameShown()) menu->loginNickname->SetText(nickname_);
-    loggedIn_ = Press(client, menu->loginButton->gameObject());
-    return;
-  }
-  menuSeen_ = nullptr;
-  GameUI* hud = scene.FindComponent<GameUI>(true);
-  if (hud == nullptr || !hud->resultPanel || !hud->resultPanel->gameObject().ActiveInHierarchy()) {
-    wait_ = resultPause;
+  MainUI* menu = scene.Name() == MainLogic::kSceneName ? scene.FindComponent<MainUI>(true) : nullptr;
+  if (menu == nullptr || !menu->loginButton || !menu->loginButton->IsInteractable()) {
+    wait_ = loginPause;
     return;
   }
   if ((wait_ -= delta_time) > 0.0f) return;
-  if (hud->resultPanel->nextMatchButton) Press(client, hud->resultPanel->nextMatchButton->gameObject());
-  wait_ = resultPause;
+  if (!nickname_.empty() && menu->loginNickname) menu->loginNickname->SetText(nickname_);
+  Press(client, menu->loginButton->gameObject());
+  // A refused name leaves the menu usable: try again after a longer pause.
+  wait_ = loginPause * 6.0f;
 }
 
 }  // namespace gb

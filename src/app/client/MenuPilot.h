@@ -1,27 +1,22 @@
 #pragma once
-// MenuPilot: presses through the game's menus as a person would, for clients nobody sits
-// at (the computer-controlled players, `--autopilot`, tests): in the main menu it types
-// the nickname (when the field is shown) and presses the login button, once per visit of
-// the menu; on the result panel of a match it presses the next-match button after a
-// moment. Presses go through the UI event system at the widget's place on the screen, so
-// a hidden, covered or disabled widget is not pressed.
+// MenuPilot: logs in through the main menu as a person would, for clients nobody sits at
+// (`--autopilot`, the computer-controlled players of `gasbound play`, tests): while the
+// menu is usable it types the nickname and presses the login button, again after a pause
+// when the menu comes back (a lost connection, a refused name). Presses go through the UI
+// event system at the widget's place on the screen, so a hidden, covered or disabled
+// widget is not pressed.
 #include <string>
-
-#include "platform/engine/Ref.h"
 
 namespace gb {
 
 class Client;
 class GameObject;
-class Scene;
 
 class MenuPilot {
  public:
   explicit MenuPilot(std::string nickname) : nickname_(std::move(nickname)) {}
 
-  // Seconds the result panel is shown before the next-match button is pressed.
-  float resultPause = 3.0f;
-  // Seconds in the menu before logging in (a new try after a lost connection included).
+  // Seconds the menu is shown (usable) before the login button is pressed.
   float loginPause = 0.5f;
 
   // Call once per frame, after the client's frame.
@@ -33,8 +28,6 @@ class MenuPilot {
 
  private:
   std::string nickname_;
-  const Scene* menuSeen_ = nullptr;
-  bool loggedIn_ = false;
   float wait_ = 0.0f;
 };
 

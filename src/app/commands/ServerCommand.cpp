@@ -68,20 +68,6 @@ bool ApplyConfigFile(CLI::App& cmd, const std::string& path, std::string& error)
   return true;
 }
 
-bool ParseHostPort(const std::string& text, std::string& host, std::uint16_t& port) {
-  const auto colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  host = text.substr(0, colon);
-  try {
-    const int p = std::stoi(text.substr(colon + 1));
-    if (p <= 0 || p > 65535) return false;
-    port = static_cast<std::uint16_t>(p);
-  } catch (...) {
-    return false;
-  }
-  return true;
-}
-
 int RunServer(ServerArgs& args) {
   if (args.logLevel == "warning") {
     log::SetPrintLevel(LogLevel::Warning);

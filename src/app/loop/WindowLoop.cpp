@@ -8,6 +8,7 @@
 
 #include "common/Log.h"
 #include "platform/engine/Client.h"
+#include "platform/engine/QuitRequest.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/WindowPlatform.h"
 #include "platform/ui/imgui/ImGuiUi.h"
@@ -47,10 +48,14 @@ int RunWindowLoop(Client& client, WindowPlatform& platform, const WindowLoopOpti
     ++recent_count;
     recent_sum += ms;
     while (recent_sum > 1000.0 && recent_count > 1) drop_oldest();
-    const float dt = std::min(static_cast<float>(ms / 1000.0), options.maxDeltaTime);
+    const float dt = options.fixedDeltaTime > 0.0f ? options.fixedDeltaTime
+                                                   : std::min(static_cast<float>(ms / 1000.0), options.maxDeltaTime);
     if (options.beforeFrame) options.beforeFrame(dt);
     client.Tick(dt);
-    if (!options.screenshot.empty() && frame == options.frames) {
+    const WindowLoopOptions::Next next =
+        options.afterFrame ? options.afterFrame(dt) : WindowLoopOptions::Next::Continue;
+    const bool last = frame == options.frames || next != WindowLoopOptions::Next::Continue;
+    if (!options.screenshot.empty() && (frame == options.frames || next == WindowLoopOptions::Next::Screenshot)) {
       saved = SavePng(options.screenshot, platform.window().ReadPixels());
       if (saved) {
         log::Info("Saved {}", options.screenshot);
@@ -59,6 +64,8 @@ int RunWindowLoop(Client& client, WindowPlatform& platform, const WindowLoopOpti
       }
     }
     platform.Swap();
+    const QuitRequest* quit = client.Find<QuitRequest>();
+    if (last || (quit != nullptr && quit->requested)) break;
   }
   platform.ui().overlayText = nullptr;
   // A window closed before the last frame leaves no picture: that is a failure too, or a

@@ -1,0 +1,216 @@
+#include "app/client/PlaySession.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "app/client/GameClient.h"
+#include "app/client/MenuPilot.h"
+#include "app/loop/WindowLoop.h"
+#include "bots/BotController.h"
+#include "bots/BotTraits.h"
+#include "common/Log.h"
+#include "content/GameRoomScene.h"
+#include "content/GameScenes.h"
+#include "lobby/MainLogic.h"
+#include "lobby/MainUI.h"
+#include "lobby/PrepareLogic.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetClient.h"
+#include "platform/net/NetRoom.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/WindowPlatform.h"
+#include "server/EmbeddedServer.h"
+
+namespace gb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names a player reads at a glance; none starts with a digit, as the menu requires.
+constexpr std::array<const char*, 19> kBotNames{"Ada",  "Boris", "Cleo",  "Dmitri", "Edda", "Finn",  "Greta",
+                                                "Hugo", "Ines",  "Jonas", "Kira",   "Lenz", "Mila",  "Nils",
+                                                "Olga", "Pavel", "Quinn", "Runa",   "Sven"};
+
+std::string BotName(int index) {
+  const std::string base = kBotNames[static_cast<std::size_t>(index) % kBotNames.size()];
+  const int round = index / static_cast<int>(kBotNames.size());
+  return round == 0 ? base + " (bot)" : fmt::format("{}{} (bot)", base, round + 1);
+}
+
+BotTraits BotTraitsFor(int index) {
+  const auto personality = static_cast<BotTraits::Personality>(index % 3);
+  return BotTraits::For(personality, 2 + index % 3);
+}
+
+// Everything of one run, destroyed in reverse order: the bots and the window before the
+// player's client, every client before the server whose network they use.
+class Session {
+ public:
+  explicit Session(const PlayOptions& options) : options_(options) {}
+
+  int Run() {
+    const fs::path data = options_.dataFolder.empty() ? PlaySession::DefaultDataFolder() : options_.dataFolder;
+    std::error_code ec;
+    fs::create_directories(data / "bots", ec);
+    if (options_.serverHost.empty()) {
+      server::EmbeddedOptions embedded;
+      embedded.database = (data / "accounts.db").string();
+      server_ = std::make_unique<server::EmbeddedServer>(embedded);
+    }
+    GameClientOptions player_options;
+    player_options.name = "player";
+    player_options.headless = false;
+    player_ = std::make_unique<GameClient>(player_options);
+    WindowOptions window;
+    window.title = "Gasbound";
+    window.width = options_.width;
+    window.height = options_.height;
+    window.fullscreen = options_.fullscreen;
+    window.hidden = !options_.screenshot.empty();
+    window.vsync = options_.screenshot.empty();
+    std::string error;
+    platform_ = WindowPlatform::Open(player_->client(), window, &error);
+    if (!platform_) {
+      log::Error("No window: {}", error);
+      return 1;
+    }
+    if (!Prepare(*player_)) return 1;
+    // The run's nickname goes into each menu once its own first frame has filled the field.
+    player_->client().scenes().sceneLoaded.Add([this](Scene& scene) {
+      if (scene.Name() == MainLogic::kSceneName) typeIn_ = 2;
+    });
+    typeIn_ = 1;
+    if (options_.autopilot) {
+      BotController& pilot = BotController::Attach(player_->client(), BotTraitsFor(0), 4242);
+      pilot.nickname = options_.name;
+      pilots_.emplace_back(player_.get(), MenuPilot(options_.name));
+    }
+    WindowLoopOptions loop;
+    loop.screenshot = options_.screenshot;
+    // A screenshot run steps the game at a steady 30 frames a second of game time.
+    if (!options_.screenshot.empty()) loop.fixedDeltaTime = 1.0f / 30.0f;
+    loop.beforeFrame = [this](float dt) { StepOthers(dt); };
+    loop.afterFrame = [this](float dt) { return AfterFrame(dt); };
+    const int code = RunWindowLoop(player_->client(), *platform_, loop);
+    if (!options_.screenshot.empty()) {
+      fmt::print("Screenshot {} taken in scene {} after {:.1f} s of game-room time\n", options_.screenshot,
+                 shotScene_, gameRoomTime_);
+      std::fflush(stdout);
+      if (code == 0 && shotScene_ != GameRoomScene::kName) return 1;
+    }
+    return code;
+  }
+
+  ~Session() {
+    bots_.clear();
+    platform_.reset();
+    player_.reset();
+    server_.reset();
+  }
+
+ private:
+  bool Prepare(GameClient& c) {
+    if (server_) {
+      c.UseLoopback(server_->Network());
+    } else {
+      c.UseServer(options_.serverHost, options_.serverPort);
+    }
+    GameScenes::Of(c.client()).countDownDuration = options_.countDown;
+    return c.Start();
+  }
+
+  void AddBots() {
+    const fs::path data = options_.dataFolder.empty() ? PlaySession::DefaultDataFolder() : options_.dataFolder;
+    for (int i = 0; i < options_.bots; ++i) {
+      GameClientOptions o;
+      o.name = BotName(i);
+      o.prefsFolder = data / "bots" / fmt::format("bot{:02d}", i + 1);
+      auto bot = std::make_unique<GameClient>(o);
+      if (!Prepare(*bot)) continue;
+      BotController& brain = BotController::Attach(bot->client(), BotTraitsFor(i + 1), 1000 + static_cast<unsigned>(i));
+      brain.nickname = o.name;
+      pilots_.emplace_back(bot.get(), MenuPilot(o.name));
+      bots_.push_back(std::move(bot));
+    }
+    log::Info("{} computer-controlled players joined", bots_.size());
+  }
+
+  void StepOthers(float dt) {
+    if (server_) server_->Step(dt);
+    for (auto& bot : bots_) bot->Step(dt);
+    if (server_) server_->Pump();
+  }
+
+  // A bot whose match is over goes on when the player has left that match, so the next
+  // prepare room does not start without the player.
+  void HoldBotsForThePlayer() {
+    const NetRoom* mine = player_->net().CurrentRoom();
+    const bool player_in_match = player_->SceneName() == GameRoomScene::kName && mine != nullptr;
+    for (auto& bot : bots_) {
+      BotController* brain = BotController::Of(bot->client());
+      if (brain == nullptr) continue;
+      const NetRoom* theirs = bot->net().CurrentRoom();
+      brain->nextMatch = !player_in_match || theirs == nullptr || theirs->Name() != mine->Name();
+    }
+  }
+
+  // Types the run's nickname into the menu, each time the menu is shown.
+  void TypeName() {
+    if (typeIn_ == 0 || --typeIn_ > 0 || options_.name.empty()) return;
+    MainUI* menu = player_->Menu();
+    if (menu != nullptr && menu->loginNickname) menu->loginNickname->SetText(options_.name);
+  }
+
+  WindowLoopOptions::Next AfterFrame(float dt) {
+    TypeName();
+    for (auto& [client, pilot] : pilots_) pilot.Step(client->client(), dt);
+    if (!botsAdded_ && player_->SceneName() == PrepareLogic::kSceneName) {
+      botsAdded_ = true;
+      AddBots();
+    }
+    HoldBotsForThePlayer();
+    if (options_.screenshot.empty()) return WindowLoopOptions::Next::Continue;
+    totalTime_ += dt;
+    if (player_->SceneName() == GameRoomScene::kName) gameRoomTime_ += dt;
+    // Long enough for the road through the menu, the prepare room and the whole wait.
+    const float give_up = options_.at + options_.countDown + 120.0f;
+    if (gameRoomTime_ >= options_.at || totalTime_ >= give_up) {
+      shotScene_ = player_->SceneName();
+      return WindowLoopOptions::Next::Screenshot;
+    }
+    return WindowLoopOptions::Next::Continue;
+  }
+
+  const PlayOptions& options_;
+  std::unique_ptr<server::EmbeddedServer> server_;
+  std::unique_ptr<GameClient> player_;
+  std::unique_ptr<WindowPlatform> platform_;
+  std::vector<std::unique_ptr<GameClient>> bots_;
+  // The menus of the clients nobody sits at.
+  std::vector<std::pair<GameClient*, MenuPilot>> pilots_;
+  bool botsAdded_ = false;
+  int typeIn_ = 0;
+  float totalTime_ = 0.0f;
+  float gameRoomTime_ = 0.0f;
+  std::string shotScene_ = "(none)";
+};
+
+}  // namespace
+
+fs::path PlaySession::DefaultDataFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && fs::path(xdg).is_absolute()) return fs::path(xdg) / "gasbound";
+  const char* home = std::getenv("HOME");
+  return fs::path(home != nullptr ? home : ".") / ".local" / "share" / "gasbound";
+}
+
+int PlaySession::Run(const PlayOptions& options) {
+  Session session(options);
+  return session.Run();
+}
+
+}  // namespace gb

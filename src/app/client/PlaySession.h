@@ -1,0 +1,44 @@
+#pragma once
+// PlaySession: what `gasbound play` runs: the window client from the main menu, with
+//   - the room server: embedded in this process by default (its account database in the
+//     player's data folder), or a dedicated server at HOST:PORT;
+//   - `bots` computer-controlled players, each a whole headless client of its own on the
+//     same server, stepped in the same frame as the window client (one thread: the game
+//     uses no locks). They log in through their own menus once the player is in a prepare
+//     room, so a match never starts without the player; after a match they go on to the
+//     next one when the player does;
+//   - `autopilot`: the computer brain drives the player too (the menus included);
+//   - `screenshot` at `at` seconds of game-room time: the picture is saved, the scene it
+//     shows printed, and the program ends (0 when it shows the game room).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace gb {
+
+struct PlayOptions {
+  std::string serverHost;  // empty: the embedded server
+  std::uint16_t serverPort = 0;
+  std::string name;  // typed into the menu's nickname field
+  int bots = 7;
+  bool autopilot = false;
+  std::string screenshot;
+  float at = 0.0f;
+  // Seconds of the prepare room's countdown when this process's clients are its master.
+  float countDown = 30.0f;
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  // Where the embedded server keeps its accounts and the bots their preferences.
+  std::filesystem::path dataFolder;
+};
+
+class PlaySession {
+ public:
+  // $XDG_DATA_HOME/gasbound when that is an absolute path, else ~/.local/share/gasbound.
+  static std::filesystem::path DefaultDataFolder();
+  // Runs until the window closes (or the screenshot is taken); the process exit code.
+  static int Run(const PlayOptions& options);
+};
+
+}  // namespace gb

@@ -1,0 +1,53 @@
+// `gasbound play`: the game in a window from the main menu, with an embedded room server
+// and computer-controlled players unless told otherwise.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/client/PlaySession.h"
+#include "app/commands/Commands.h"
+
+namespace gb::app {
+
+void AddPlayCommand(CLI::App& app) {
+  auto options = std::make_shared<PlayOptions>();
+  auto server = std::make_shared<std::string>();
+  CLI::App* cmd = app.add_subcommand(
+      "play",
+      "The game in a window, from the main menu. By default a room server runs in this process (accounts in "
+      "$XDG_DATA_HOME/gasbound) with computer-controlled players, so one person plays at once.");
+  cmd->add_option("--server", *server, "Play on a dedicated `gasbound server` at HOST:PORT instead");
+  cmd->add_option("--name", options->name, "Nickname typed into the menu for this run");
+  cmd->add_option("--bots", options->bots, "Computer-controlled players, each a client of its own")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 19));
+  cmd->add_flag("--autopilot", options->autopilot,
+                "The computer brain plays for you, menus included (tests, screenshots, demos)");
+  cmd->add_option("--screenshot", options->screenshot, "Save a PNG of the game room to FILE, print its scene, exit");
+  cmd->add_option("--at", options->at, "Seconds of game-room time at which --screenshot is taken")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  cmd->add_option("--countdown", options->countDown,
+                  "Seconds of the prepare room's countdown when a client of this process is its master")
+      ->capture_default_str()
+      ->check(CLI::Range(1.0f, 600.0f));
+  cmd->add_option("--width", options->width, "Window width")->capture_default_str()->check(CLI::Range(320, 7680));
+  cmd->add_option("--height", options->height, "Window height")->capture_default_str()->check(CLI::Range(240, 4320));
+  cmd->add_flag("--fullscreen", options->fullscreen, "Start in fullscreen (F11 switches)");
+  cmd->callback([options, server, cmd] {
+    if (cmd->count("--at") > 0 && options->screenshot.empty()) {
+      std::fprintf(stderr, "--at needs --screenshot FILE\n");
+      ExitCode() = 2;
+      return;
+    }
+    if (!server->empty() && !ParseHostPort(*server, options->serverHost, options->serverPort)) {
+      std::fprintf(stderr, "--server wants HOST:PORT, got %s\n", server->c_str());
+      ExitCode() = 2;
+      return;
+    }
+    ExitCode() = PlaySession::Run(*options);
+  });
+}
+
+}  // namespace gb::app
