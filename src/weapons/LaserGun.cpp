@@ -56,10 +56,17 @@ void LaserGun::TriggerDown() {
 
 void LaserGun::TriggerUp() { StopFiring(); }
 void LaserGun::CancelFire() { StopFiring(); }
-// Switched away (another slot became current) or going away: the beam goes off with it.
-// A copy that follows a stream has its beam on without its trigger down.
+// Switched away (another slot became current): the beam goes off with it.
 void LaserGun::OnDisable() {
+  if (IsDestroyed()) {
+    // Going with its object or its scene: the characters in the beam may already be gone,
+    // and a delivery now would go out from a scene the room has left.
+    triggerDown = false;
+    StopSound();
+    return;
+  }
   StopFiring();
+  // A copy that follows a stream has its beam on without its trigger down.
   if (laserBullet && laserBullet->gameObject().ActiveSelf()) BeamOff();
 }
 
@@ -83,11 +90,14 @@ void LaserGun::BeamOn() {
 }
 
 void LaserGun::BeamOff() {
-  if (soundObj != 0) {
-    IAudio::Of(client()).Stop(soundObj);
-    soundObj = 0;
-  }
+  StopSound();
   if (laserBullet) laserBullet->Hide();
+}
+
+void LaserGun::StopSound() {
+  if (soundObj == 0) return;
+  IAudio::Of(client()).Stop(soundObj);
+  soundObj = 0;
 }
 
 void LaserGun::Update() {

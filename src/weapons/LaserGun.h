@@ -50,6 +50,7 @@ class LaserGun : public Gun, public NetObserver {
   void StopFiring();
   void BeamOn();
   void BeamOff();
+  void StopSound();
   Vec3 OwnerForward() const;
 
   float energyRemain = 0.0f;

@@ -22,6 +22,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/LineRenderer.h"
+#include "support/LogCapture.h"
 #include "support/RoomFixture.h"
 #include "weapons/LaserBullet.h"
 #include "weapons/LaserGun.h"
@@ -205,6 +206,7 @@ class LaserRoomTest : public ::testing::Test {
     room.RegisterEverywhere([](Client& c) {
       GameContent::RegisterPrefabs(c);
       EXPECT_TRUE(CoreDataManager::Init(c));
+      c.scenes().Register("Other", [](Scene&) {});
       c.scenes().Register("Arena", [](Scene& scene) {
         AddBlock(scene, Vec3(0.0f, -0.5f, 0.0f), Vec3(60.0f, 1.0f, 60.0f), layers::kDefault);
       });
@@ -321,6 +323,25 @@ TEST_F(LaserRoomTest, TheBeamBouncedBackIntoItsShooterHarmsNobody) {
     EXPECT_EQ(On(*viewer, b)->hp, 100.0f) << viewer->Name();
   }
   EXPECT_TRUE(deaths.empty());
+}
+
+// The scene goes while the beam burns on a character with damage gathered: the beam goes
+// off with everything else, on every client, and nothing outlives its scene.
+TEST_F(LaserRoomTest, ASceneChangeMidBeamEndsItQuietly) {
+  Laser(a)->TriggerDown();
+  for (int frame = 0; frame < 5; ++frame) room.Step(0.02f);
+  ASSERT_GT(Laser(a)->laserBullet->Gathered(*On(a, b)), 0.0f);
+  LogCapture log;
+  room.Net(a).LoadLevel("Other");
+  EXPECT_TRUE(room.StepUntil([&] {
+    for (Client* viewer : All()) {
+      if (viewer->scene().Name() != "Other") return false;
+    }
+    return true;
+  }));
+  room.StepFor(0.3f);
+  for (Client* viewer : All()) EXPECT_TRUE(viewer->scene().FindComponents<LaserBullet>(true).empty()) << viewer->Name();
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "Refused"), 0);
 }
 
 TEST_F(LaserRoomTest, MonstersInTheBeamLoseHealthOnEveryClient) {
