@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -37,7 +38,7 @@ CommandResult RunLevel(std::vector<std::string> args) {
 }
 
 TEST(LevelCommandTest, PrintsTheSameLevelAsJsonEveryRunAndDrawsThePlan) {
-  const std::string png = (std::filesystem::temp_directory_path() / "gasbound_level_plan_test.png").string();
+  const std::string png = (std::filesystem::temp_directory_path() / ("gasbound_level_plan_test_" + std::to_string(getpid()) + ".png")).string();
   std::filesystem::remove(png);
   const CommandResult first = RunLevel({"--seed", "7", "--png", png});
   const CommandResult second = RunLevel({"--seed", "7"});

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <stb_image.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 TEST(PngFileTest, WritesAPictureThatReadsBackPixelForPixel) {
   const std::vector<std::uint8_t> rgba{255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 9, 8, 7, 6};
-  const std::string path = (std::filesystem::temp_directory_path() / "gb_png_file_test.png").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("gb_png_file_test_" + std::to_string(getpid()) + ".png")).string();
   std::string error;
   ASSERT_TRUE(PngFile::Write(path, 2, 2, rgba.data(), error)) << error;
   int w = 0, h = 0, channels = 0;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,7 +53,7 @@ TEST(FontFileTest, OnlyAWholeFontStructurePasses) {
 }
 
 TEST(FontFileTest, FilesAreReadWhole) {
-  const auto dir = std::filesystem::temp_directory_path() / "gb_font_file_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("gb_font_file_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string missing = (dir / "missing.ttf").string();
   std::filesystem::remove(missing);

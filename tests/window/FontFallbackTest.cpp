@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,7 @@ TEST(FontFallbackTest, BadFontFilesFallBackToTheBuiltInFont) {
   auto window = GlWindow::Open(test::TestWindowOptions(160, 120), &error);
   if (!window) GTEST_SKIP() << "no OpenGL context can be had here: " << error;
   GlRenderer renderer(*window);
-  const auto dir = std::filesystem::temp_directory_path() / "gb_font_fallback_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("gb_font_fallback_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "empty.ttf", std::ios::binary).flush();
   {
