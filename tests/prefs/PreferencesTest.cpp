@@ -7,6 +7,8 @@
 #include <optional>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/Client.h"
 #include "platform/prefs/FilePreferences.h"
 #include "support/LogCapture.h"
@@ -161,6 +163,39 @@ TEST_F(PreferencesTest, NumbersOutOfRangeAreDroppedNotConverted) {
   EXPECT_FLOAT_EQ(prefs.GetFloat("ok"), 2.5f);
   EXPECT_EQ(prefs.GetInt("ID"), 7);
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "out of range"), 2);
+}
+
+TEST_F(PreferencesTest, NumbersBeyondEveryIntAreDroppedWhateverTheirSign) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "preferences.json")
+      << R"({"max": 18446744073709551615, "wrap": 4294967295, "top": 2147483647, "low": -2147483648})";
+  FilePreferences prefs(folder);
+  EXPECT_FALSE(prefs.HasKey("max")) << "read back as " << prefs.GetInt("max");
+  EXPECT_FALSE(prefs.HasKey("wrap")) << "read back as " << prefs.GetInt("wrap");
+  EXPECT_EQ(prefs.GetInt("top"), 2147483647);
+  EXPECT_EQ(prefs.GetInt("low", 0), -2147483648);
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "out of range"), 2);
+}
+
+TEST_F(PreferencesTest, ValuesOfKindsTheStoreDoesNotTypeAreKeptOnSave) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "preferences.json")
+      << R"({"Sound": true, "Last": null, "Keys": [1, "a"], "Window": {"w": 800}, "ID": 7})";
+  {
+    FilePreferences prefs(folder);
+    EXPECT_TRUE(prefs.HasKey("Sound"));
+    EXPECT_EQ(prefs.GetInt("Sound", 5), 5) << "not typed: the default";
+    EXPECT_EQ(prefs.GetString("Window", "none"), "none");
+    prefs.SetInt("ID", 8);
+    prefs.DeleteKey("Last");
+    ASSERT_TRUE(prefs.Save());
+  }
+  const auto doc = nlohmann::json::parse(ReadFile(folder / "preferences.json"));
+  EXPECT_EQ(doc, nlohmann::json::parse(R"({"Sound": true, "Keys": [1, "a"], "Window": {"w": 800}, "ID": 8})"));
+  FilePreferences again(folder);
+  again.SetString("Sound", "off");  // a typed value replaces the kept one
+  ASSERT_TRUE(again.Save());
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(folder / "preferences.json"))["Sound"], "off");
 }
 
 TEST_F(PreferencesTest, DeviceIdIsMadeOnceAndKept) {

@@ -103,7 +103,14 @@ void FilePreferences::Load() {
     return;
   }
   for (const auto& [key, value] : doc.items()) {
-    if (value.is_number_integer()) {
+    if (value.is_number_unsigned()) {
+      // Read as unsigned: 18446744073709551615 taken as a signed number would be -1.
+      if (value.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX)) {
+        log::Warning("Preferences value {} is out of range and was dropped", key);
+        continue;
+      }
+      values_[key] = static_cast<int>(value.get<unsigned long long>());
+    } else if (value.is_number_integer()) {
       const auto n = value.get<long long>();
       if (n < INT_MIN || n > INT_MAX) {
         log::Warning("Preferences value {} is out of range and was dropped", key);
@@ -119,6 +126,8 @@ void FilePreferences::Load() {
       values_[key] = static_cast<float>(d);
     } else if (value.is_string()) {
       values_[key] = value.get<std::string>();
+    } else {
+      values_[key] = Kept{value.dump()};
     }
   }
 }
@@ -130,8 +139,16 @@ bool FilePreferences::Save() {
     return false;
   }
   nlohmann::json doc = nlohmann::json::object();
-  for (const auto& entry : values_) {
-    std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);
+  for (const auto& [key, value] : values_) {
+    if (const auto* i = std::get_if<int>(&value)) {
+      doc[key] = *i;
+    } else if (const auto* f = std::get_if<float>(&value)) {
+      doc[key] = *f;
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+      doc[key] = *text;
+    } else {
+      doc[key] = nlohmann::json::parse(std::get<Kept>(value).json);
+    }
   }
   std::string error;
   if (!AtomicFile::Write(StoreFile(), doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",

@@ -6,7 +6,10 @@
 // A store file that cannot be parsed is moved aside to preferences.json.bad (or .bad.2,
 // .bad.3 ...: nothing is lost) and the store starts empty. A store file that exists but
 // cannot be read is never overwritten: Save() then fails. Numbers outside the range of
-// their type are dropped with a warning. Only one store may use a folder at a time.
+// their type are dropped with a warning. Values of other kinds (true/false, null, lists,
+// objects: written by a newer version or by hand) are kept as they are and written back;
+// HasKey sees them, the typed getters give their defaults. Only one store may use a
+// folder at a time.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -44,7 +47,11 @@ class FilePreferences : public Preferences {
   const std::string& DeviceUniqueIdentifier() override;
 
  private:
-  using Value = std::variant<int, float, std::string>;
+  // A value of a kind this store does not type, kept as its JSON text.
+  struct Kept {
+    std::string json;
+  };
+  using Value = std::variant<int, float, std::string, Kept>;
   void Load();
   void Set(std::string_view key, Value value);
   template <class T>
