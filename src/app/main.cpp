@@ -1,6 +1,7 @@
 // gasbound: one binary, one subcommand per job (see README.md).
 #include <CLI/CLI.hpp>
 
+#include "app/commands/CommandLine.h"
 #include "app/commands/Commands.h"
 #include "common/ConstData.h"
 
@@ -13,6 +14,5 @@ int main(int argc, char** argv) {
   gb::app::AddServerCommand(app);
   gb::app::AddLevelCommand(app);
   gb::app::AddPlayCommand(app);
-  CLI11_PARSE(app, argc, argv);
-  return gb::app::ExitCode();
+  return gb::app::RunCommandLine(app, argc, argv);
 }

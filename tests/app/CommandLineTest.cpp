@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandLine.h"
+#include "app/commands/Commands.h"
+#include "support/GasboundBinary.h"
+#include "support/ShellCommand.h"
+
+namespace gb {
+namespace {
+
+// The app as main() builds it, plus a subcommand with subcommands of its own that the
+// command line code has never heard of, the way later commands are added.
+struct Fixture {
+  Fixture() {
+    app.require_subcommand(1);
+    app::AddDataCommand(app);
+    app::AddLevelCommand(app);
+    CLI::App* late = app.add_subcommand("late", "A command added later");
+    late->require_subcommand(1);
+    late->add_subcommand("run", "Runs")->callback([] { app::ExitCode() = 7; });
+  }
+  int Run(const std::vector<std::string>& args) {
+    app::ExitCode() = 0;
+    return app::RunCommandLine(app, args, out, err);
+  }
+  CLI::App app{"Gasbound"};
+  std::ostringstream out, err;
+};
+
+TEST(CommandLineTest, NoSubcommandPrintsTheHelpOfTheCommandThatNeedsOne) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string shows;  // a line of the help printed
+  };
+  for (const Case& c : {Case{{}, "Subcommands:"}, Case{{"data"}, "check"}, Case{{"late"}, "run"}}) {
+    Fixture f;
+    EXPECT_EQ(f.Run(c.args), 0);
+    EXPECT_NE(f.out.str().find(c.shows), std::string::npos) << f.out.str();
+    EXPECT_TRUE(f.err.str().empty()) << f.err.str();
+  }
+}
+
+TEST(CommandLineTest, AnUnknownWordIsNamedWithTheHelpOfWhereItWasTyped) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+    std::string shows;
+  };
+  const std::vector<Case> cases{
+      {{"frob"}, "gasbound: unknown command \"frob\"", "level"},
+      {{"frob", "--seed", "1"}, "gasbound: unknown command \"frob\"", "data"},
+      {{"data", "chek"}, "gasbound data: unknown command \"chek\"", "dump"},
+      {{"late", "walk"}, "gasbound late: unknown command \"walk\"", "run"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    EXPECT_EQ(f.Run(c.args), 2) << c.error;
+    EXPECT_EQ(f.err.str().rfind(c.error + "\n", 0), 0u) << f.err.str();
+    EXPECT_NE(f.err.str().find(c.shows), std::string::npos) << f.err.str();
+  }
+}
+
+TEST(CommandLineTest, KnownCommandsRunAndParserErrorsKeepTheirMessage) {
+  Fixture f;
+  EXPECT_EQ(f.Run({"late", "run"}), 7);
+  Fixture g;
+  EXPECT_NE(g.Run({"level"}), 0);
+  EXPECT_NE(g.err.str().find("--seed is required"), std::string::npos) << g.err.str();
+  Fixture h;
+  EXPECT_EQ(h.Run({"--help"}), 0);
+  EXPECT_NE(h.out.str().find("Subcommands:"), std::string::npos);
+  Fixture d;  // a word where the command takes one is the command's, not a subcommand
+  EXPECT_EQ(d.Run({"data", "check", "/nonexistent-tables"}), 2);
+}
+
+TEST(CommandLineTest, TheBinaryHelpsWithoutArgumentsAndNamesAnUnknownCommand) {
+  const std::string binary = test::ShellQuote(test::GasboundBinary());
+  const test::ShellResult bare = test::RunShell(binary);
+  EXPECT_EQ(bare.exitCode, 0) << bare.output;
+  for (const char* command : {"data", "level", "server"}) {
+    EXPECT_NE(bare.output.find(command), std::string::npos) << bare.output;
+  }
+  const test::ShellResult unknown = test::RunShell(binary + " frob");
+  EXPECT_EQ(unknown.exitCode, 2) << unknown.output;
+  EXPECT_NE(unknown.output.find("gasbound: unknown command \"frob\""), std::string::npos) << unknown.output;
+  EXPECT_NE(unknown.output.find("Subcommands:"), std::string::npos) << unknown.output;
+}
+
+}  // namespace
+}  // namespace gb
