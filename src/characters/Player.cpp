@@ -9,6 +9,7 @@
 #include "common/KillerId.h"
 #include "data/MathExt.h"
 #include "match/RoomTile.h"
+#include "monsters/Mob.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/IAudio.h"
@@ -229,6 +230,10 @@ void Player::OnTriggerStay(Collider& other) {
   if (object.Layer() != layers::kRoomTile) return;
   RoomTile* tile = object.GetComponent<RoomTile>();
   if (tile == nullptr) return;
+  // The monsters of the room the character stands in take it as their target.
+  for (const Ref<Mob>& mob : tile->mobs) {
+    if (Mob* m = mob.get(); m != nullptr && !m->IsDestroyed()) m->SetTarget(actor);
+  }
   if (tile->IsDanger()) stayInDangerRoom = true;
 }
 

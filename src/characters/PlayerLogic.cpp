@@ -24,7 +24,7 @@ bool PlayerLogic::InitPlayer(const Vec3& position) {
     gameUI->gunPanel->ShowHideItem(1, false);
     gameUI->gunPanel->ShowHideItem(2, false);
   }
-  const int skin = client().random().Range(1, kSkinCount + 1);
+  const int skin = skinId > 0 ? skinId : client().random().Range(1, kSkinCount + 1);
   // The character's creation steps (registration, the create event, the skin) run inside.
   GameObject* character =
       client().Get<NetClient>().Instantiate(kPlayerResource, position, kIdentityRotation, 0, NetValues{skin});

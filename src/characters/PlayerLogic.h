@@ -34,6 +34,8 @@ class PlayerLogic : public Component {
   Ref<GameUI> gameUI;
   Ref<Player> player;
   Ref<Camera> playerCamera;
+  // The skin of the character InitPlayer makes; 0 draws one at random from 1..6.
+  int skinId = 0;
 
   // Creates and wires the local character. False when it could not be created (the
   // reason is logged); nothing is wired then.

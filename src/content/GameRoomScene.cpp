@@ -2,8 +2,11 @@
 
 #include <memory>
 
+#include "characters/PlayerLogic.h"
 #include "content/GameHudBuilder.h"
+#include "content/MapViewsBuilder.h"
 #include "content/PlayerCameraBuilder.h"
+#include "hud/GameMiniMap.h"
 #include "hud/GameUI.h"
 #include "match/GameRoomLogic.h"
 #include "monsters/GameMonsterManager.h"
@@ -60,6 +63,12 @@ GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   GameObject* spawner = scene.CreateObject("GameMonsterManager");
   spawner->AddComponent<NetworkView>()->sceneViewId = kMonsterManagerViewId;
   logic->monsterManager = Ref<GameMonsterManager>(spawner->AddComponent<GameMonsterManager>());
+  auto* control = object->AddComponent<PlayerLogic>();
+  control->gameUI = Ref<GameUI>(hud);
+  control->playerCamera = Ref<Camera>(rig.camera);
+  const MapViewsBuilder::Views maps = MapViewsBuilder::Build(scene, *hud, *dungeon);
+  logic->miniMap = maps.miniMap;
+  logic->bigMap = maps.bigMap;
   return logic;
 }
 

@@ -1,5 +1,7 @@
 #include "content/PlayerCameraBuilder.h"
 
+#include "content/MapViewsBuilder.h"
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Camera.h"
@@ -16,6 +18,8 @@ PlayerCameraBuilder::Rig PlayerCameraBuilder::Build(Scene& scene) {
   eye->transform().SetLocalPosition(Vec3(0.0f, 18.0f, -8.0f));
   eye->transform().LookAt(Vec3(0.0f));
   out.camera = eye->AddComponent<Camera>();
+  // The map markers are for the map cameras only.
+  out.camera->cullingMask &= ~(1u << MapViewsBuilder::kMapOnlyLayer);
   eye->AddComponent<PostProcessing>();
   return out;
 }

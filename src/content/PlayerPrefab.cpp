@@ -6,6 +6,7 @@
 
 #include "characters/Actor.h"
 #include "content/CharacterEffects.h"
+#include "content/MapViewsBuilder.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -30,6 +31,15 @@ constexpr std::array<Vec4, PlayerPrefab::kSkinCount> kSkinColours{
 // One body mesh for every character of a client, so all characters draw as one batch.
 struct PlayerBodyMesh {
   std::shared_ptr<Mesh> mesh = shapes::Capsule(0.4f, 1.8f);
+  std::shared_ptr<Mesh> marker = shapes::Cylinder(1.4f, 0.2f, 16);
+  std::shared_ptr<Material> markerLook = [] {
+    Material look;
+    look.name = "MinimapIndicator";
+    look.color = Vec4(0.2f, 1.0f, 0.45f, 1.0f);
+    look.emission = Vec3(0.2f, 0.9f, 0.4f);
+    look.lit = false;
+    return std::make_shared<Material>(look);
+  }();
 };
 
 void BuildPlayer(GameObject& root) {
@@ -47,7 +57,13 @@ void BuildPlayer(GameObject& root) {
   body->AddComponent<MeshFilter>(root.client().Get<PlayerBodyMesh>().mesh);
   auto* renderer = body->AddComponent<MeshRenderer>();
 
+  // A bright disc over the character that only the map cameras show (Actor hides it;
+  // Player shows it on the local character only).
   GameObject* marker = scene.CreateObject("MinimapIndicator", &root.transform());
+  marker->SetLayer(MapViewsBuilder::kMapOnlyLayer);
+  marker->transform().SetLocalPosition(Vec3(0.0f, 3.0f, 0.0f));
+  marker->AddComponent<MeshFilter>(root.client().Get<PlayerBodyMesh>().marker);
+  marker->AddComponent<MeshRenderer>(root.client().Get<PlayerBodyMesh>().markerLook);
   GameObject* holder = scene.CreateObject("WeaponHolder", &root.transform());
   holder->transform().SetLocalPosition(Vec3(0.3f, 1.1f, 0.35f));
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "characters/PlayerLogic.h"
 #include "content/GameHudBuilder.h"
 #include "content/PlayerCameraBuilder.h"
 #include "hud/GameUI.h"
@@ -66,6 +67,9 @@ PrepareLogic* PrepareRoomScene::Build(Scene& scene) {
   logic->gameUI = hud;
   logic->playerCamera = rig.camera;
   logic->playerCameraRig = rig.rig;
+  auto* control = object->AddComponent<PlayerLogic>();
+  control->gameUI = hud;
+  control->playerCamera = rig.camera;
   return logic;
 }
 

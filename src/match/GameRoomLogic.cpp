@@ -58,7 +58,10 @@ void GameRoomLogic::OnDestroy() {
   events.ActorDestroyDelegate.Remove(destroyHandle_);
   events.DieEventDelegate.Remove(dieHandle_);
   HitAuthority::Of(client()).ClearRoster(*this);
-  if (gameUI) gameUI->RemoveNextMatchListener(nextMatchHandle_);
+  if (gameUI) {
+    gameUI->RemoveNextMatchListener(nextMatchHandle_);
+    gameUI->miniMapToggleAction.Remove(miniMapToggleHandle_);
+  }
 }
 
 void GameRoomLogic::Update() {

@@ -30,6 +30,7 @@ class Camera;
 class Client;
 class FollowCameraRig;
 class GameObject;
+class GameMiniMap;
 class GameUI;
 class LevelGenerator;
 class NavMeshSurface;
@@ -73,6 +74,8 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   Ref<ShapeCircle> dangerCircle;
   // The big map view that the HUD's minimap toggle shows and hides.
   Ref<GameObject> bigMap;
+  // The minimap view; the set-up gives it the level and the local character to follow.
+  Ref<GameMiniMap> miniMap;
   // Without a generator the level is the rooms the scene already holds (tools and tests
   // that place rooms by hand), with this bounding box.
   Vec3 placedLevelCenter{0.0f};
@@ -160,6 +163,7 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   EventHandle destroyHandle_ = 0;
   EventHandle dieHandle_ = 0;
   EventHandle nextMatchHandle_ = 0;
+  EventHandle miniMapToggleHandle_ = 0;
 };
 
 }  // namespace gb

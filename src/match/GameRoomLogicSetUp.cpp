@@ -5,6 +5,7 @@
 #include "characters/Actor.h"
 #include "common/Log.h"
 #include "data/CoreDataManager.h"
+#include "hud/GameMiniMap.h"
 #include "hud/GameUI.h"
 #include "lobby/CommonNetwork.h"
 #include "lobby/PrepareLogic.h"
@@ -46,10 +47,18 @@ void GameRoomLogic::SetUp() {
     playerCameraRig->SetEnabled(true);
     if (follow != nullptr) playerCameraRig->SetPosition(follow->Position());
   }
+  if (miniMap) {
+    miniMap->followTarget = local != nullptr ? Ref<GameObject>(&local->gameObject()) : Ref<GameObject>();
+    miniMap->dungeon = dungeon;
+    miniMap->gameObject().SetActive(true);
+  }
   if (gameUI) {
     Ref<GameRoomLogic> self(this);
     nextMatchHandle_ = gameUI->AddNextMatchListener([self] {
       if (self) self->NextMatch();
+    });
+    miniMapToggleHandle_ = gameUI->miniMapToggleAction.Add([self](bool on) {
+      if (self) self->MiniMapToggleAction(on);
     });
   }
   IAudio& audio = IAudio::Of(client());

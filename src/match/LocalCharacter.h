@@ -1,7 +1,9 @@
 #pragma once
 // LocalCharacter: makes this client's networked character ("Players/Player") at a point,
 // with a skin picked from the player number, so that players are told apart at a glance.
-// The prepare room and the match set-up both place the local character through it.
+// The prepare room and the match set-up both place the local character through it. When
+// the scene has a local control layer (PlayerLogic) the character is made through it, so
+// it gets its controller and its HUD; otherwise it is a bare character.
 #include "common/MathTypes.h"
 
 namespace gb {

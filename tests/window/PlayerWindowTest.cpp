@@ -1,0 +1,152 @@
+// The local player in a window: a two-player match on the in-process server, the first
+// player's client drawn into a hidden window (offscreen or under Xvfb) and played with SDL
+// events, as a person's keyboard and mouse deliver them.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "WindowFixture.h"
+#include "characters/Actor.h"
+#include "characters/GameInput.h"
+#include "hud/GameUI.h"
+#include "hud/GameUIBottomPanel.h"
+#include "hud/GameUIGunPanel.h"
+#include "hud/GameUIGunPanelItem.h"
+#include "match/GameRoomLogic.h"
+#include "platform/engine/GameObject.h"
+#include "platform/input/sdl/SdlInput.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/RectTransform.h"
+#include "support/MatchRoom.h"
+#include "support/TestGuns.h"
+
+namespace gb {
+namespace {
+
+SDL_Event KeyEvent(SDL_Scancode code, bool down) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.scancode = code;
+  return e;
+}
+
+SDL_Event MouseEvent(Uint32 type, int x, int y_from_top) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y_from_top;
+  } else {
+    e.button.x = x;
+    e.button.y = y_from_top;
+    e.button.button = SDL_BUTTON_LEFT;
+  }
+  return e;
+}
+
+class PlayerWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    match.room.RegisterEverywhere([](Client& c) { test::RegisterTestGuns(c); });
+    std::string why;
+    platform = test::OpenTestWindow(ann(), kWidth, kHeight, &why);
+    if (!platform) GTEST_SKIP() << "no OpenGL context can be had here, so nothing is drawn: " << why;
+    match.Start();
+  }
+  void TearDown() override { platform.reset(); }
+
+  Client& ann() { return match.C(0); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      platform->PumpEvents();
+      match.room.Step(1.0f / 30.0f);
+      platform->Swap();
+    }
+  }
+  Image8 Shot() {
+    platform->PumpEvents();
+    match.room.Step(1.0f / 30.0f);
+    Image8 image = platform->window().ReadPixels();
+    platform->Swap();
+    return image;
+  }
+  // RGB at a screen point (origin bottom-left, as the game's screen points are).
+  Vec3 Rgb(const Image8& image, const Vec2& screen) {
+    const float dpi = static_cast<float>(image.height) / static_cast<float>(ann().Get<Screen>().Height());
+    const int x = std::clamp(static_cast<int>(screen.x * dpi), 0, image.width - 1);
+    const int y = std::clamp(static_cast<int>(screen.y * dpi), 0, image.height - 1);
+    const auto row = static_cast<std::size_t>(image.height - 1 - y);
+    const std::uint8_t* p = &image.rgba[(row * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4];
+    return Vec3(p[0], p[1], p[2]) / 255.0f;
+  }
+
+  static constexpr int kWidth = 1280;
+  static constexpr int kHeight = 720;
+  test::MatchRoom match{{"Ann", "Ben"}, test::MatchLevel{7}};
+  std::unique_ptr<WindowPlatform> platform;
+};
+
+TEST_F(PlayerWindowTest, ALiveCharacterWalksAimsAndReadsItsHud) {
+  Actor* me = match.Local(ann());
+  ASSERT_NE(me, nullptr);
+  GameUI* hud = match.Hud(ann());
+  ASSERT_NE(hud, nullptr);
+  Camera* camera = match.Logic(ann())->playerCamera.get();
+  ASSERT_NE(camera, nullptr);
+  Frames(10);
+  const Vec3 start = me->transform().Position();
+
+  // Walk to the right with D for half a second.
+  platform->input().HandleEvent(KeyEvent(SDL_SCANCODE_D, true));
+  Frames(15);
+  platform->input().HandleEvent(KeyEvent(SDL_SCANCODE_D, false));
+  Frames(10);
+  EXPECT_GT(me->transform().Position().x, start.x + 0.5f);
+
+  // Hold the mouse on the level ahead of the character: it turns there and fires.
+  const Vec3 ahead = camera->WorldToScreenPoint(me->transform().Position() + Vec3(0.0f, 1.1f, 4.0f));
+  const int mx = static_cast<int>(ahead.x);
+  const int my = kHeight - static_cast<int>(ahead.y);
+  platform->input().HandleEvent(MouseEvent(SDL_MOUSEMOTION, mx, my));
+  platform->input().HandleEvent(MouseEvent(SDL_MOUSEBUTTONDOWN, mx, my));
+  Frames(6);
+  EXPECT_GT(GameInput::Of(ann()).GetAxis(GameInput::InputAxis::AimY), 0.9f);
+  EXPECT_GT(me->transform().Forward().z, 0.9f);
+
+  std::filesystem::create_directories("test_artifacts");
+  const Image8 image = Shot();
+  EXPECT_TRUE(SavePng("test_artifacts/player_hud.png", image));
+  platform->input().HandleEvent(MouseEvent(SDL_MOUSEBUTTONUP, mx, my));
+  Frames(2);
+  EXPECT_EQ(GameInput::Of(ann()).GetAxis(GameInput::InputAxis::AimY), 0.0f);
+
+  // The HUD as the player reads it.
+  EXPECT_EQ(hud->gunPanel->Item(0)->ammoText->Text(), "12/999");
+  EXPECT_EQ(hud->bottomPanel->hpText->Text(), "100/100");
+  // The character shows in its skin colour where the camera puts it: Ann is player 1,
+  // skin 2, a clear blue.
+  const Vec3 body = camera->WorldToScreenPoint(me->transform().Position() + Vec3(0.0f, 1.0f, 0.0f));
+  const Vec3 skin = Rgb(image, Vec2(body));
+  EXPECT_GT(skin.z, skin.x + 0.15f) << "body colour " << skin.x << "," << skin.y << "," << skin.z;
+  // The health bar is red and full.
+  const Rect bar = hud->bottomPanel->hpBar->gameObject().GetComponent<RectTransform>()->ScreenRect();
+  const Vec3 hp = Rgb(image, bar.min + bar.size * Vec2(0.8f, 0.5f));
+  EXPECT_GT(hp.x, 0.5f);
+  EXPECT_LT(hp.y, 0.35f);
+  // The minimap shows the local character's marker at its centre, bright green.
+  const Rect map = hud->miniMapPanel->GetComponent<RectTransform>()->ScreenRect();
+  const Vec3 marker = Rgb(image, map.Center());
+  EXPECT_GT(marker.y, 0.6f) << "minimap centre " << marker.x << "," << marker.y << "," << marker.z;
+  EXPECT_GT(marker.y, marker.x + 0.3f);
+}
+
+}  // namespace
+}  // namespace gb
