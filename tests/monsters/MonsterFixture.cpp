@@ -10,7 +10,11 @@
 
 namespace gb::test {
 
-MonsterFixture::MonsterFixture(MatchLevel level) : m({"Ann", "Ben", "Cid"}, std::move(level)) {}
+MonsterFixture::MonsterFixture(MatchLevel level) : m({"Ann", "Ben", "Cid"}, std::move(level)) {
+  // The monsters' own rules, with the targets the tests set: a character's controller
+  // would wake every monster of its room at once.
+  m.playerControl = false;
+}
 
 void MonsterFixture::StartMatch() { m.Start(); }
 

@@ -4,6 +4,7 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
+#include "characters/PlayerLogic.h"
 #include "content/GameContent.h"
 #include "content/GameRoomScene.h"
 #include "content/GameScenes.h"
@@ -98,6 +99,9 @@ void MatchRoom::Configure(Client& client, GameRoomLogic& logic) {
     BuildRooms(logic.scene());
   }
   logic.spawnLocalPlayer = holdBack.count(client.Name()) == 0;
+  if (!playerControl) {
+    if (auto* control = logic.gameObject().GetComponent<PlayerLogic>()) logic.scene().Destroy(control);
+  }
 }
 
 RoomTile* AddRoomTile(Scene& scene, const std::string& name, Transform* parent, const Vec3& position) {

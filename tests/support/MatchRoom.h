@@ -52,6 +52,9 @@ class MatchRoom {
   MatchLevel level;
   // Clients whose set-up does not make a character (a player that never gets into the level).
   std::set<std::string> holdBack;
+  // Off: the characters are made without their controller (no walking, no pickups, no
+  // waking of monsters), so a test sees other objects' rules alone.
+  bool playerControl = true;
   // Runs on every client's controller when the scene is built, before its set-up (field
   // overrides).
   std::function<void(GameRoomLogic&)> configure;
