@@ -11,9 +11,12 @@
 #include "content/GameContent.h"
 #include "content/ItemPrefabs.h"
 #include "content/LaserGunPrefab.h"
+#include "content/MonsterLook.h"
+#include "content/MonsterPrefab.h"
 #include "content/WeaponVisuals.h"
 #include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
+#include "platform/anim/Animator.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelGenerator.h"
@@ -131,12 +134,20 @@ void PopulateLevel(Scene& scene, LevelGenerator& level, Visuals& visuals, int ch
       WeaponVisuals::Of(scene.client()).AddGun(*hand, weapon);
     }
   }
+  // The game's own monster, standing, running or lying in one of its death poses.
   for (int i = 0; i < monsters && !mobs.empty(); ++i) {
-    GameObject* m = scene.CreateObject(fmt::format("Monster{}", i + 1));
     const Vec3 spot = mobs[static_cast<std::size_t>(i) % mobs.size()]->Position();
-    m->transform().SetPosition(spot + Vec3(static_cast<float>(i / static_cast<int>(mobs.size())) * 1.5f, 0, 0));
-    m->transform().SetRotation(EulerDegrees(0, static_cast<float>(i) * 71.0f, 0));
-    visuals.AddMonster(*m);
+    GameObject* m = scene.client().resources().Instantiate(
+        scene, MonsterPrefab::kPath, spot + Vec3(static_cast<float>(i / static_cast<int>(mobs.size())) * 1.7f, 0, 0),
+        EulerDegrees(0, static_cast<float>(i) * 71.0f, 0));
+    Animator* pose = m != nullptr ? m->GetComponent<Animator>() : nullptr;
+    if (pose == nullptr) continue;
+    if (i % 5 == 4) {
+      pose->SetInteger("DeathRnd", (i / 5) % MonsterLook::kDeathPoses);
+      pose->SetTrigger("Death");
+    } else {
+      pose->SetBool("Run", i % 2 == 0);
+    }
   }
   // The game's own pickups, every kind in turn (the client must have the game's prefabs).
   const auto& kinds = ItemPrefabs::Items();
