@@ -121,6 +121,13 @@ std::vector<RoomTile*> MatchRoom::BuildRooms(Scene& scene) {
   {
     Scene::BuildScope build(scene);
     GameObject* root = scene.CreateObject("Level");
+    // One floor under everything the tests place, so characters stand instead of falling.
+    GameObject* floor = scene.CreateObject("Floor", &root->transform());
+    floor->SetLayer(layers::kDefault);
+    floor->transform().SetPosition(level.center + Vec3(0.0f, -0.5f, 0.0f));
+    auto* ground = floor->AddComponent<BoxCollider>();
+    ground->isStatic = true;
+    ground->size = Vec3(1000.0f, 1.0f, 1000.0f);
     for (std::size_t i = 0; i < level.rooms.size(); ++i) {
       RoomTile* tile = AddRoomTile(scene, "Room" + std::to_string(i + 1), &root->transform(), level.rooms[i]);
       GameObject* object = &tile->gameObject();
