@@ -22,6 +22,7 @@
 #include "platform/net/NetStream.h"
 #include "platform/net/NetworkView.h"
 #include "platform/render/FollowCameraRig.h"
+#include "weapons/Gun.h"
 
 namespace gb {
 void PrepareLogic::Awake() {
@@ -164,8 +165,8 @@ void PrepareLogic::LeaveRoom() {
 void PrepareLogic::QuitApplication() { client().Get<QuitRequest>().requested = true; }
 
 void PrepareLogic::DebugRefillAmmo() {
-  // The current gun's refill comes with the weapon slots; until a character carries one,
-  // there is nothing to fill.
+  Gun* gun = localPlayer ? localPlayer->CurrentGun() : nullptr;
+  if (gun != nullptr) gun->FillAmmo(gun->ammoMax);
 }
 
 }  // namespace gb
