@@ -267,6 +267,9 @@ TEST_F(NetworkObjectsTest, ManyStreamedObjectsAllArriveThoughOnePacketCannotHold
     EXPECT_TRUE(copy->gameObject().GetComponent<TransformSync>()->HasReceived()) << id;
   }
   EXPECT_GE(packets, 10u * 3u) << "80 transforms a tick take several packets";
+  const NetClient::Stats& got = room.Net(b).GetStats();
+  EXPECT_GT(got.messagesReceived, got.packetsReceived) << "the server bundles streams; messages are counted one by one";
+  EXPECT_EQ(room.Net(a).GetStats().messagesSent, room.Net(a).GetStats().packetsSent);
 }
 
 TEST_F(NetworkObjectsTest, TransformSyncMovesCopiesSmoothlyTowardsTheOwner) {

@@ -208,6 +208,7 @@ bool NetClient::Accept(std::span<const std::uint8_t> packet) {
     log::Error("Unreadable message from the server ({}); disconnecting", wire::KindName(d.kind));
     return false;
   }
+  ++stats_.messagesReceived;
   incoming_.push_back(std::move(d));
   return true;
 }
@@ -239,6 +240,7 @@ bool NetClient::Send(const M& message, wire::Channel channel) {
     return false;
   }
   ++stats_.packetsSent;
+  ++stats_.messagesSent;
   stats_.bytesSent += sendBuffer_.size();
   transport_->Send(channel, sendBuffer_);
   return true;

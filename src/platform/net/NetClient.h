@@ -145,6 +145,9 @@ class NetClient {
     std::uint64_t bytesSent = 0;
     std::uint64_t packetsReceived = 0;
     std::uint64_t bytesReceived = 0;
+    // Messages, not packets: one received packet may bundle several.
+    std::uint64_t messagesSent = 0;
+    std::uint64_t messagesReceived = 0;
     std::uint64_t droppedStale = 0;  // messages of an old scene or out-of-order streams
   };
   const Stats& GetStats() const { return stats_; }
