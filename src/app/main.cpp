@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
   gb::app::AddServerCommand(app);
   gb::app::AddLevelCommand(app);
   gb::app::AddPlayCommand(app);
+  gb::app::AddMatchCommand(app);
   return gb::app::RunCommandLine(app, argc, argv);
 }

@@ -57,10 +57,7 @@ void BotController::Update() {
   matchScene_ = nullptr;
   resultShownAt_ = -1.0;
   Release();
-  InMenu(scene);
 }
-
-void BotController::InMenu(Scene& scene) {}
 
 void BotController::InMatch(Scene& scene, GameRoomLogic& logic) {
   const double now = client().time().GameTime();
@@ -79,6 +76,7 @@ void BotController::InMatch(Scene& scene, GameRoomLogic& logic) {
   navigator_.SetMesh(scene.Find<NavMesh>());
   command_ = brain_.Think(view_, navigator_);
   Apply(command_, logic);
+  WatchResult(logic);
   PressNextMatch(logic);
 }
 
@@ -107,14 +105,17 @@ void BotController::Release() {
   released_ = true;
 }
 
+void BotController::WatchResult(GameRoomLogic& logic) {
+  GameUI* hud = logic.gameUI.get();
+  if (resultShownAt_ >= 0.0 || hud == nullptr || !hud->resultPanel) return;
+  if (hud->resultPanel->gameObject().ActiveInHierarchy()) resultShownAt_ = client().time().GameTime();
+}
+
 void BotController::PressNextMatch(GameRoomLogic& logic) {
   GameUI* hud = logic.gameUI.get();
-  if (hud == nullptr || !hud->resultPanel) return;
-  const bool shown = hud->resultPanel->gameObject().ActiveInHierarchy();
-  if (!shown) return;
-  const double now = client().time().GameTime();
-  if (resultShownAt_ < 0.0) resultShownAt_ = now;
-  if (!nextMatch || now - resultShownAt_ < nextMatchDelay) return;
+  if (!nextMatch || resultShownAt_ < 0.0 || hud == nullptr || !hud->resultPanel) return;
+  if (client().time().GameTime() - resultShownAt_ < nextMatchDelay) return;
+  // A click as the panel's own button takes it: nothing happens while it is not usable.
   if (hud->resultPanel->nextMatchButton) hud->resultPanel->nextMatchButton->Click();
 }
 

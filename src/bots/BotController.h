@@ -1,17 +1,14 @@
 #pragma once
-// BotController: a computer-controlled player's hands. It lives in its client's persistent
-// scene (made after the client's GameInput, so its button clicks reach the readers in the
-// next frame, as a person's taps on the HUD do) and every frame:
-//   - in the main menu: types its nickname into the login field when it is empty and
-//     presses the login button, as a person would;
-//   - in a match: fills its view from its own client (BotPerception), lets the brain decide
-//     and writes the decision into GameInput: the move and aim axes and the roll, reload and
-//     first-aid clicks; a gun switch or replace is a tap on the HUD's weapon panel;
-//   - once its match is over for it (the result panel is shown): presses the panel's
-//     next-match button after a short pause, when `nextMatch` allows.
-// The server sees only what a person's client would send.
+// BotController: a computer-controlled player's hands in a match. It lives in its client's
+// persistent scene (made after the client's GameInput, so its button clicks reach the
+// readers in the next frame, as a person's taps on the HUD do) and every frame of a match
+// fills its view from its own client (BotPerception), lets the brain decide and writes the
+// decision into GameInput: the move and aim axes and the roll, reload and first-aid
+// clicks; a gun switch or replace is a tap on the HUD's weapon panel. Once its match is
+// over for it (the result panel is shown) it presses the panel's next-match button after
+// a pause, when `nextMatch` allows. Outside a match it lets go of the controls; the main
+// menu is the menu pilot's. The server sees only what a person's client would send.
 #include <cstdint>
-#include <string>
 
 #include "bots/BotBrain.h"
 #include "bots/BotNavigator.h"
@@ -30,10 +27,9 @@ class BotController : public Component {
   static BotController& Attach(Client& client, const BotTraits& traits, std::uint64_t seed);
   static BotController* Of(Client& client);
 
-  // The name it logs in with when the menu's field is empty.
-  std::string nickname;
   // Presses the result panel's next-match button `nextMatchDelay` seconds after the panel
-  // appears; a runner that must read every client's result first turns it off meanwhile.
+  // appears; whoever must see the match out first (the person at `gasbound play`, the
+  // runner reading every client's result) holds it meanwhile.
   bool nextMatch = true;
   float nextMatchDelay = 2.0f;
   // Off: the controller lets go of the controls and does nothing (a person takes over).
@@ -49,10 +45,10 @@ class BotController : public Component {
   void Update() override;
 
  private:
-  void InMenu(Scene& scene);
   void InMatch(Scene& scene, GameRoomLogic& logic);
   void Apply(const BotCommand& cmd, GameRoomLogic& logic);
   void Release();
+  void WatchResult(GameRoomLogic& logic);
   void PressNextMatch(GameRoomLogic& logic);
 
   BotBrain brain_;
@@ -64,7 +60,6 @@ class BotController : public Component {
   double resultShownAt_ = -1.0;
   double rollPressedAt_ = -100.0;
   double firstAidPressedAt_ = -100.0;
-  double loginPressedAt_ = -100.0;
   bool released_ = true;
 };
 

@@ -85,8 +85,7 @@ class Session {
     });
     typeIn_ = 1;
     if (options_.autopilot) {
-      BotController& pilot = BotController::Attach(player_->client(), BotTraitsFor(0), 4242);
-      pilot.nickname = options_.name;
+      BotController::Attach(player_->client(), BotTraitsFor(0), 4242);
       pilots_.emplace_back(player_.get(), MenuPilot(options_.name));
     }
     WindowLoopOptions loop;
@@ -131,8 +130,7 @@ class Session {
       o.prefsFolder = data / "bots" / fmt::format("bot{:02d}", i + 1);
       auto bot = std::make_unique<GameClient>(o);
       if (!Prepare(*bot)) continue;
-      BotController& brain = BotController::Attach(bot->client(), BotTraitsFor(i + 1), 1000 + static_cast<unsigned>(i));
-      brain.nickname = o.name;
+      BotController::Attach(bot->client(), BotTraitsFor(i + 1), 1000 + static_cast<unsigned>(i));
       pilots_.emplace_back(bot.get(), MenuPilot(o.name));
       bots_.push_back(std::move(bot));
     }

@@ -22,5 +22,7 @@ void AddServerCommand(CLI::App& app);
 void AddLevelCommand(CLI::App& app);
 // `gasbound play`: the game in a window, from the main menu.
 void AddPlayCommand(CLI::App& app);
+// `gasbound match [--players N] [--seed S] [--matches K] [--server HOST:PORT] ...`
+void AddMatchCommand(CLI::App& app);
 
 }  // namespace gb::app

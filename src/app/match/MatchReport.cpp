@@ -33,7 +33,11 @@ std::string Who(const MatchReport& report, int killer) {
   return MatchDeath::Cause(killer, 0);
 }
 
-double Round(double v, double unit) { return std::round(v / unit) * unit; }
+// To `digits` decimals; dividing by a power of ten keeps the shortest printed form.
+double Round(double v, int digits) {
+  const double scale = std::pow(10.0, digits);
+  return std::round(v * scale) / scale;
+}
 
 }  // namespace
 
@@ -131,11 +135,11 @@ std::string MatchReport::ToJsonLine() const {
   j["levelHash"] = hashes;
   nlohmann::json deaths = nlohmann::json::array();
   for (const MatchDeath& d : Deaths()) {
-    deaths.push_back({{"t", Round(d.t, 0.01)}, {"killer", d.killer}, {"dead", d.dead}, {"cause", MatchDeath::Cause(d.killer, d.dead)}});
+    deaths.push_back({{"t", Round(d.t, 2)}, {"killer", d.killer}, {"dead", d.dead}, {"cause", MatchDeath::Cause(d.killer, d.dead)}});
   }
   j["deaths"] = deaths;
-  j["gameSeconds"] = Round(gameSeconds, 0.01);
-  j["wallSeconds"] = Round(wallSeconds, 0.001);
+  j["gameSeconds"] = Round(gameSeconds, 2);
+  j["wallSeconds"] = Round(wallSeconds, 3);
   nlohmann::json list = nlohmann::json::array();
   for (const MatchClientReport& c : clients) {
     list.push_back({{"player", c.player},
@@ -144,10 +148,10 @@ std::string MatchReport::ToJsonLine() const {
                     {"skill", c.skill},
                     {"rank", c.rank},
                     {"kills", c.kills},
-                    {"bytesUpPerSecond", Round(c.bytesUpPerSecond, 0.1)},
-                    {"bytesDownPerSecond", Round(c.bytesDownPerSecond, 0.1)},
-                    {"messagesUpPerSecond", Round(c.messagesUpPerSecond, 0.01)},
-                    {"messagesDownPerSecond", Round(c.messagesDownPerSecond, 0.01)}});
+                    {"bytesUpPerSecond", Round(c.bytesUpPerSecond, 1)},
+                    {"bytesDownPerSecond", Round(c.bytesDownPerSecond, 1)},
+                    {"messagesUpPerSecond", Round(c.messagesUpPerSecond, 2)},
+                    {"messagesDownPerSecond", Round(c.messagesDownPerSecond, 2)}});
   }
   j["clients"] = list;
   const std::string f = Fault();

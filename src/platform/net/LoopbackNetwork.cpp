@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <mutex>
 
 #include "common/Random.h"
 
@@ -14,9 +15,12 @@ struct LoopbackNetwork::State {
     TransportEvent event;
   };
   // One direction of one connection. Reliable packets never overtake each other.
+  // Each lane draws its own loss and jitter, so what one connection suffers does not
+  // depend on the order in which the clients of several threads send.
   struct Lane {
     std::vector<Packet> packets;
     double lastReliable = 0.0;
+    Random random;
   };
   struct Connection {
     Lane toServer;
@@ -24,19 +28,20 @@ struct LoopbackNetwork::State {
     bool clientOpen = true;  // the client end still exists
   };
 
+  // Clients may be stepped on several threads (`gasbound match --threads`).
+  std::mutex mutex;
   LoopbackOptions options;
   double now = 0.0;
-  Random random;
   bool listening = false;
   bool serverAlive = false;
   PeerId nextPeer = 1;
   std::map<PeerId, Connection> connections;
 
-  explicit State(const LoopbackOptions& o) : options(o), random(o.seed) {}
+  explicit State(const LoopbackOptions& o) : options(o) {}
 
   double ArrivalTime(Lane& lane, wire::Channel channel) {
     double at = now + options.delay;
-    if (options.jitter > 0.0) at += options.jitter * random.Value();
+    if (options.jitter > 0.0) at += options.jitter * lane.random.Value();
     if (channel == wire::Channel::Reliable) {
       at = std::max(at, lane.lastReliable);
       lane.lastReliable = at;
@@ -46,7 +51,7 @@ struct LoopbackNetwork::State {
 
   void Push(Lane& lane, TransportEvent event) {
     if (event.type == TransportEvent::Type::Data && event.channel == wire::Channel::Unreliable &&
-        options.loss > 0.0 && random.Value() < options.loss) {
+        options.loss > 0.0 && lane.random.Value() < options.loss) {
       return;
     }
     // Connection events travel like reliable packets, after what was sent before them.
@@ -76,6 +81,7 @@ class LoopbackServer final : public ServerTransport {
  public:
   explicit LoopbackServer(std::shared_ptr<State> state) : state_(std::move(state)) { state_->serverAlive = true; }
   ~LoopbackServer() override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     state_->serverAlive = false;
     state_->listening = false;
     for (auto& [peer, c] : state_->connections) {
@@ -85,6 +91,7 @@ class LoopbackServer final : public ServerTransport {
     }
   }
   void Poll(std::vector<TransportEvent>& out, int) override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     for (auto it = state_->connections.begin(); it != state_->connections.end();) {
       const std::size_t first = out.size();
       State::Take(it->second.toServer, state_->now, out);
@@ -105,6 +112,7 @@ class LoopbackServer final : public ServerTransport {
     }
   }
   void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     auto it = state_->connections.find(peer);
     if (it == state_->connections.end()) return;
     TransportEvent e;
@@ -114,6 +122,7 @@ class LoopbackServer final : public ServerTransport {
   }
   void Flush() override {}
   void Disconnect(PeerId peer) override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     auto it = state_->connections.find(peer);
     if (it == state_->connections.end()) return;
     TransportEvent e;
@@ -128,14 +137,20 @@ class LoopbackServer final : public ServerTransport {
 class LoopbackClient final : public ClientTransport {
  public:
   explicit LoopbackClient(std::shared_ptr<State> state) : state_(std::move(state)) {}
-  ~LoopbackClient() override { Close(); }
+  ~LoopbackClient() override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    Close();
+  }
 
   bool Connect() override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     Close();
     failed_ = !state_->serverAlive;
     if (failed_) return true;  // the Disconnected event follows from Poll
     peer_ = state_->nextPeer++;
     auto& c = state_->connections[peer_];
+    c.toServer.random.Seed(state_->options.seed, 2u * peer_);
+    c.toClient.random.Seed(state_->options.seed, 2u * peer_ + 1u);
     TransportEvent toServer;
     toServer.type = TransportEvent::Type::Connected;
     state_->Push(c.toServer, std::move(toServer));
@@ -148,6 +163,7 @@ class LoopbackClient final : public ClientTransport {
     return true;
   }
   void Send(wire::Channel channel, std::span<const std::uint8_t> packet) override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     auto* c = Conn();
     if (c == nullptr) return;
     TransportEvent e;
@@ -157,6 +173,7 @@ class LoopbackClient final : public ClientTransport {
   }
   void Flush() override {}
   void Poll(std::vector<TransportEvent>& out) override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     if (failed_) {
       failed_ = false;
       TransportEvent e;
@@ -176,7 +193,10 @@ class LoopbackClient final : public ClientTransport {
       }
     }
   }
-  void Disconnect() override { Close(); }
+  void Disconnect() override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    Close();
+  }
   std::string Describe() const override { return "loopback"; }
 
  private:
@@ -211,11 +231,21 @@ class LoopbackClient final : public ClientTransport {
 LoopbackNetwork::LoopbackNetwork(LoopbackOptions options) : state_(std::make_shared<State>(options)) {}
 LoopbackNetwork::~LoopbackNetwork() = default;
 
-void LoopbackNetwork::Advance(double seconds) { state_->now += seconds; }
-double LoopbackNetwork::Now() const { return state_->now; }
-void LoopbackNetwork::SetOptions(const LoopbackOptions& options) { state_->options = options; }
+void LoopbackNetwork::Advance(double seconds) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->now += seconds;
+}
+double LoopbackNetwork::Now() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->now;
+}
+void LoopbackNetwork::SetOptions(const LoopbackOptions& options) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->options = options;
+}
 
 std::unique_ptr<ServerTransport> LoopbackNetwork::Listen() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
   if (state_->listening) return nullptr;
   state_->listening = true;
   return std::make_unique<LoopbackServer>(state_);

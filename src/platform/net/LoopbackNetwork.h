@@ -4,6 +4,9 @@
 // Packets arrive after `delay` (+ up to `jitter`) seconds of that time. Unreliable packets
 // are dropped with probability `loss`; reliable ones always arrive, in order, as ENet
 // delivers them. With delay 0 a packet is there at the receiver's next poll.
+// Its ends may be used from several threads (one end by one thread at a time); each
+// connection's two directions draw loss and jitter from generators of their own, so a run
+// is the same whatever order the threads send in.
 #include <cstdint>
 #include <memory>
 

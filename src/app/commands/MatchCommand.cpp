@@ -1,0 +1,94 @@
+// `gasbound match`: whole headless matches, every player a bot client. One JSON line per
+// match on stdout, a readable summary on stderr, exit 1 naming the fault when clients
+// disagree or a match does not end.
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/commands/Commands.h"
+#include "app/match/MatchRunner.h"
+#include "app/match/MatchTally.h"
+#include "common/Log.h"
+
+namespace gb::app {
+namespace {
+
+struct MatchCommandOptions {
+  MatchOptions match;
+  std::string mix;
+  std::string logLevel = "error";
+};
+
+int RunMatches(MatchCommandOptions& o) {
+  std::string error;
+  if (!o.mix.empty() && !MatchOptions::ParseMix(o.mix, o.match.mix, error)) {
+    fmt::print(stderr, "gasbound match: --mix: {}\n", error);
+    return 2;
+  }
+  // Twenty clients log their menus and rooms; only trouble is worth a line here.
+  log::SetPrintLevel(o.logLevel == "info" ? LogLevel::Info : o.logLevel == "warning" ? LogLevel::Warning
+                                                                                      : LogLevel::Error);
+  MatchRunner runner(o.match);
+  if (!runner.Start(error)) {
+    fmt::print(stderr, "gasbound match: {}\n", error);
+    return 2;
+  }
+  fmt::print(stderr, "{} bot clients, {}{}\n", o.match.players,
+             o.match.server.empty() ? "in-process server, simulated time" : "server " + o.match.server + ", real time",
+             o.match.server.empty() && o.match.threads > 1 ? fmt::format(", {} threads", o.match.threads) : "");
+  MatchTally tally;
+  for (int k = 0; k < o.match.matches; ++k) {
+    const MatchReport report = runner.RunMatch(k);
+    fmt::print("{}\n", report.ToJsonLine());
+    std::fflush(stdout);
+    fmt::print(stderr, "{}", report.Summary());
+    const std::string fault = report.Fault();
+    if (!fault.empty()) {
+      fmt::print(stderr, "gasbound match: match {} (seed {}): {}\n", k + 1, report.seed, fault);
+      return 1;
+    }
+    tally.Add(report);
+  }
+  if (o.match.matches > 1) fmt::print(stderr, "{}", tally.Summary());
+  return 0;
+}
+
+}  // namespace
+
+void AddMatchCommand(CLI::App& app) {
+  auto o = std::make_shared<MatchCommandOptions>();
+  CLI::App* cmd = app.add_subcommand("match", "Run whole matches without a window, every player a bot client");
+  MatchOptions& m = o->match;
+  cmd->add_option("--players", m.players, "Players, all bots (default 20)")->check(CLI::Range(2, 20));
+  cmd->add_option("--seed", m.seed, "Level seed of the first match; match k plays seed + k (default 1)");
+  cmd->add_option("--matches", m.matches, "Matches one after another (default 1)")->check(CLI::Range(1, 100000));
+  cmd->add_option("--server", m.server, "HOST:PORT of a running `gasbound server`: ENet, real time");
+  cmd->add_option("--loss", m.loss, "In process: share of unreliable packets lost, 0 to 1")
+      ->check(CLI::Range(0.0, 1.0));
+  cmd->add_option("--latency", m.latencyMs, "In process: one-way delay in milliseconds")
+      ->check(CLI::Range(0.0, 5000.0));
+  cmd->add_option("--jitter", m.jitterMs, "In process: extra random delay up to this many milliseconds")
+      ->check(CLI::Range(0.0, 5000.0));
+  cmd->add_option("--threads", m.threads, "In process: threads that step the clients (default 1)")
+      ->check(CLI::Range(1, 64));
+  cmd->add_option("--bot-skill", m.skill, "Skill level of the bots, 1 (weakest) to 5 (default 3)")
+      ->check(CLI::Range(1, 5));
+  cmd->add_option("--mix", o->mix,
+                  "Bots cycled over the players: personality[:level],... (offensive, defensive, hidensive) "
+                  "or 'all' for every personality at every level");
+  cmd->add_option("--bound", m.boundSeconds, "Game seconds a match may take before it counts as a fault (default 900)")
+      ->check(CLI::Range(10.0, 100000.0));
+  cmd->add_option("--zone-delay", m.zoneStartDelay, "Seconds before the gas reaches the level's edge")
+      ->check(CLI::Range(0.0f, 600.0f));
+  cmd->add_option("--zone-speed", m.zoneSpeed, "Units a second the gas circle shrinks")->check(CLI::Range(0.1f, 100.0f));
+  cmd->add_option("--countdown", m.prepareCountdown, "Seconds the prepare room counts down")
+      ->check(CLI::Range(1.0f, 600.0f));
+  cmd->add_option("--log-level", o->logLevel, "Game log lines shown: info, warning or error (default error)")
+      ->check(CLI::IsMember({"info", "warning", "error"}));
+  cmd->callback([o] { ExitCode() = RunMatches(*o); });
+}
+
+}  // namespace gb::app

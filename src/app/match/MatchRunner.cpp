@@ -1,0 +1,360 @@
+#include "app/match/MatchRunner.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "app/client/GameClient.h"
+#include "app/client/MenuPilot.h"
+#include "app/match/StepPool.h"
+#include "bots/BotController.h"
+#include "characters/Actor.h"
+#include "common/Log.h"
+#include "lobby/PrepareLogic.h"
+#include "match/GameRoomLogic.h"
+#include "platform/engine/Client.h"
+#include "platform/engine/Scene.h"
+#include "platform/level/LevelGenerator.h"
+#include "platform/net/NetClient.h"
+#include "server/EmbeddedServer.h"
+
+namespace gb::app {
+
+struct MatchRunner::Seat {
+  int index = 0;
+  BotSpec spec;
+  std::unique_ptr<GameClient> game;
+  std::unique_ptr<MenuPilot> pilot;
+  BotController* bot = nullptr;
+  // The current match as this client lives it.
+  const Scene* matchScene = nullptr;
+  double matchStart = 0.0;
+  std::vector<MatchDeath> deaths;
+  NetClient::Stats statsAtStart;
+};
+
+namespace {
+
+using Personality = BotTraits::Personality;
+
+constexpr const char* kGameRoom = "GameRoom";
+// Seconds between two bots' logins and between their next-match presses, so that the
+// first makes a room and the others find it rather than each making its own.
+float Gap(const MatchOptions& o) { return 0.5f + 2.0f * static_cast<float>(o.latencyMs + o.jitterMs) / 1000.0f; }
+
+GameRoomLogic* LogicOf(GameClient& game) {
+  Scene& scene = game.client().scene();
+  if (scene.Name() != kGameRoom) return nullptr;
+  return scene.FindComponent<GameRoomLogic>();
+}
+
+// The roster player this client still counts alive when it counts one (0 otherwise).
+int WinnerSeenBy(const GameRoomLogic& logic) {
+  if (logic.livePlayerCount != 1) return 0;
+  const std::vector<NetPlayer>& roster = logic.PreparedPlayers();
+  for (std::size_t i = 0; i < roster.size() && i < logic.diedPlayers.size(); ++i) {
+    if (!logic.diedPlayers[i]) return roster[i].number;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// --- options
+
+bool MatchOptions::ParseMix(const std::string& text, std::vector<BotSpec>& out, std::string& error) {
+  out.clear();
+  if (text == "all") {
+    for (Personality p : {Personality::Offensive, Personality::Defensive, Personality::Hidensive}) {
+      for (int s = BotTraits::kMinSkill; s <= BotTraits::kMaxSkill; ++s) out.push_back({p, s});
+    }
+    return true;
+  }
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string entry = text.substr(start, comma - start);
+    const std::size_t colon = entry.find(':');
+    BotSpec spec;
+    if (!BotTraits::Parse(entry.substr(0, colon), spec.personality)) {
+      error = fmt::format("unknown personality '{}' (offensive, defensive or hidensive)", entry.substr(0, colon));
+      return false;
+    }
+    if (colon != std::string::npos) {
+      const std::string level = entry.substr(colon + 1);
+      if (level.size() != 1 || level[0] < '1' || level[0] > '5') {
+        error = fmt::format("level '{}' of '{}' is not 1 to 5", level, entry);
+        return false;
+      }
+      spec.skill = level[0] - '0';
+    } else {
+      spec.skill = 0;  // the default level, filled in by SpecOf
+    }
+    out.push_back(spec);
+    start = comma + 1;
+  }
+  return true;
+}
+
+BotSpec MatchOptions::SpecOf(int player_index) const {
+  static const Personality kTurns[] = {Personality::Offensive, Personality::Defensive, Personality::Hidensive};
+  BotSpec spec;
+  if (mix.empty()) {
+    spec.personality = kTurns[player_index % 3];
+    spec.skill = skill;
+  } else {
+    spec = mix[static_cast<std::size_t>(player_index) % mix.size()];
+    if (spec.skill == 0) spec.skill = skill;
+  }
+  return spec;
+}
+
+// --- the runner
+
+MatchRunner::MatchRunner(MatchOptions options) : options_(std::move(options)) {}
+
+MatchRunner::~MatchRunner() {
+  // The clients first (their connections close), then the server, then their files.
+  seats_.clear();
+  server_.reset();
+  std::error_code ignored;
+  if (!prefsRoot_.empty()) std::filesystem::remove_all(prefsRoot_, ignored);
+}
+
+int MatchRunner::SeatSeed(int index) const {
+  // Bot seeds follow from the level seed: one run, one set of bots.
+  return options_.seed * 7919 + index * 104729 + 1;
+}
+
+GameClient& MatchRunner::ClientAt(int i) { return *seats_.at(static_cast<std::size_t>(i))->game; }
+
+bool MatchRunner::Start(std::string& error) {
+  if (options_.players < 2 || options_.players > ConstData::MaxPlayer) {
+    error = fmt::format("--players must be 2 to {}", ConstData::MaxPlayer);
+    return false;
+  }
+  std::string host;
+  std::uint16_t port = 0;
+  if (!options_.server.empty()) {
+    const std::size_t colon = options_.server.rfind(':');
+    const std::string digits = colon == std::string::npos ? "" : options_.server.substr(colon + 1);
+    if (colon == std::string::npos || digits.empty() || digits.size() > 5 ||
+        !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) ||
+        std::stoi(digits) < 1 || std::stoi(digits) > 65535) {
+      error = fmt::format("--server '{}' is not HOST:PORT", options_.server);
+      return false;
+    }
+    host = options_.server.substr(0, colon);
+    port = static_cast<std::uint16_t>(std::stoi(digits));
+  } else {
+    server::EmbeddedOptions embedded;
+    embedded.network.delay = options_.latencyMs / 1000.0;
+    embedded.network.jitter = options_.jitterMs / 1000.0;
+    embedded.network.loss = options_.loss;
+    embedded.network.seed = static_cast<std::uint64_t>(options_.seed) * 31u + 7u;
+    server_ = std::make_unique<server::EmbeddedServer>(embedded);
+  }
+  prefsRoot_ = std::filesystem::temp_directory_path() / fmt::format("gasbound-match-{}-{}", ::getpid(),
+                                                                      reinterpret_cast<std::uintptr_t>(this));
+  currentSeed_ = options_.seed;
+  for (int i = 0; i < options_.players; ++i) {
+    auto seat = std::make_unique<Seat>();
+    seat->index = i;
+    seat->spec = options_.SpecOf(i);
+    GameClientOptions o;
+    o.name = fmt::format("Bot{:02d}", i + 1);
+    o.seed = static_cast<std::uint64_t>(SeatSeed(i));
+    o.prefsFolder = prefsRoot_ / o.name;
+    o.headless = true;
+    seat->game = std::make_unique<GameClient>(o);
+    if (server_) {
+      seat->game->UseLoopback(server_->Network());
+    } else {
+      seat->game->UseServer(host, port);
+    }
+    if (!seat->game->Start()) {
+      error = "the game's data tables do not load";
+      return false;
+    }
+    Client& client = seat->game->client();
+    BotController& bot =
+        BotController::Attach(client, BotTraits::For(seat->spec.personality, seat->spec.skill), o.seed);
+    seat->bot = &bot;
+    seat->pilot = std::make_unique<MenuPilot>(o.name);
+    // One after another, so that they meet in one room rather than each making its own.
+    seat->pilot->loginPause = 0.5f + Gap(options_) * static_cast<float>(i);
+    // The runner lets each go on once it has read the match.
+    bot.nextMatch = false;
+    bot.nextMatchDelay = 0.0f;
+    Seat* raw = seat.get();
+    client.scenes().sceneLoaded.Add([this, raw](Scene& scene) { OnSceneLoaded(*raw, scene); });
+    Actor::Events(client).DieEventDelegate.Add([raw, &client](int killer, int dead) {
+      if (client.scene().Name() != kGameRoom || &client.scene() != raw->matchScene) return;
+      const GameRoomLogic* logic = client.scene().FindComponent<GameRoomLogic>();
+      if (logic == nullptr || logic->leavingRoom) return;
+      raw->deaths.push_back({client.time().GameTime() - raw->matchStart, killer, dead});
+    });
+    seats_.push_back(std::move(seat));
+  }
+  if (options_.threads > 1 && server_) pool_ = std::make_unique<StepPool>(options_.threads);
+  return true;
+}
+
+void MatchRunner::OnSceneLoaded(Seat& seat, Scene& scene) {
+  Client& client = scene.client();
+  if (scene.Name() == PrepareLogic::kSceneName) {
+    // The master's choice counts: every client is told the same seed.
+    if (auto* prepare = scene.FindComponent<PrepareLogic>()) {
+      prepare->randomSeed = false;
+      prepare->fixedSeed = currentSeed_;
+      // Long enough for the last bot to arrive.
+      const float arrive = Gap(options_) * static_cast<float>(options_.players) + 2.0f;
+      if (options_.prepareCountdown) prepare->countDownDuration = std::max(*options_.prepareCountdown, arrive);
+    }
+    return;
+  }
+  if (scene.Name() != kGameRoom) return;
+  seat.matchScene = &scene;
+  seat.matchStart = client.time().GameTime();
+  seat.deaths.clear();
+  seat.statsAtStart = client.Get<NetClient>().GetStats();
+  if (auto* logic = scene.FindComponent<GameRoomLogic>()) {
+    // Before the set-up (the controller's first frame) computes the start radius.
+    if (options_.zoneStartDelay) logic->roomDangerRadiusStartDelay = *options_.zoneStartDelay;
+    if (options_.zoneSpeed) logic->roomDangerRadiusDecreaseSpeed = *options_.zoneSpeed;
+    if (options_.waitForJoin) logic->waitForJoinDuration = *options_.waitForJoin;
+  }
+}
+
+void MatchRunner::StepClients() {
+  const float dt = options_.frameSeconds;
+  auto step_one = [this, dt](int i) {
+    Seat& seat = *seats_[static_cast<std::size_t>(i)];
+    seat.game->Step(dt);
+    seat.pilot->Step(seat.game->client(), dt);
+  };
+  if (pool_) {
+    pool_->Run(ClientCount(), step_one);
+  } else {
+    for (int i = 0; i < ClientCount(); ++i) step_one(i);
+  }
+}
+
+void MatchRunner::Step() {
+  const double dt = options_.frameSeconds;
+  if (server_) {
+    server_->Step(dt);
+    StepClients();
+    server_->Pump();
+  } else {
+    // Real time against a real server: a frame never runs ahead of the clock.
+    using Clock = std::chrono::steady_clock;
+    static thread_local Clock::time_point next = Clock::now();
+    StepClients();
+    next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
+    const Clock::time_point now = Clock::now();
+    if (next > now) {
+      std::this_thread::sleep_until(next);
+    } else if (now - next > std::chrono::seconds(1)) {
+      next = now;  // fell far behind: do not race to catch up
+    }
+  }
+  gameTime_ += dt;
+}
+
+bool MatchRunner::StepUntil(const std::function<bool()>& done, double max_seconds) {
+  const double until = gameTime_ + max_seconds;
+  while (gameTime_ < until) {
+    if (done()) return true;
+    Step();
+  }
+  return done();
+}
+
+bool MatchRunner::AllInMatch() const {
+  for (const auto& seat : seats_) {
+    GameRoomLogic* logic = LogicOf(*seat->game);
+    if (logic == nullptr || logic->localPlayer.get() == nullptr) return false;
+    if (static_cast<int>(logic->PreparedPlayers().size()) != options_.players) return false;
+  }
+  return true;
+}
+
+bool MatchRunner::AllOver() const {
+  for (const auto& seat : seats_) {
+    GameRoomLogic* logic = LogicOf(*seat->game);
+    if (logic == nullptr) return false;
+    if (logic->livePlayerCount > 1 || !seat->bot->MatchOver()) return false;
+  }
+  return true;
+}
+
+MatchClientReport MatchRunner::Read(Seat& seat, double game_seconds) const {
+  MatchClientReport r;
+  r.name = seat.game->Name();
+  r.personality = seat.spec.personality;
+  r.skill = seat.spec.skill;
+  r.deaths = seat.deaths;
+  NetClient& net = seat.game->net();
+  r.player = net.LocalNumber();
+  if (GameRoomLogic* logic = LogicOf(*seat.game)) {
+    r.winner = WinnerSeenBy(*logic);
+    r.rank = logic->playerRank;
+    r.kills = logic->killed;
+    if (logic->dungeon) r.levelHash = logic->dungeon->Hash();
+  }
+  const NetClient::Stats& now = net.GetStats();
+  const double s = std::max(game_seconds, 1e-3);
+  r.bytesUpPerSecond = static_cast<double>(now.bytesSent - seat.statsAtStart.bytesSent) / s;
+  r.bytesDownPerSecond = static_cast<double>(now.bytesReceived - seat.statsAtStart.bytesReceived) / s;
+  r.messagesUpPerSecond = static_cast<double>(now.messagesSent - seat.statsAtStart.messagesSent) / s;
+  r.messagesDownPerSecond = static_cast<double>(now.messagesReceived - seat.statsAtStart.messagesReceived) / s;
+  return r;
+}
+
+MatchReport MatchRunner::RunMatch(int index) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point wall_start = Clock::now();
+  MatchReport report;
+  report.index = index;
+  report.seed = currentSeed_;
+  report.players = options_.players;
+  // Deaths seen on two clients less than a network delay and two frames apart have no order.
+  report.concurrentWindow = 2.0 * (options_.latencyMs + options_.jitterMs) / 1000.0 + 3.0 * options_.frameSeconds;
+
+  if (!StepUntil([this] { return AllInMatch(); }, options_.reachSeconds)) {
+    report.fault = fmt::format("the clients did not all get into one match within {:.0f} game seconds",
+                               options_.reachSeconds);
+    return report;
+  }
+  const double start = gameTime_;
+  const bool ended = StepUntil([this] { return AllOver(); }, options_.boundSeconds);
+  report.gameSeconds = gameTime_ - start;
+  for (auto& seat : seats_) report.clients.push_back(Read(*seat, report.gameSeconds));
+  report.wallSeconds = std::chrono::duration<double>(Clock::now() - wall_start).count();
+  if (!ended) {
+    report.fault = fmt::format("the match did not end within {:.0f} game seconds", options_.boundSeconds);
+    return report;
+  }
+
+  // On to the next match: the bots press next match one after another.
+  currentSeed_ = options_.seed + index + 1;
+  const double released = gameTime_;
+  const bool left = StepUntil([this, released] {
+    bool all_left = true;
+    for (const auto& seat : seats_) {
+      if (gameTime_ - released >= Gap(options_) * static_cast<float>(seat->index)) seat->bot->nextMatch = true;
+      if (seat->game->client().scene().Name() == kGameRoom) all_left = false;
+    }
+    return all_left;
+  }, 30.0 + Gap(options_) * static_cast<float>(options_.players));
+  for (auto& seat : seats_) seat->bot->nextMatch = false;
+  if (!left) report.fault = "the clients did not all leave the match through the next-match button";
+  return report;
+}
+
+}  // namespace gb::app

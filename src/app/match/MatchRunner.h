@@ -1,0 +1,115 @@
+#pragma once
+// MatchRunner: whole matches without a window, every player a bot client. Each bot is a
+// full game client (GameClient: its own Client, its own connection, the game's scenes) with
+// a BotController as its hands; it logs in through the main menu, is matched into a room,
+// waits in the prepare room, plays, reads its result panel and presses next match, as a
+// person would. The server cannot tell the bots from people.
+//
+// Two ways to run:
+//   - in process (no `server`): an embedded room server on the loopback network, with the
+//     given loss, latency and jitter, time simulated as fast as the machine runs it (every
+//     client and the server step the same fixed frame; clients may step on several
+//     threads, each client on one thread at a time);
+//   - against a real `gasbound server` (`server` = HOST:PORT) over ENet, in real time.
+//
+// A match is over when every client knows only one player is alive and shows its result
+// panel; the runner then reads every client's record (MatchReport) and lets the bots go on
+// to the next match, staggered so that they meet in one room again.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/match/MatchReport.h"
+#include "bots/BotTraits.h"
+
+namespace gb {
+class GameClient;
+class Scene;
+namespace server {
+class EmbeddedServer;
+}
+}  // namespace gb
+
+namespace gb::app {
+
+struct BotSpec {
+  BotTraits::Personality personality = BotTraits::Personality::Offensive;
+  int skill = 3;
+};
+
+struct MatchOptions {
+  int players = 20;
+  // The level seed of the first match; match k plays seed + k, and the bots' own seeds
+  // follow from it.
+  int seed = 1;
+  int matches = 1;
+  // Cycled over the players; empty: offensive, defensive, hidensive in turn at `skill`.
+  std::vector<BotSpec> mix;
+  int skill = 3;
+  // In process only.
+  double loss = 0.0;  // share of unreliable packets lost, 0..1
+  double latencyMs = 0.0;
+  double jitterMs = 0.0;
+  int threads = 1;
+  // HOST:PORT of a real server; empty runs one in process.
+  std::string server;
+  // Game seconds a match may take, and to get every client into it.
+  double boundSeconds = 900.0;
+  double reachSeconds = 240.0;
+  float frameSeconds = 0.02f;
+  // Shorter matches for tests: the danger zone's start delay and speed, the wait for
+  // players that never arrive, and the prepare room's countdown.
+  std::optional<float> zoneStartDelay;
+  std::optional<float> zoneSpeed;
+  std::optional<float> waitForJoin;
+  std::optional<float> prepareCountdown;
+
+  // Parses "offensive:5,defensive:1" (personality, optional level) or "all" (every
+  // personality at every level); false with `error` on anything else.
+  static bool ParseMix(const std::string& text, std::vector<BotSpec>& out, std::string& error);
+  BotSpec SpecOf(int player_index) const;
+};
+
+class MatchRunner {
+ public:
+  explicit MatchRunner(MatchOptions options);
+  ~MatchRunner();
+  MatchRunner(const MatchRunner&) = delete;
+  MatchRunner& operator=(const MatchRunner&) = delete;
+
+  // Makes the server (in process) and the bot clients; false with `error` when not.
+  bool Start(std::string& error);
+  // Plays match `index` (0-based) from wherever the bots are to its end, then sends them
+  // on through the next-match button.
+  MatchReport RunMatch(int index);
+
+  int ClientCount() const { return static_cast<int>(seats_.size()); }
+  GameClient& ClientAt(int i);
+  double GameTime() const { return gameTime_; }
+
+  struct Seat;
+
+ private:
+  void Step();
+  void StepClients();
+  bool StepUntil(const std::function<bool()>& done, double max_seconds);
+  void OnSceneLoaded(Seat& seat, Scene& scene);
+  bool AllInMatch() const;
+  bool AllOver() const;
+  MatchClientReport Read(Seat& seat, double game_seconds) const;
+  int SeatSeed(int index) const;
+
+  MatchOptions options_;
+  std::unique_ptr<server::EmbeddedServer> server_;
+  std::vector<std::unique_ptr<Seat>> seats_;
+  std::filesystem::path prefsRoot_;
+  double gameTime_ = 0.0;
+  int currentSeed_ = 0;
+  std::unique_ptr<class StepPool> pool_;
+};
+
+}  // namespace gb::app
