@@ -18,10 +18,13 @@
 #include <string>
 #include <string_view>
 
+#include "characters/AIPlayer.h"
+
 namespace gb {
 
 struct BotTraits {
-  enum class Personality { Offensive = 0, Defensive = 1, Hidensive = 2 };
+  // The computer-controlled player's declared personalities; here they get their meaning.
+  using Personality = AIPlayer::PersonalType;
   static constexpr int kMinSkill = 1;
   static constexpr int kMaxSkill = 5;
 
