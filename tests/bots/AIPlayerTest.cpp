@@ -10,7 +10,6 @@
 #include "characters/GameInput.h"
 #include "common/KillerId.h"
 #include "match/GameRoomLogic.h"
-#include "match/LocalCharacter.h"
 #include "match/RoomTile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -30,14 +29,12 @@ class AIPlayerTest : public ::testing::Test {
  protected:
   AIPlayerTest() : match({"Ann"}, Level()) {
     match.room.RegisterEverywhere([](Client& c) { test::RegisterTestGuns(c); });
-    // The character is made here, as any player's is, and given the computer's controller.
-    match.holdBack.insert("Ann");
+    // The set-up makes the character as any player's, without the person's controller;
+    // it gets the computer's.
+    match.playerControl = false;
     match.Start();
-    match.room.StepFor(0.1f);  // the set-up: level and spawn points
-    GameRoomLogic* logic = match.Logic(client());
-    EXPECT_FALSE(logic->playerSpawnPoints.empty());
-    spawn = logic->playerSpawnPoints.front();
-    actor = LocalCharacter::Create(client(), spawn);
+    actor = match.Local(client());
+    spawn = actor->transform().Position();
     ai = actor->gameObject().AddComponent<AIPlayer>();
     ai->actor = actor;
     Actor::Events(client()).DieEventDelegate.Add([this](int killer, int) { killers.push_back(killer); });
