@@ -232,6 +232,8 @@ int RunLevelView(const LevelViewOptions& options) {
   window.height = options.height;
   window.hidden = options.hidden || !options.screenshot.empty();
   window.vsync = options.vsync && options.screenshot.empty();
+  // Until closed: somebody must be able to see it, and close it.
+  window.mustBeSeen = options.frames == 0 && options.screenshot.empty();
   std::string error;
   auto platform = WindowPlatform::Open(client, window, &error);
   if (!platform) {

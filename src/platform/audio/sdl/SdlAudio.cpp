@@ -1,6 +1,7 @@
 #include "platform/audio/sdl/SdlAudio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <SDL_mixer.h>
 
 #include <chrono>
@@ -16,9 +17,29 @@ constexpr int kMusicChannel = 0;
 
 Uint8 ToVolume(float gain) { return static_cast<Uint8>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
+// ALSA prints every failed step of opening a device straight to the terminal (eight lines
+// on a machine without a sound card), before SDL reports the failure we log as one
+// warning. SDL loads ALSA at run time, so its error handler is reached the same way.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+  static const bool done = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);  // kept loaded: SDL uses it
+    if (alsa == nullptr) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set == nullptr) return false;
+    set(IgnoreAlsaError);
+    return true;
+  }();
+  (void)done;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* error, const AudioCatalogue& catalogue) {
+  SilenceAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (error != nullptr) *error = std::string("SDL audio could not start: ") + SDL_GetError();
     return nullptr;

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/Log.h"
 #include "platform/render/PngFile.h"
@@ -13,6 +15,21 @@ namespace {
 
 SDL_Window* W(void* p) { return static_cast<SDL_Window*>(p); }
 
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// A display server to talk to, or a driver the user picked (a console driver, say).
+bool DisplayNamed() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER"); }
+
+// SDL's drivers that draw into memory only.
+bool ShowsWindows(const char* driver) {
+  if (driver == nullptr) return false;
+  const std::string name = driver;
+  return name != "offscreen" && name != "dummy" && name != "evdev";
+}
+
 }  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::Open(const WindowOptions& options, std::string* error) {
@@ -20,8 +37,18 @@ std::unique_ptr<GlWindow> GlWindow::Open(const WindowOptions& options, std::stri
     if (error != nullptr) *error = why;
     return nullptr;
   };
+  const char* no_display =
+      "there is no display to show it on (DISPLAY and WAYLAND_DISPLAY are not set, or SDL_VIDEODRIVER names a "
+      "driver without one); run it in a desktop session or under xvfb-run -a, or save a picture with "
+      "--screenshot FILE";
+  // Asked before SDL starts, which would probe every driver (and some print as they fail).
+  if (options.mustBeSeen && !DisplayNamed()) return fail(no_display);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return fail(std::string("SDL video could not start: ") + SDL_GetError());
+  }
+  if (options.mustBeSeen && !ShowsWindows(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return fail(no_display);
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

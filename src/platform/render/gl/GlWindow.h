@@ -20,6 +20,9 @@ struct WindowOptions {
   bool fullscreen = false;
   // Not shown on the desktop (screenshots, tests, benchmarks).
   bool hidden = false;
+  // For a window a person is to look at: without a display SDL falls back to its
+  // offscreen driver and the program would run unseen; this fails the open instead.
+  bool mustBeSeen = false;
 };
 
 struct Image8 {
