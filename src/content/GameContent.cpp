@@ -4,6 +4,7 @@
 #include "content/LaserGunPrefab.h"
 #include "content/MonsterPrefab.h"
 #include "content/PlayerPrefab.h"
+#include "content/WeaponPrefabs.h"
 
 namespace gb {
 
@@ -13,6 +14,7 @@ void GameContent::RegisterPrefabs(Client& client) {
   ItemPrefabs::Register(client);
   MonsterPrefab::Register(client);
   LaserGunPrefab::Register(client);
+  WeaponPrefabs::Register(client);
 }
 
 }  // namespace gb

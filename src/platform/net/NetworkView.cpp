@@ -37,7 +37,9 @@ bool NetworkView::HasRpc(const std::string& name) const {
 
 bool NetworkView::CallFromOwner() const {
   if (net_ == nullptr || !net_->InRoom() || !IsNetworked()) return true;
-  return net_->CurrentRpcSender() == owner_;
+  // 0: no remote call runs, this client's own code calls the receiver directly.
+  const int sender = net_->CurrentRpcSender();
+  return sender == 0 || sender == owner_;
 }
 
 void NetworkView::RunRpc(const RpcCall& call) {

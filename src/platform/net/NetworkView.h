@@ -88,7 +88,8 @@ class NetworkView : public Component {
   }
   bool HasRpc(const std::string& name) const;
   // Whether the remote call being run now was sent by this object's owner (always true
-  // outside a room, where every call is this client's own). Receivers of calls that only
+  // outside a room, where every call is this client's own, and for a receiver that this
+  // client's own code calls directly, outside any remote call). Receivers of calls that only
   // the owner may make check it: the sender's number is stamped by the server.
   bool CallFromOwner() const;
   // The player number that sent the remote call being run on this view (0 outside one,

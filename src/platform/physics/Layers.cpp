@@ -5,8 +5,8 @@
 namespace gb {
 namespace {
 // Index = layer number; must match the constants in Layers.h.
-constexpr std::array<std::string_view, 8> kNames{"Default", "Player", "PlayerRolling", "Monster",
-                                                 "Wall",    "Prop",   "Item",          "RoomTile"};
+constexpr std::array<std::string_view, 9> kNames{"Default", "Player", "PlayerRolling", "Monster",   "Wall",
+                                                 "Prop",    "Item",   "RoomTile",      "Projectile"};
 }  // namespace
 
 int LayerMask::NameToLayer(std::string_view name) {

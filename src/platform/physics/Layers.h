@@ -39,6 +39,9 @@ inline constexpr int kWall = 4;
 inline constexpr int kProp = 5;
 inline constexpr int kItem = 6;
 inline constexpr int kRoomTile = 7;
+// Flying shots (projectiles and grenades): they never meet each other, so pellets that
+// leave a muzzle together do not end on one another.
+inline constexpr int kProjectile = 8;
 }  // namespace layers
 
 }  // namespace gb

@@ -1,0 +1,66 @@
+#include "content/WeaponSpecs.h"
+
+namespace gb {
+
+namespace {
+
+using BT = Bullet::BulletType;
+using GT = Gun::GunType;
+using AT = Gun::GunAnimType;
+
+}  // namespace
+
+// Characters have 100 hit points. Roughly: the hand gun kills in 9 hits at 4 a second, the
+// rifle in 13 at 10 a second, the shotgun in two close blasts, the grenade launcher in two
+// blasts, the circle gun's loops sweep a corridor.
+const std::vector<WeaponSpec>& WeaponSpecs::All() {
+  static const std::vector<WeaponSpec> kSpecs{
+      // The hand gun every character starts with: never runs dry, reloads quickly.
+      {.gunID = 1, .resource = "Weapons/HandGun", .gunType = GT::HandGun, .gunAnimType = AT::HandGun,
+       .clipSize = 12, .ammoMax = 200, .infiniteAmmo = true, .reloadDuration = 1.2f,
+       .fireRate = 4.0f, .fireCount = 1, .fireDuration = 0.0f, .aimSpread = 2.0f,
+       .fireSound = "HandGunShot", .reloadSound = "Reload",
+       .bulletType = BT::Projectile, .bulletID = 1801, .bulletResource = "Bullets/HandGunBullet",
+       .bulletDamage = 12.0f, .flySpeed = 22.0f, .maxFlyDuration = 1.4f},
+      // Fast, accurate enough, long range; empties its clip in three seconds.
+      {.gunID = 2, .resource = "Weapons/Rifle", .gunType = GT::AssultRifle, .gunAnimType = AT::Rifle,
+       .clipSize = 30, .ammoMax = 200, .infiniteAmmo = false, .reloadDuration = 1.8f,
+       .fireRate = 10.0f, .fireCount = 1, .fireDuration = 0.0f, .aimSpread = 3.0f,
+       .fireSound = "RifleShot", .reloadSound = "Reload",
+       .bulletType = BT::Projectile, .bulletID = 1802, .bulletResource = "Bullets/RifleBullet",
+       .bulletDamage = 8.0f, .flySpeed = 32.0f, .maxFlyDuration = 1.2f},
+      // Six pellets in one blast, wide and short: deadly close, harmless far.
+      {.gunID = 3, .resource = "Weapons/Shotgun", .gunType = GT::Shotgun, .gunAnimType = AT::Rifle,
+       .clipSize = 6, .ammoMax = 60, .infiniteAmmo = false, .reloadDuration = 2.2f,
+       .fireRate = 1.25f, .fireCount = 6, .fireDuration = 0.0f, .aimSpread = 12.0f,
+       .fireSound = "ShotgunShot", .reloadSound = "Reload",
+       .bulletType = BT::Projectile, .bulletID = 1803, .bulletResource = "Bullets/ShotgunPellet",
+       .bulletDamage = 10.0f, .flySpeed = 24.0f, .maxFlyDuration = 0.45f},
+      // Lobbed grenades that bounce off walls and burst on props, characters and monsters.
+      {.gunID = 4, .resource = "Weapons/GrenadeLauncher", .gunType = GT::GrenadeLauncher, .gunAnimType = AT::Rifle,
+       .clipSize = 4, .ammoMax = 24, .infiniteAmmo = false, .reloadDuration = 2.5f,
+       .fireRate = 0.8f, .fireCount = 1, .fireDuration = 0.0f, .aimSpread = 1.0f,
+       .fireSound = "", .reloadSound = "Reload",
+       .bulletType = BT::Grenade, .bulletID = 1804, .bulletResource = "Bullets/Grenade",
+       .bulletDamage = 55.0f, .flySpeed = 10.0f, .maxFlyDuration = 0.0f,
+       .upSpeed = 3.0f, .explodeRadius = 2.5f},
+      // Bursts of three slow shots that curl left in tight loops as they drift forward.
+      {.gunID = 5, .resource = "Weapons/CircleGun", .gunType = GT::HandGun, .gunAnimType = AT::HandGun,
+       .clipSize = 24, .ammoMax = 120, .infiniteAmmo = false, .reloadDuration = 1.6f,
+       .fireRate = 2.5f, .fireCount = 3, .fireDuration = 0.3f, .aimSpread = 5.0f,
+       .fireSound = "CircleShot", .reloadSound = "Reload",
+       .bulletType = BT::Projectile, .bulletID = 1805, .bulletResource = "Bullets/CircleBullet",
+       .bulletDamage = 10.0f, .flySpeed = 8.0f, .maxFlyDuration = 2.5f,
+       .circleRadius = 1.0f, .circleMultiplier = 7.0f},
+  };
+  return kSpecs;
+}
+
+const WeaponSpec* WeaponSpecs::Find(int gun_id) {
+  for (const WeaponSpec& spec : All()) {
+    if (spec.gunID == gun_id) return &spec;
+  }
+  return nullptr;
+}
+
+}  // namespace gb

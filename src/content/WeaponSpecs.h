@@ -1,0 +1,55 @@
+#pragma once
+// WeaponSpecs: the configuration of every projectile weapon of the game, one row per
+// weapon: its gun (clip, reserve, rate, spread, sounds), the projectile it fires (pool or
+// resource id, damage, speed, lifetime) and that projectile's own shape of flight. The
+// weapon prefabs (WeaponPrefabs) and the projectile prefabs are built from these rows and
+// nothing else, so balancing a weapon means editing its row.
+//
+// Ids must match the data tables: gunID is the key of Data/WeaponPrefab (and its
+// resource), bulletID the key of Data/ResourceData (and its resource).
+#include <vector>
+
+#include "weapons/Bullet.h"
+#include "weapons/Gun.h"
+
+namespace gb {
+
+struct WeaponSpec {
+  // The gun.
+  int gunID;
+  const char* resource;  // "Weapons/..."
+  Gun::GunType gunType;
+  Gun::GunAnimType gunAnimType;
+  int clipSize;
+  int ammoMax;
+  bool infiniteAmmo;
+  float reloadDuration;  // seconds
+  float fireRate;        // shots per second
+  int fireCount;         // projectiles per shot
+  float fireDuration;    // seconds a shot's projectiles are spread over (0: all at once)
+  float aimSpread;       // degrees either way
+  const char* fireSound;    // per projectile; "" for none
+  const char* reloadSound;  // "" for none
+  // The projectile.
+  Bullet::BulletType bulletType;
+  int bulletID;
+  const char* bulletResource;  // "Bullets/..."
+  float bulletDamage;          // per projectile (a grenade: to everything in its blast)
+  float flySpeed;              // units per second (a grenade: its launch speed)
+  float maxFlyDuration;        // seconds of flight (a grenade: ignored, its fuse is fixed)
+  // Circling projectiles only: the loop's radius and angular speed (radians per second).
+  float circleRadius = 0.0f;
+  float circleMultiplier = 0.0f;
+  // Grenades only: the upward launch speed and the blast radius.
+  float upSpeed = 0.0f;
+  float explodeRadius = 0.0f;
+};
+
+class WeaponSpecs {
+ public:
+  static const std::vector<WeaponSpec>& All();
+  // The row of a weapon id, or null.
+  static const WeaponSpec* Find(int gun_id);
+};
+
+}  // namespace gb

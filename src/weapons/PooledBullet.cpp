@@ -1,0 +1,91 @@
+#include "weapons/PooledBullet.h"
+
+#include "characters/Actor.h"
+#include "data/CacheManager.h"
+#include "data/CacheObject.h"
+#include "platform/engine/Client.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetworkView.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace gb {
+
+void PooledBullet::Awake() { co = gameObject().GetComponent<CacheObject>(); }
+
+void PooledBullet::Fire(int player_id, const Vec3& start_pos, const Vec3& dir, Collider* player_collider) {
+  flyTimer = maxFlyDuration;
+  totalFlyTime = 0.0f;
+  transform().SetPosition(start_pos);
+  transform().LookAt(start_pos + dir);
+  playerID = player_id;
+  Collider* own = gameObject().GetComponentInChildren<Collider>(true);
+  if (own == nullptr) return;
+  PhysicsWorld& world = PhysicsWorld::Of(scene());
+  if (Collider* last = lastCollider.get()) world.IgnoreCollision(*own, *last, false);
+  lastCollider = Ref<Collider>(player_collider);
+  if (player_collider != nullptr) world.IgnoreCollision(*own, *player_collider, true);
+}
+
+void PooledBullet::Update() {
+  const float dt = client().time().DeltaTime();
+  flyTimer -= dt;
+  if (flyTimer <= 0.0f) {
+    ReturnToPool();
+    return;
+  }
+  const float flown = totalFlyTime;
+  totalFlyTime += dt;
+  Fly(flown, dt);
+}
+
+void PooledBullet::OnTriggerEnter(Collider& other) {
+  if (!gameObject().ActiveInHierarchy()) return;  // already back in the pool this step
+  GameObject& target = other.gameObject();
+  const bool networked = target.GetComponent<NetworkView>() != nullptr;
+  if (networked && playerID == LocalPlayerNumber(client())) {
+    if (!HitTarget(target)) return;  // the shooter himself, or a body: it flies on
+    ReturnToPool();
+    return;
+  }
+  ReturnToPool();
+  if (!networked) {
+    const int layer = target.Layer();
+    if (layer == layers::kWall || layer == layers::kProp || layer == layers::kDefault) ShowImpact();
+  }
+}
+
+// The shooter's client decides the hit; the target's Hit spreads it to every client.
+// False when the contact does not count and the projectile flies on.
+bool PooledBullet::HitTarget(GameObject& other) {
+  const Vec3 at = transform().Position();
+  const Vec3 forward = transform().Forward();
+  if (Actor* actor = other.GetComponent<Actor>()) {
+    if (actor->OwnerId() == playerID || actor->Died()) return false;
+    const Transform& t = actor->transform();
+    actor->Hit(damage, Actor::Normal, t.InverseTransformPoint(at), t.InverseTransformDirection(forward),
+               LocalPlayerNumber(client()));
+    return true;
+  }
+  return true;  // a networked object that is neither character nor monster
+}
+
+void PooledBullet::ShowImpact() {
+  GameObject* impact = CacheManager::PopCacheObject(scene(), kImpactEffectId);
+  if (impact == nullptr) return;
+  const Vec3 at = transform().Position();
+  impact->transform().SetPosition(at);
+  impact->transform().LookAt(at - transform().Forward());
+}
+
+void PooledBullet::ReturnToPool() {
+  if (co != nullptr) {
+    co->PushToCache();
+  } else {
+    scene().Destroy(&gameObject());
+  }
+}
+
+}  // namespace gb
