@@ -5,6 +5,7 @@
 #include "characters/Actor.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
+#include "monsters/Mob.h"
 #include "platform/audio/IAudio.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -112,6 +113,8 @@ void GrenadeBullet::DealDamage() {
     GameObject& object = collider->gameObject();
     if (Actor* actor = object.GetComponent<Actor>()) {
       if (actor->OwnerId() != playerID && !actor->Died()) actor->Hit(damage, Actor::Normal, playerID);
+    } else if (Mob* mob = object.GetComponent<Mob>()) {
+      if (!mob->Died()) mob->Hit(damage, playerID);
     }
   }
 }

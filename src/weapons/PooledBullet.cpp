@@ -3,6 +3,7 @@
 #include "characters/Actor.h"
 #include "data/CacheManager.h"
 #include "data/CacheObject.h"
+#include "monsters/Mob.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -44,6 +45,8 @@ void PooledBullet::Update() {
 void PooledBullet::OnTriggerEnter(Collider& other) {
   if (!gameObject().ActiveInHierarchy()) return;  // already back in the pool this step
   GameObject& target = other.gameObject();
+  // Shots pass each other (a monster's shot may fly on a layer that meets ours).
+  if (target.GetComponent<Bullet>() != nullptr) return;
   const bool networked = target.GetComponent<NetworkView>() != nullptr;
   if (networked && playerID == LocalPlayerNumber(client())) {
     if (!HitTarget(target)) return;  // the shooter himself, or a body: it flies on
@@ -67,6 +70,12 @@ bool PooledBullet::HitTarget(GameObject& other) {
     const Transform& t = actor->transform();
     actor->Hit(damage, Actor::Normal, t.InverseTransformPoint(at), t.InverseTransformDirection(forward),
                LocalPlayerNumber(client()));
+    return true;
+  }
+  if (Mob* mob = other.GetComponent<Mob>()) {
+    if (mob->Died()) return false;
+    const Transform& t = mob->transform();
+    mob->Hit(damage, t.InverseTransformPoint(at), t.InverseTransformDirection(forward), LocalPlayerNumber(client()));
     return true;
   }
   return true;  // a networked object that is neither character nor monster
