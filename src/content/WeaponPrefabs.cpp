@@ -175,7 +175,7 @@ void WeaponPrefabs::Register(Client& client) {
   resources.RegisterPrefab(kMuzzleFlashPath, [](GameObject& root) {
     BuildEffect(root, Visuals::Look::MuzzleFlash, 0.06f, 1.0f);
   });
-  resources.RegisterPrefab(kImpactPath, [](GameObject& root) { BuildEffect(root, Visuals::Look::Impact, 0.25f, 1.0f); });
+  resources.RegisterPrefab(kImpactPath, [](GameObject& root) { BuildEffect(root, Visuals::Look::Impact, 0.45f, 1.0f); });
   // The blast's look is as wide as the grenade's reach (the shared look reaches 2 units).
   resources.RegisterPrefab(kExplosionPath, [blast_radius](GameObject& root) {
     BuildEffect(root, Visuals::Look::Explosion, 0.5f, blast_radius / 2.0f);
