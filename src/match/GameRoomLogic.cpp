@@ -37,10 +37,9 @@ void GameRoomLogic::Awake() {
     netView_->RegisterRpc("RPCDangerRoom", this, &GameRoomLogic::RPCDangerRoom);
   }
   if (playerCamera) postProcessing = playerCamera->gameObject().GetComponent<PostProcessing>();
-  const std::size_t roster = PreparedPlayers().size();
   joinedRoomPlayerCount = 0;
-  joinedRoomPlayers.assign(roster, false);
-  diedPlayers.assign(roster, false);
+  roster.clear();
+  for (const NetPlayer& player : PreparedPlayers()) roster.push_back(RosterEntry{player});
   RoomTile::RestartIds(client());
   Actor::StaticEvents& events = Actor::Events(client());
   createHandle_ = events.ActorCreateDelegate.Add([this](Actor* actor) { PlayerJoin(actor); });

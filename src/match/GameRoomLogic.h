@@ -65,7 +65,8 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   Ref<NavMeshSurface> navMeshSurface;
   // The monster spawner; the set-up hands it the level's monster spawn points.
   Ref<GameMonsterManager> monsterManager;
-  PostProcessing* postProcessing = nullptr;
+  // Taken from the player camera; the camera may go first (a weak handle).
+  Ref<PostProcessing> postProcessing;
   std::shared_ptr<PostProcessProfile> deathEffect;
   float roomDangerRadiusStartDelay = 30.0f;
   float roomDangerRadiusDecreaseSpeed = 1.5f;
@@ -98,8 +99,14 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   std::vector<std::string> deadPlayers;
   int playerRank = 0;
   float waitForJoinTimer = 0.0f;
-  std::vector<bool> joinedRoomPlayers;
-  std::vector<bool> diedPlayers;
+  // The match's players, in roster order, copied from the prepared players when the
+  // controller wakes: a new snapshot taken meanwhile (the next match's) leaves it alone.
+  struct RosterEntry {
+    NetPlayer player;
+    bool joined = false;  // its character has appeared in this scene
+    bool died = false;    // killed, gone, or counted out
+  };
+  std::vector<RosterEntry> roster;
   int joinedRoomPlayerCount = 0;
   int livePlayerCount = 0;
 
@@ -142,7 +149,8 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   void OnNetSerialize(NetStream& stream) override;
 
  private:
-  std::optional<int> RosterIndex(int player_id) const;
+  RosterEntry* FindRosterEntry(int player_id);
+  const RosterEntry* FindRosterEntry(int player_id) const;
   std::string LocalPlayerName() const;
   int TotalPlayers() const;
   void ShowCounts();

@@ -16,12 +16,15 @@
 
 namespace gb {
 
-std::optional<int> GameRoomLogic::RosterIndex(int player_id) const {
-  const std::vector<NetPlayer>& roster = PreparedPlayers();
-  for (std::size_t i = 0; i < roster.size() && i < diedPlayers.size(); ++i) {
-    if (roster[i].number == player_id) return static_cast<int>(i);
+GameRoomLogic::RosterEntry* GameRoomLogic::FindRosterEntry(int player_id) {
+  for (RosterEntry& entry : roster) {
+    if (entry.player.number == player_id) return &entry;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+const GameRoomLogic::RosterEntry* GameRoomLogic::FindRosterEntry(int player_id) const {
+  return const_cast<GameRoomLogic*>(this)->FindRosterEntry(player_id);
 }
 
 std::string GameRoomLogic::LocalPlayerName() const { return net().LocalPlayer().nickname; }
@@ -33,17 +36,15 @@ void GameRoomLogic::ShowCounts() {
 }
 
 void GameRoomLogic::PlayerJoinedRoom(int player_id) {
-  const std::optional<int> index = RosterIndex(player_id);
-  if (!index) return;
-  if (!joinedRoomPlayers[static_cast<std::size_t>(*index)]) {
-    joinedRoomPlayers[static_cast<std::size_t>(*index)] = true;
-    ++joinedRoomPlayerCount;
-  }
+  RosterEntry* entry = FindRosterEntry(player_id);
+  if (entry == nullptr || entry->joined) return;
+  entry->joined = true;
+  ++joinedRoomPlayerCount;
 }
 
 bool GameRoomLogic::CheckPlayerAlive(int player_id) const {
-  const std::optional<int> index = RosterIndex(player_id);
-  return index && !diedPlayers[static_cast<std::size_t>(*index)];
+  const RosterEntry* entry = FindRosterEntry(player_id);
+  return entry != nullptr && !entry->died;
 }
 
 void GameRoomLogic::PlayerJoin(Actor* actor) {
@@ -60,27 +61,25 @@ void GameRoomLogic::PlayerLeave(Actor* actor) {
 }
 
 void GameRoomLogic::SetPlayerDied(int player_id) {
-  if (const std::optional<int> index = RosterIndex(player_id))
-    diedPlayers[static_cast<std::size_t>(*index)] = true;
+  if (RosterEntry* entry = FindRosterEntry(player_id)) entry->died = true;
 }
 
 void GameRoomLogic::RefreshDiedList() {
   if (leavingRoom) return;
-  const std::vector<NetPlayer>& roster = PreparedPlayers();
   ActorManager& actors = ActorManager::Instance(scene());
-  for (std::size_t i = 0; i < diedPlayers.size() && i < roster.size(); ++i) {
-    if (diedPlayers[i] || !joinedRoomPlayers[i]) continue;
-    Actor* actor = actors.FindActor(roster[i].number, false);
-    if (actor == nullptr || actor->Died()) diedPlayers[i] = true;
+  for (RosterEntry& entry : roster) {
+    if (entry.died || !entry.joined) continue;
+    Actor* actor = actors.FindActor(entry.player.number, false);
+    if (actor == nullptr || actor->Died()) entry.died = true;
   }
 }
 
 int GameRoomLogic::PlayerAliveCount(bool exclude_unjoined) const {
   if (leavingRoom) return 0;
   int alive = 0;
-  for (std::size_t i = 0; i < diedPlayers.size(); ++i) {
-    if (diedPlayers[i]) continue;
-    if (exclude_unjoined && !joinedRoomPlayers[i]) continue;
+  for (const RosterEntry& entry : roster) {
+    if (entry.died) continue;
+    if (exclude_unjoined && !entry.joined) continue;
     ++alive;
   }
   return alive;
@@ -110,8 +109,8 @@ void GameRoomLogic::KillAllNotJoinedPlayers() {
 
 void GameRoomLogic::RPCKillAllNotJoinedPlayers() {
   // No recount here: the sender recounts right after sending, the others at their next.
-  for (std::size_t i = 0; i < joinedRoomPlayers.size(); ++i) {
-    if (!joinedRoomPlayers[i]) diedPlayers[i] = true;
+  for (RosterEntry& entry : roster) {
+    if (!entry.joined) entry.died = true;
   }
 }
 
@@ -141,7 +140,7 @@ void GameRoomLogic::PlayerKilled(int killer_id, int dead_id) {
   playerRank = livePlayerCount;
   CalculatePlayerLive();
   if (local_number > 0 && dead_id == local_number) {
-    if (postProcessing != nullptr && deathEffect) postProcessing->profile = deathEffect;
+    if (postProcessing && deathEffect) postProcessing->profile = deathEffect;
     if (gameUI && gameUI->resultPanel) {
       gameUI->resultPanel->ShowResult(LocalPlayerName(), playerRank, TotalPlayers(), killed, kRewardExp,
                                       kRewardGold);

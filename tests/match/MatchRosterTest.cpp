@@ -8,7 +8,10 @@
 #include "characters/HitAuthority.h"
 #include "common/KillerId.h"
 #include "match/GameRoomLogic.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
+#include "platform/render/Camera.h"
 #include "platform/net/NetRoom.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/PostProcessProfile.h"
@@ -29,7 +32,7 @@ void Kill(MatchRoom& m, Client& shooter, Client& victim, int killer_id) {
 
 bool PostProcessIsDeathLook(MatchRoom& m, Client& c) {
   GameRoomLogic* logic = m.Logic(c);
-  return logic->postProcessing != nullptr && logic->postProcessing->profile == logic->deathEffect;
+  return logic->postProcessing && logic->postProcessing->profile == logic->deathEffect;
 }
 
 TEST(MatchRosterTest, FiveAliveAndTheLocalPlayerDiesRanksFifth) {
@@ -197,6 +200,32 @@ TEST(MatchRosterTest, RemovalIsTakenOnlyWhereTheOwnRosterCountsThePlayerOut) {
     EXPECT_EQ(HitAuthority::Of(c).Refused(), 1) << c.Name();
   }
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "killer id -3"), 3);
+}
+
+TEST(MatchRosterTest, TheRosterIsTheMatchsOwnAndADeathAfterTheCameraWentIsSafe) {
+  MatchRoom m({"Ann", "Ben", "Cid"});
+  m.Start();
+  Client& ann = m.C(0);
+  Client& ben = m.C(1);
+  Client& cid = m.C(2);
+  // A new snapshot while the match runs (the next match's, or a reordered player list)
+  // must not move this match's flags onto other players.
+  GameRoomLogic::Shared(ann).preparedPlayers = {m.Net(cid).LocalPlayer()};
+  GameRoomLogic::Shared(ben).preparedPlayers.clear();
+  // Ben's camera goes before his character dies (the scene tears down in any order).
+  GameRoomLogic* benLogic = m.Logic(ben);
+  ASSERT_TRUE(benLogic->playerCamera);
+  ben.scene().Destroy(&benLogic->playerCamera->gameObject());
+  m.room.StepFor(0.1f);
+  EXPECT_FALSE(benLogic->postProcessing) << "the handle saw its camera go";
+  Kill(m, cid, ben, m.Number(cid));
+  for (Client* c : {&ann, &ben, &cid}) {
+    EXPECT_FALSE(m.Logic(*c)->CheckPlayerAlive(m.Number(ben))) << c->Name();
+    EXPECT_TRUE(m.Logic(*c)->CheckPlayerAlive(m.Number(ann))) << c->Name();
+    EXPECT_TRUE(m.Logic(*c)->CheckPlayerAlive(m.Number(cid))) << c->Name();
+    EXPECT_EQ(m.LiveCountText(*c), "2") << c->Name();
+  }
+  EXPECT_EQ(m.ResultRank(ben), "3");
 }
 
 TEST(MatchRosterTest, MasterLeavingDuringTheWaitHandsOnTheStreamedWholeSeconds) {

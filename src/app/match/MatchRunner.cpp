@@ -55,9 +55,8 @@ GameRoomLogic* LogicOf(GameClient& game) {
 // The roster player this client still counts alive when it counts one (0 otherwise).
 int WinnerSeenBy(const GameRoomLogic& logic) {
   if (logic.livePlayerCount != 1) return 0;
-  const std::vector<NetPlayer>& roster = logic.PreparedPlayers();
-  for (std::size_t i = 0; i < roster.size() && i < logic.diedPlayers.size(); ++i) {
-    if (!logic.diedPlayers[i]) return roster[i].number;
+  for (const GameRoomLogic::RosterEntry& entry : logic.roster) {
+    if (!entry.died) return entry.player.number;
   }
   return 0;
 }
