@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "content/MonsterPrefab.h"
 #include "content/WeaponSpecs.h"
+#include "monsters/Mob.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/IAudio.h"
 #include "support/LogCapture.h"
@@ -212,6 +214,44 @@ TEST(ProjectileGunRoomTest, ShotsForAnotherPlayersGunAndBadHitsAreRefusedWhereTh
   gun->RPCFireProjectile(1802, 10.0f, Vec3(nan, 1, 1), Vec3(0, 0, 1));
   gun->RPCFireProjectile(1802, std::numeric_limits<float>::infinity(), Vec3(0, 1, 1), Vec3(0, 0, 1));
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "is not a number refused"), 2);
+}
+
+TEST(ProjectileGunRoomTest, ShotsAndGrenadesHurtAMonsterOnEveryClient) {
+  WeaponRoom w;
+  w.Spawn(Vec3(0, 0.1f, 0), Vec3(-8, 0.1f, 0), Vec3(8, 0.1f, 0));
+  GameObject* made = w.room.Net(w.a).InstantiateRoomObject(MonsterPrefab::kPath, Vec3(0.3f, 0.1f, 5.0f),
+                                                           kIdentityRotation);
+  ASSERT_NE(made, nullptr);
+  const std::uint32_t view = made->GetComponent<NetworkView>()->ViewId();
+  auto mob_on = [&](Client& viewer) -> Mob* {
+    NetworkView* v = w.room.Net(viewer).FindView(view);
+    return v != nullptr ? v->gameObject().GetComponent<Mob>() : nullptr;
+  };
+  ASSERT_TRUE(w.room.StepUntil([&] { return mob_on(w.b) != nullptr && mob_on(w.c) != nullptr; }));
+  w.room.StepFor(0.1f);
+  Gun* rifle = w.Arm(w.a, kRifle, 90);
+  static_cast<ProjectileGun*>(rifle)->aimSpread = 0.0f;
+  Actor* ann = w.On(w.a, w.a);
+  ann->Aim(Vec3(0, 0, 1));
+  ann->TriggerDown();
+  w.room.Step();
+  ann->TriggerUp();
+  w.room.StepFor(0.5f);
+  for (Client* viewer : w.All()) {
+    ASSERT_NE(mob_on(*viewer), nullptr);
+    EXPECT_FLOAT_EQ(mob_on(*viewer)->health, mob_on(*viewer)->hpMax - rifle->bulletDamage) << viewer->Name();
+  }
+  // A grenade bursts on the monster itself.
+  Gun* launcher = w.Arm(w.a, 4, 8, 1);
+  ann->Aim(Vec3(0, 0, 1));
+  ann->TriggerDown();
+  w.room.Step();
+  ann->TriggerUp();
+  w.room.StepFor(1.5f);
+  for (Client* viewer : w.All()) {
+    EXPECT_FLOAT_EQ(mob_on(*viewer)->health, mob_on(*viewer)->hpMax - rifle->bulletDamage - launcher->bulletDamage)
+        << viewer->Name();
+  }
 }
 
 // Each projectile weapon, fired at Ben until he dies: every client records one death,
