@@ -109,6 +109,9 @@ void BuildMonster(GameObject& root) {
   MonsterPrefab::AddLook(root);
   auto* mob = root.AddComponent<Mob>();
   mob->muzzle = Ref<GameObject>(muzzle);
+  // A character's gun reaches about a unit ahead of it; a monster that came closer than
+  // this (centre to centre) would have that muzzle inside its body, out of the beam's reach.
+  mob->minDistance = 2.0f;
 }
 
 }  // namespace

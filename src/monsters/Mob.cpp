@@ -155,6 +155,9 @@ void Mob::ReleaseAbandoned() {
 void Mob::Chase(float dt) {
   Actor* target = targetPlayer_.get();
   if (target == nullptr || target->Died()) return;  // given up below, this frame
+  // The number streams from the target this client chases: while another client held the
+  // monster for a moment (two took it at once), its stream may have overwritten it here.
+  targetPlayerID = target->OwnerId();
   pathTimer_ -= dt;
   if (pathTimer_ <= 0.0f) {
     if (navMeshAgent_ != nullptr) navMeshAgent_->SetDestination(target->transform().Position());

@@ -120,7 +120,7 @@ TEST_F(MobChaseRoomTest, WithinReachItStandsFacesTheTargetAndFiresLevelShots) {
   Mob* mob = On(ben());
   const Vec3 body = mob->transform().Position();
   m.room.StepFor(1.0f, kDt);
-  EXPECT_LT(glm::distance(mob->transform().Position(), body), 0.05f) << "closer than 1.5: it stands";
+  EXPECT_LT(glm::distance(mob->transform().Position(), body), 0.05f) << "within its reach it stands";
   EXPECT_FALSE(mob->gameObject().GetComponent<Animator>()->GetBool("Run"));
   const Vec3 toBen = m.Local(ben())->transform().Position() - mob->transform().Position();
   const Vec3 facing = mob->transform().Forward();
@@ -159,7 +159,7 @@ TEST_F(MobChaseRoomTest, ATargetBackWithinThreeSecondsIsStillChasedLongerIsGiven
     EXPECT_EQ(ViewOn(*c, id)->OwnerNumber(), benNo) << c->Name() << ": Ben keeps driving it";
   }
   ASSERT_TRUE(m.room.StepUntil([&] {
-    return glm::distance(On(cid())->transform().Position(), On(cid())->StartPosition()) < 1.6f;
+    return glm::distance(On(cid())->transform().Position(), On(cid())->StartPosition()) < On(cid())->minDistance + 0.1f;
   }, 8.0f)) << "it walks home";
   const int shotsBefore = ShotsInFlight(ann());
   m.room.StepFor(2.0f, kDt);
