@@ -14,12 +14,16 @@
 #include "bots/BotController.h"
 #include "characters/Actor.h"
 #include "common/Log.h"
+#include "hud/GameUI.h"
+#include "hud/GameUIResultPanel.h"
 #include "lobby/PrepareLogic.h"
 #include "match/GameRoomLogic.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelGenerator.h"
 #include "platform/net/NetClient.h"
+#include "platform/net/NetRoom.h"
+#include "platform/ui/Label.h"
 #include "server/EmbeddedServer.h"
 
 namespace gb::app {
@@ -35,6 +39,7 @@ struct MatchRunner::Seat {
   double matchStart = 0.0;
   std::vector<MatchDeath> deaths;
   NetClient::Stats statsAtStart;
+  double loginAt = 0.0;
 };
 
 namespace {
@@ -59,6 +64,22 @@ int WinnerSeenBy(const GameRoomLogic& logic) {
     if (!entry.died) return entry.player.number;
   }
   return 0;
+}
+
+// The rank on the client's own result panel, as its player reads it (0: not shown). The
+// controller's playerRank follows every later death, the panel keeps the player's own.
+int RankShownBy(const GameRoomLogic& logic) {
+  const GameUI* hud = logic.gameUI.get();
+  if (hud == nullptr || !hud->resultPanel || !hud->resultPanel->rankText) return 0;
+  if (!hud->resultPanel->gameObject().ActiveInHierarchy()) return 0;
+  const std::string& text = hud->resultPanel->rankText->Text();
+  int rank = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    rank = rank * 10 + (c - '0');
+    if (rank > 1000) return 0;
+  }
+  return rank;
 }
 
 }  // namespace
@@ -185,7 +206,7 @@ bool MatchRunner::Start(std::string& error) {
     seat->bot = &bot;
     seat->pilot = std::make_unique<MenuPilot>(o.name);
     // One after another, so that they meet in one room rather than each making its own.
-    seat->pilot->loginPause = 0.5f + Gap(options_) * static_cast<float>(i);
+    seat->loginAt = 0.5 + Gap(options_) * static_cast<float>(i);
     // The runner lets each go on once it has read the match.
     bot.nextMatch = false;
     bot.nextMatchDelay = 0.0f;
@@ -234,7 +255,8 @@ void MatchRunner::StepClients() {
   auto step_one = [this, dt](int i) {
     Seat& seat = *seats_[static_cast<std::size_t>(i)];
     seat.game->Step(dt);
-    seat.pilot->Step(seat.game->client(), dt);
+    // The menus one after another, so that the first makes a room and the others find it.
+    if (gameTime_ >= seat.loginAt) seat.pilot->Step(seat.game->client(), dt);
   };
   if (pool_) {
     pool_->Run(ClientCount(), step_one);
@@ -302,7 +324,7 @@ MatchClientReport MatchRunner::Read(Seat& seat, double game_seconds) const {
   r.player = net.LocalNumber();
   if (GameRoomLogic* logic = LogicOf(*seat.game)) {
     r.winner = WinnerSeenBy(*logic);
-    r.rank = logic->playerRank;
+    r.rank = RankShownBy(*logic);
     r.kills = logic->killed;
     if (logic->dungeon) r.levelHash = logic->dungeon->Hash();
   }
@@ -326,8 +348,14 @@ MatchReport MatchRunner::RunMatch(int index) {
   report.concurrentWindow = 2.0 * (options_.latencyMs + options_.jitterMs) / 1000.0 + 3.0 * options_.frameSeconds;
 
   if (!StepUntil([this] { return AllInMatch(); }, options_.reachSeconds)) {
-    report.fault = fmt::format("the clients did not all get into one match within {:.0f} game seconds",
-                               options_.reachSeconds);
+    std::string where;
+    for (const auto& seat : seats_) {
+      const NetRoom* room = seat->game->net().CurrentRoom();
+      where += fmt::format(" {} in {} ({})", seat->game->Name(), seat->game->client().scene().Name(),
+                           room != nullptr ? room->Name() : std::string("no room"));
+    }
+    report.fault = fmt::format("the clients did not all get into one match within {:.0f} game seconds:{}",
+                               options_.reachSeconds, where);
     return report;
   }
   const double start = gameTime_;
