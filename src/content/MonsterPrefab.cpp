@@ -81,6 +81,9 @@ GameObject& Arm(GameObject& pivot, MonsterParts& p, const char* name, float side
 }
 
 void BuildBullet(GameObject& root) {
+  // The players' shots' layer: meets characters standing (a roll dodges it), scenery and
+  // monsters (which the shot itself lets through), never another shot.
+  root.SetLayer(layers::kProjectile);
   auto* volume = root.AddComponent<SphereCollider>();
   volume->radius = 0.18f;
   volume->isTrigger = true;

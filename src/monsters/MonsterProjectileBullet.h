@@ -3,7 +3,7 @@
 // every shot; the copy on the client that owns the character it touches does the damage,
 // so a character is hurt once, by its own client. Shots pass through monsters (the one
 // that fired and the others) and through trigger volumes (rooms, pickups, other shots);
-// anything else solid ends them. On scenery (walls, props, the default layer) one impact
+// anything else solid that its layer meets ends them. On scenery (walls, props, the default layer) one impact
 // effect shows, facing back along the flight; a character shows none here, its own hit
 // effect comes with the hit.
 #include "common/MathTypes.h"

@@ -31,7 +31,9 @@ MatchLevel Generated() {
   return level;
 }
 
-class MonsterMatchRoomTest : public ::testing::Test {
+// The weapon Ben fights back with: the laser (a beam that gathers damage) or the rifle
+// (pooled projectiles).
+class MonsterMatchRoomTest : public ::testing::TestWithParam<int> {
  protected:
   MonsterMatchRoomTest() {
     m.configure = [](GameRoomLogic& logic) {
@@ -84,7 +86,7 @@ class MonsterMatchRoomTest : public ::testing::Test {
   MatchRoom m{{"Ann", "Ben", "Cid"}, Generated()};
 };
 
-TEST_F(MonsterMatchRoomTest, WavesChaseAndShootThePlayerInTheirRoomDieToHisGunDropItemsAndFreeTheirSlots) {
+TEST_P(MonsterMatchRoomTest, WavesChaseAndShootThePlayerInTheirRoomDieToHisGunDropItemsAndFreeTheirSlots) {
   m.Start();
   // Only room 1 gets monsters; Ben waits there, Ann and Cid in room 2.
   std::vector<Vec3> roomOne;
@@ -94,7 +96,7 @@ TEST_F(MonsterMatchRoomTest, WavesChaseAndShootThePlayerInTheirRoomDieToHisGunDr
   Place(cid(), RoomSpot(2, 1));
   Place(ben(), RoomSpot(1, 0));
   m.Local(ben())->immortal = true;  // he must live to shoot back
-  m.Local(ben())->GetGun(m.Local(ben())->GetFreeGunSlot(), LaserGunPrefab::kLaser.gunID, 100);
+  m.Local(ben())->GetGun(m.Local(ben())->GetFreeGunSlot(), GetParam(), 200);
 
   ASSERT_TRUE(m.room.StepUntil([&] {
     for (Client* c : All()) {
@@ -132,7 +134,7 @@ TEST_F(MonsterMatchRoomTest, WavesChaseAndShootThePlayerInTheirRoomDieToHisGunDr
       if (who.size() != 3) return false;
     }
     return true;
-  }, 12.0f)) << "both die to the laser on every client";
+  }, 12.0f)) << "both die to his gun on every client";
   GameInput::Of(ben()).ReleaseAll();
   m.room.StepFor(0.3f, kDt);
   for (Client* c : All()) EXPECT_EQ(Items(*c) - itemsBefore, 2) << c->Name() << ": one drop each";
@@ -155,6 +157,12 @@ TEST_F(MonsterMatchRoomTest, WavesChaseAndShootThePlayerInTheirRoomDieToHisGunDr
   m.room.StepFor(0.2f, kDt);
   for (Client* c : All()) EXPECT_EQ(Mobs(*c).size(), 2u) << c->Name();
 }
+
+constexpr int kRifle = 2;
+INSTANTIATE_TEST_SUITE_P(Weapons, MonsterMatchRoomTest, ::testing::Values(LaserGunPrefab::kLaser.gunID, kRifle),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == kRifle ? std::string("Rifle") : std::string("Laser");
+                         });
 
 }  // namespace
 }  // namespace gb::test
