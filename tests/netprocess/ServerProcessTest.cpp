@@ -1,8 +1,5 @@
 // End to end: `gasbound server` as its own process on 127.0.0.1, real ENet, real SQLite.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,69 +12,13 @@
 #include "net/NetProbe.h"
 #include "platform/engine/Client.h"
 #include "platform/net/NetClient.h"
+#include "support/ChildProcess.h"
 #include "support/GasboundBinary.h"
-
-extern char** environ;
 
 namespace gb::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A child process with its stdout on a pipe.
-class Child {
- public:
-  explicit Child(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fdopen(fds[0], "r");
-  }
-  ~Child() {
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-    if (out_ != nullptr) fclose(out_);
-  }
-  bool Started() const { return pid_ > 0; }
-  std::string ReadLine() {
-    char buf[512];
-    if (out_ == nullptr || fgets(buf, sizeof buf, out_) == nullptr) return "";
-    return buf;
-  }
-  void Signal(int sig) { kill(pid_, sig); }
-  // Exit code, or -1 when it did not exit in time (it is then killed).
-  int Wait(double seconds = 10.0) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    int status = 0;
-    while (Clock::now() < deadline) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-    waited_ = true;
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  FILE* out_ = nullptr;
-  bool waited_ = false;
-};
 
 // Ticks the clients in real time until `done` or the time-out.
 bool RunUntil(std::vector<Client*> clients, const std::function<bool()>& done, double seconds = 5.0) {

@@ -136,6 +136,12 @@ std::vector<RoomTile*> MatchRoom::BuildRooms(Scene& scene) {
       GameObject* spawn = scene.CreateObject("PlayerSpawn", &object->transform());
       spawn->transform().SetLocalPosition(Vec3(0.0f, 0.1f, 0.0f));
       tile->playerSpawnPoints.emplace_back(spawn);
+      for (int k = 0; k < level.itemSpawnsPerRoom; ++k) {
+        GameObject* spot = scene.CreateObject("ItemSpawn", &object->transform());
+        spot->transform().SetLocalPosition(Vec3(-5.0f + 0.25f * static_cast<float>(k), 0.1f, 3.0f));
+        tile->itemSpawnPoints.emplace_back(spot);
+        if (k % 4 == 3) tile->itemSpawnPoints.emplace_back();
+      }
       tiles.push_back(tile);
     }
   }

@@ -38,6 +38,9 @@ struct MatchLevel {
   // Rooms placed by hand (position of each room object), numbered in this order; each
   // has a 12 x 6 x 12 trigger volume, one warning object and one gas effect.
   std::vector<Vec3> rooms{Vec3(0.0f)};
+  // Item spawn points of each hand-placed room, in a row across it; an empty entry
+  // (a missing point) after every fourth.
+  int itemSpawnsPerRoom = 0;
 };
 
 // A room object at `position`: a 12 x 6 x 12 trigger volume on the "RoomTile" layer

@@ -1,0 +1,34 @@
+#pragma once
+// Child: a program run as its own process for end-to-end tests, with its stdout on a
+// pipe (read line by line) and the test's environment. Killed when the object goes
+// unless it was waited for.
+#include <sys/types.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace gb::test {
+
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& args);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  // The next line of its output (with its newline), or empty at the end.
+  std::string ReadLine();
+  void Signal(int sig);
+  // Exit code, -2 when a signal ended it, or -1 when it did not exit in time (it is then
+  // killed).
+  int Wait(double seconds = 10.0);
+
+ private:
+  pid_t pid_ = -1;
+  FILE* out_ = nullptr;
+  bool waited_ = false;
+};
+
+}  // namespace gb::test

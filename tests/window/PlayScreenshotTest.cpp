@@ -1,0 +1,54 @@
+// `gasbound play` as a user runs it, unattended: from the menu with a computer-controlled
+// player, through the prepare room, to a picture of the match.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "WindowFixture.h"
+#include "support/ChildProcess.h"
+#include "support/GasboundBinary.h"
+
+namespace gb::test {
+namespace {
+
+TEST(PlayScreenshotTest, AutopilotGoesFromTheMenuToAPictureOfTheMatch) {
+  UseOffscreenVideoWithoutDisplay();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gb_play_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  // The player's data and settings stay in the test's folder; the window system's own
+  // libraries keep allocations to the end, which is no leak of ours.
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  const std::string shot = (dir / "play.png").string();
+  Child play({GasboundBinary(), "play", "--name", "Ann", "--bots", "1", "--autopilot", "--countdown", "2",
+              "--screenshot", shot, "--at", "1", "--width", "480", "--height", "270"});
+  ASSERT_TRUE(play.Started());
+  std::string out, line;
+  while (!(line = play.ReadLine()).empty()) out += line;
+  const int code = play.Wait(120.0);
+  if (code == 1 && out.find("Screenshot") == std::string::npos) GTEST_SKIP() << "no window could be opened here";
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("taken in scene GameRoom"), std::string::npos) << out;
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(w, 480);
+  EXPECT_EQ(h, 270);
+  // The level under the character: the middle of the picture is lit floor, not the clear colour.
+  int lit = 0;
+  for (int y = h / 3; y < 2 * h / 3; ++y) {
+    for (int x = w / 3; x < 2 * w / 3; ++x) lit += pixels[(y * w + x) * 4] > 60 ? 1 : 0;
+  }
+  stbi_image_free(pixels);
+  EXPECT_GT(lit, w * h / 9 / 4);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
+}  // namespace gb::test
