@@ -56,12 +56,27 @@ TEST_F(DataCommandTest, CheckListsEveryBadRecordWithFileAndRecord) {
   EXPECT_NE(report.find("4 failures"), std::string::npos) << report;
 }
 
-TEST_F(DataCommandTest, CheckWarnsOfBrokenReferencesButPasses) {
+// A weapon that would drop an item the game cannot make is a failure, not a warning.
+TEST_F(DataCommandTest, CheckFailsOnAWeaponThatDropsAMissingItem) {
   Write("WeaponData.csv", "1,99\n");
-  EXPECT_EQ(Check(), 0);
-  EXPECT_NE(out.str().find("warning: WeaponData: weapon 1 drops item 99, which is not in ItemPrefab"),
-            std::string::npos)
+  EXPECT_EQ(Check(), 1);
+  EXPECT_NE(out.str().find("record 1: weapon 1 drops item 99, which is not in ItemPrefab"), std::string::npos)
       << out.str();
+}
+
+// A name the game has no object for fails the check, named with its file and record.
+TEST_F(DataCommandTest, CheckFailsOnATableNamingAMissingResource) {
+  std::ofstream(dir / "ResourceData.csv", std::ios::binary | std::ios::app) << "2999,Effects/NoSuchEffect\n";
+  std::ofstream(dir / "WeaponPrefab.csv", std::ios::binary | std::ios::app) << "7,Weapons/Imaginary\n";
+  EXPECT_EQ(Check(), 1);
+  const std::string report = out.str();
+  for (const std::string& line :
+       {(dir / "ResourceData.csv").string() + ": record 19: resource 2999 names \"Effects/NoSuchEffect\"",
+        (dir / "WeaponPrefab.csv").string() + ": record 10: weapon 7 names \"Weapons/Imaginary\""}) {
+    EXPECT_NE(report.find(line), std::string::npos) << "missing: " << line << "\nin:\n" << report;
+  }
+  EXPECT_NE(report.find("2 failures"), std::string::npos) << report;
+  EXPECT_EQ(report.find("ok:"), std::string::npos) << report;
 }
 
 TEST_F(DataCommandTest, CheckOfAFolderThatIsNoneFails) {

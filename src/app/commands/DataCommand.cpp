@@ -14,6 +14,8 @@
 #include "app/commands/Commands.h"
 #include "common/FileBytes.h"
 #include "common/Log.h"
+#include "content/GameContent.h"
+#include "data/BuildableNames.h"
 #include "data/CoreDataManager.h"
 #include "data/CsvReader.h"
 #include "data/DataError.h"
@@ -85,22 +87,31 @@ fs::path TableFolder(const std::string& dir) {
 }
 
 // References between the tables that the game follows at run time; reported, not fatal.
+// (A weapon record naming a weapon or item the other tables lack is a failure, found by
+// CheckBuildable.)
 void CheckReferences(CoreDataTables& tables, std::ostream& out) {
-  for (const auto& [weapon_id, record] : tables.weaponData) {
-    if (!tables.weaponPrefab.data.contains(weapon_id)) {
-      out << "warning: WeaponData: weapon " << weapon_id << " is not in WeaponPrefab\n";
-    }
-    if (!tables.itemPrefab.data.contains(record.itemID)) {
-      out << "warning: WeaponData: weapon " << weapon_id << " drops item " << record.itemID
-          << ", which is not in ItemPrefab\n";
-    }
-  }
   for (int id : {1101, 1201}) {
     if (!tables.itemPrefab.data.contains(id)) out << "warning: ItemPrefab: item " << id << " is missing\n";
   }
   for (int id : {1900, 2000, 2001, 2002, 2003, 2004}) {
     if (!tables.resourceData.data.contains(id)) out << "warning: ResourceData: resource " << id << " is missing\n";
   }
+}
+
+// Every weapon, item and resource the tables name must be an object the game can build:
+// the client given has the game's prefabs registered. `checks` are the four tables in
+// RunDataCheck's order (weapons, items, resources, weapon records). Returns the failures.
+int CheckBuildable(Client& client, const std::vector<TableCheck>& checks, const fs::path& folder,
+                   std::ostream& out) {
+  auto table = [&](const TableCheck& check) {
+    return BuildableNames::Table{(folder / check.fileName).string(),
+                                 client.resources().LoadText(check.resourcePath).value_or("")};
+  };
+  const BuildableNames::Tables tables{table(checks[0]), table(checks[1]), table(checks[2]), table(checks[3])};
+  const auto found = BuildableNames::Find(
+      tables, [&](std::string_view name) { return client.resources().HasPrefab(name); });
+  for (const DataError& e : found) out << e.what() << "\n";
+  return static_cast<int>(found.size());
 }
 
 }  // namespace
@@ -158,6 +169,11 @@ static int CheckTables(const std::string& dir, std::ostream& out, std::ostream& 
   log::SetPrinting(true);
   if (!loaded) {
     out << tables.LastError()->what() << "\n";
+    return 1;
+  }
+  GameContent::RegisterPrefabs(client);
+  if (const int unbuildable = CheckBuildable(client, checks, folder, out); unbuildable > 0) {
+    out << unbuildable << (unbuildable == 1 ? " failure\n" : " failures\n");
     return 1;
   }
   CheckReferences(tables, out);
