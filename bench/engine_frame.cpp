@@ -1,9 +1,24 @@
 // One frame of a scene with 1,000 objects and nothing else to do: the engine's own cost
-// per frame (fixed steps, updates, sequences, late updates, the destruction pass).
+// per frame (fixed steps, updates, sequences, late updates, the destruction pass); and a
+// headless frame with a HUD over a busy scene.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "platform/engine/Client.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Shapes.h"
+#include "platform/ui/Backends.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiEventSystem.h"
+#include "platform/ui/UiFactory.h"
 
 namespace {
 
@@ -26,5 +41,47 @@ void BM_EmptyFrame(benchmark::State& state) {
   state.SetLabel(with_components ? "1000 objects, one idle component each" : "1000 bare objects");
 }
 BENCHMARK(BM_EmptyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// A headless client's frame with a HUD on a busy scene: 2,000 objects with a component
+// each, one canvas of 40 buttons, 200 boxes drawn by one camera. The frame collects what
+// the camera sees (as the headless renderer does every frame) and hit-tests the pointer
+// once (as a press or a hover does): both look up the scene's cameras, renderers and
+// canvases.
+void BM_HudFrame(benchmark::State& state) {
+  gb::Client client;
+  gb::InstallHeadlessBackends(client);
+  client.scenes().Register("Game", [](gb::Scene& scene) {
+    for (int i = 0; i < 2000; ++i) scene.CreateObject("object")->AddComponent<Idle>();
+    std::shared_ptr<gb::Mesh> shared = gb::shapes::Box(gb::Vec3(1.0f));
+    auto material = std::make_shared<gb::Material>();
+    for (int i = 0; i < 200; ++i) {
+      gb::GameObject* box = scene.CreateObject("box");
+      box->AddComponent<gb::MeshFilter>()->SetMesh(shared);
+      box->AddComponent<gb::MeshRenderer>(material);
+      box->transform().SetPosition(gb::Vec3(static_cast<float>(i % 20), 0.0f, static_cast<float>(i / 20)));
+    }
+    gb::GameObject* eye = scene.CreateObject("camera");
+    eye->AddComponent<gb::Camera>();
+    eye->transform().SetPosition(gb::Vec3(10.0f, 30.0f, -10.0f));
+    gb::Canvas& canvas = gb::CreateCanvas(scene, "hud");
+    for (int i = 0; i < 40; ++i) {
+      gb::GameObject& b = gb::CreateUiElement(scene, "button", canvas.gameObject(), gb::Vec2(0.0f),
+                                              gb::Vec2(30.0f * static_cast<float>(i), 10.0f), gb::Vec2(28.0f, 28.0f));
+      b.AddComponent<gb::Button>();
+    }
+  });
+  client.scenes().LoadSceneNow("Game");
+  gb::UiEventSystem& events = client.Get<gb::UiEventSystem>();
+  for (auto _ : state) {
+    client.Tick(0.02f);
+    benchmark::DoNotOptimize(events.Raycast(gb::Vec2(95.0f, 20.0f)));
+  }
+  state.SetLabel("2000 objects, 200 drawn boxes, 40 buttons");
+}
+BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

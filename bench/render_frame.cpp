@@ -2,7 +2,8 @@
 // characters, 40 monsters, 200 projectiles and the pickups, at 1280 x 720, with the UI
 // (status line, minimap through a render texture) on top. Run it where a GL context can
 // be had: under SDL's offscreen driver (the default here) or Xvfb, on Mesa's llvmpipe.
-// Counters: draw calls and drawn objects per frame.
+// Counters: draw calls and drawn objects per frame. BM_RenderQueue_Collect times the
+// gathering of what the cameras see alone (both renderers do it every frame).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -13,7 +14,9 @@
 #include "app/loop/ViewerCamera.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/RenderQueue.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/ui/Backends.h"
 #include "platform/ui/WindowPlatform.h"
 
 namespace {
@@ -72,5 +75,32 @@ BENCHMARK(BM_RenderFrame_PlayerView)->Unit(benchmark::kMillisecond)->UseRealTime
 // The worst case: the whole level and everything in it in view at once.
 void BM_RenderFrame_WholeLevel(benchmark::State& state) { RenderFrames(state, 0.0f); }
 BENCHMARK(BM_RenderFrame_WholeLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// What the cameras see, gathered as both renderers do every frame, without drawing it:
+// the same populated level in a headless client.
+void BM_RenderQueue_Collect(benchmark::State& state) {
+  gb::Client client;
+  gb::InstallHeadlessBackends(client);
+  gb::LevelViewOptions options;
+  options.populate = true;
+  gb::LevelViewScene view;
+  client.scenes().Register("Bench", [&](gb::Scene& s) { view = gb::BuildLevelView(s, options); });
+  client.scenes().LoadSceneNow("Bench");
+  if (view.level == nullptr) {
+    state.SkipWithError("no level");
+    return;
+  }
+  client.Tick(1.0f / 60.0f);
+  std::size_t objects = 0;
+  for (auto _ : state) {
+    const std::vector<gb::CameraView> views = gb::render_queue::Collect(client);
+    objects = 0;
+    for (const gb::CameraView& v : views) objects += v.InstanceCount();
+    benchmark::DoNotOptimize(objects);
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+  state.counters["sceneObjects"] = static_cast<double>(client.scene().ObjectCount());
+}
+BENCHMARK(BM_RenderQueue_Collect)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Client.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HeadlessRenderer.h"
@@ -75,6 +77,42 @@ TEST_F(RenderQueueTest, OnlyWhatIsSwitchedOnAndShownIsDrawn) {
   views = Views();
   ASSERT_EQ(views[0].opaque.size(), 1u);
   EXPECT_EQ(views[0].opaque[0].mesh, ball.get());
+}
+
+// The queue reads the client's registry of live renderers and cameras, which follows
+// every way a component starts or stops being drawn, across a scene change.
+TEST_F(RenderQueueTest, WhatIsDrawnFollowsEnablingDestroyingAndSceneChanges) {
+  Camera* cam = AddCamera(0);
+  MeshRenderer* toggled = Add("toggled", box, crate);
+  MeshRenderer* hidden = Add("hidden", ball, crate);
+  MeshRenderer* doomed = Add("doomed", box, crate);
+  auto drawn = [&] {
+    std::size_t n = 0;
+    for (const CameraView& v : Views()) n += v.InstanceCount();
+    return n;
+  };
+  EXPECT_EQ(drawn(), 3u);
+  toggled->SetEnabled(false);
+  hidden->gameObject().SetActive(false);
+  EXPECT_EQ(drawn(), 1u);
+  toggled->SetEnabled(true);
+  hidden->gameObject().SetActive(true);
+  EXPECT_EQ(drawn(), 3u);
+  client.scene().Destroy(&doomed->gameObject());
+  EXPECT_EQ(drawn(), 2u) << "not drawn from the moment it is destroyed";
+  client.Tick(0.02f);
+  EXPECT_EQ(ComponentRegistry<MeshRenderer>::Of(client).Items().size(), 2u);
+  // A camera kept over the change goes on drawing; the old scene's renderers are gone.
+  client.scenes().DontDestroyOnLoad(cam->gameObject());
+  client.scenes().Register("T", [](Scene&) {});
+  client.scenes().LoadSceneNow("T");
+  Add("new", box, crate);
+  const auto views = Views();
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0].camera, cam);
+  EXPECT_EQ(views[0].InstanceCount(), 1u);
+  EXPECT_EQ(ComponentRegistry<MeshRenderer>::Of(client).Items().size(), 1u);
+  EXPECT_EQ(ComponentRegistry<Camera>::Of(client).Items().size(), 1u);
 }
 
 TEST_F(RenderQueueTest, CamerasInDepthOrderWithTheirProfiles) {

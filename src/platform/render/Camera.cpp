@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Client.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Screen.h"
@@ -65,5 +66,8 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world_point) const {
   const float distance = glm::dot(world_point - transform().Position(), transform().Forward());
   return Vec3(r.x + (ndc.x + 1.0f) * 0.5f * r.z, r.y + (ndc.y + 1.0f) * 0.5f * r.w, distance);
 }
+
+void Camera::OnEnable() { ComponentRegistry<Camera>::Of(client()).Add(this); }
+void Camera::OnDisable() { ComponentRegistry<Camera>::Of(client()).Remove(this); }
 
 }  // namespace gb

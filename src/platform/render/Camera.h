@@ -60,6 +60,10 @@ class Camera : public Component {
   Vec3 WorldToScreenPoint(const Vec3& world_point) const;
   bool ShowsLayer(int layer) const { return layer >= 0 && layer < 32 && ((cullingMask >> layer) & 1u) != 0; }
 
+  // Joins the client's registry of live cameras while enabled.
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   std::optional<float> aspect_;
 };

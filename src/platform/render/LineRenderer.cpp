@@ -1,6 +1,7 @@
 #include "platform/render/LineRenderer.h"
 
 #include "common/Log.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 
 namespace gb {
@@ -27,5 +28,8 @@ std::vector<Vec3> LineRenderer::WorldPositions() const {
   for (const Vec3& p : points_) out.push_back(transform().TransformPoint(p));
   return out;
 }
+
+void LineRenderer::OnEnable() { ComponentRegistry<LineRenderer>::Of(client()).Add(this); }
+void LineRenderer::OnDisable() { ComponentRegistry<LineRenderer>::Of(client()).Remove(this); }
 
 }  // namespace gb

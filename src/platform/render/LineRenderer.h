@@ -31,6 +31,10 @@ class LineRenderer : public Component {
 
   bool Visible() const { return IsActiveAndEnabled() && points_.size() >= 2; }
 
+  // Joins the client's registry of live line renderers while enabled.
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   std::vector<Vec3> points_;
 };

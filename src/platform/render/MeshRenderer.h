@@ -26,6 +26,10 @@ class MeshRenderer : public Component {
   // Drawn this frame: enabled, active, with a material.
   bool Visible() const { return IsActiveAndEnabled() && material_ != nullptr; }
 
+  // Joins the client's registry of live mesh renderers while enabled.
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   std::shared_ptr<Material> material_;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/engine/Client.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
@@ -26,11 +27,14 @@ std::size_t CameraView::InstanceCount() const {
 namespace render_queue {
 namespace {
 
+// The client's live components of a kind (its active and persistent scenes), without the
+// ones destroyed this frame.
 template <class T>
-std::vector<T*> FromScenes(Client& client) {
-  std::vector<T*> out = client.scenes().Persistent().FindComponents<T>();
-  std::vector<T*> more = client.scenes().Active().FindComponents<T>();
-  out.insert(out.end(), more.begin(), more.end());
+std::vector<T*> Live(Client& client) {
+  std::vector<T*> out;
+  for (T* c : ComponentRegistry<T>::Of(client).Items()) {
+    if (!c->IsDestroyed()) out.push_back(c);
+  }
   return out;
 }
 
@@ -38,12 +42,12 @@ std::vector<T*> FromScenes(Client& client) {
 
 std::vector<CameraView> Collect(Client& client) {
   std::vector<Camera*> cameras;
-  for (Camera* c : FromScenes<Camera>(client)) {
+  for (Camera* c : Live<Camera>(client)) {
     if (c->Enabled()) cameras.push_back(c);
   }
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-  const std::vector<MeshRenderer*> renderers = FromScenes<MeshRenderer>(client);
-  const std::vector<LineRenderer*> lines = FromScenes<LineRenderer>(client);
+  const std::vector<MeshRenderer*> renderers = Live<MeshRenderer>(client);
+  const std::vector<LineRenderer*> lines = Live<LineRenderer>(client);
 
   std::vector<CameraView> views;
   for (Camera* camera : cameras) {

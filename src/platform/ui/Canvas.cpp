@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Client.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/render/Screen.h"
 
 namespace gb {
@@ -20,5 +21,8 @@ float Canvas::ScaleFactor() const {
 }
 
 Vec2 Canvas::CanvasSize() const { return ScreenSize() / ScaleFactor(); }
+
+void Canvas::OnEnable() { ComponentRegistry<Canvas>::Of(client()).Add(this); }
+void Canvas::OnDisable() { ComponentRegistry<Canvas>::Of(client()).Remove(this); }
 
 }  // namespace gb

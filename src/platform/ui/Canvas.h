@@ -21,6 +21,10 @@ class Canvas : public Component {
   // The canvas's size in its own units (the screen size divided by the scale factor).
   Vec2 CanvasSize() const;
   Vec2 ScreenSize() const;
+
+  // Joins the client's registry of live canvases while enabled.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace gb

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Client.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Scene.h"
 #include "platform/input/IInput.h"
 #include "platform/ui/Canvas.h"
@@ -65,13 +66,12 @@ MouseButton ToMouse(PointerButton b) { return static_cast<MouseButton>(static_ca
 
 void UiEventSystem::ForEachElement(Client& client, const std::function<void(GameObject&, Canvas&)>& visit) {
   std::vector<Canvas*> canvases;
-  for (Scene* scene : {&client.scenes().Persistent(), &client.scenes().Active()}) {
-    for (Canvas* c : scene->FindComponents<Canvas>()) {
-      // Nested canvases are drawn as part of their outer canvas.
-      Transform* parent = c->transform().Parent();
-      if (parent != nullptr && parent->gameObject().GetComponentInParent<Canvas>() != nullptr) continue;
-      if (c->Enabled()) canvases.push_back(c);
-    }
+  for (Canvas* c : ComponentRegistry<Canvas>::Of(client).Items()) {
+    if (c->IsDestroyed()) continue;
+    // Nested canvases are drawn as part of their outer canvas.
+    Transform* parent = c->transform().Parent();
+    if (parent != nullptr && parent->gameObject().GetComponentInParent<Canvas>() != nullptr) continue;
+    canvases.push_back(c);
   }
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
