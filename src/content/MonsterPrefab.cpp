@@ -43,26 +43,30 @@ std::shared_ptr<Material> Glow(const char* name, const Vec4& colour, float emiss
 }
 
 // One set of meshes and materials for every monster of a client, so they draw as one batch.
-// The hide is a dark, warm grey-brown that no player skin comes near; horns and claws are
-// bone, the eyes glow red.
+// The hide is a dark, sickly olive, far duller than any player skin and unlike the floor,
+// walls and crates; horns, spikes and claws are bone, the eyes glow red.
 struct MonsterParts {
   std::shared_ptr<Mesh> sphere = shapes::Sphere(0.5f, 10, 6);
   std::shared_ptr<Mesh> box = shapes::Box(Vec3(1.0f));
   std::shared_ptr<Mesh> cone = shapes::Cone(0.5f, 1.0f, 6);
-  std::shared_ptr<Material> hide = Surface("Monsters/Hide", Vec4(0.36f, 0.27f, 0.22f, 1.0f));
-  std::shared_ptr<Material> belly = Surface("Monsters/Belly", Vec4(0.55f, 0.42f, 0.33f, 1.0f));
+  std::shared_ptr<Material> hide = Surface("Monsters/Hide", Vec4(0.30f, 0.38f, 0.20f, 1.0f));
+  std::shared_ptr<Material> belly = Surface("Monsters/Belly", Vec4(0.52f, 0.56f, 0.34f, 1.0f));
   std::shared_ptr<Material> bone = Surface("Monsters/Bone", Vec4(0.92f, 0.88f, 0.74f, 1.0f));
   std::shared_ptr<Material> eye = Glow("Monsters/Eye", Vec4(1.0f, 0.12f, 0.05f, 1.0f), 1.2f);
 };
+
+// The creature is drawn a fifth larger than a character, hunched and broad, so it stands out
+// among them at play zoom; its body (the collider) is sized to match.
+constexpr float kLookSize = 1.2f;
 
 GameObject& Part(GameObject& parent, const char* name, const std::shared_ptr<Mesh>& mesh,
                  const std::shared_ptr<Material>& material, const Vec3& position, const Vec3& scale,
                  const Quat& rotation = kIdentityRotation) {
   GameObject* part = parent.scene().CreateObject(name, &parent.transform());
   part->SetLayer(parent.Layer());
-  part->transform().SetLocalPosition(position);
+  part->transform().SetLocalPosition(position * kLookSize);
   part->transform().SetLocalRotation(rotation);
-  part->transform().SetLocalScale(scale);
+  part->transform().SetLocalScale(scale * kLookSize);
   part->AddComponent<MeshFilter>(mesh);
   part->AddComponent<MeshRenderer>(material);
   return *part;
@@ -71,11 +75,11 @@ GameObject& Part(GameObject& parent, const char* name, const std::shared_ptr<Mes
 GameObject& Arm(GameObject& pivot, MonsterParts& p, const char* name, float side) {
   // The shoulder is the arm's origin, so swinging it swings the whole arm.
   GameObject* shoulder = pivot.scene().CreateObject(name, &pivot.transform());
-  shoulder->transform().SetLocalPosition(Vec3(0.62f * side, 1.05f, 0.15f));
+  shoulder->transform().SetLocalPosition(Vec3(0.62f * side, 1.05f, 0.15f) * kLookSize);
   Part(*shoulder, "VisualArm", p.sphere, p.hide, Vec3(0.08f * side, -0.3f, 0.15f), Vec3(0.3f, 0.7f, 0.3f));
   for (int c = -1; c <= 1; ++c) {
     Part(*shoulder, "VisualClaw", p.cone, p.bone, Vec3(0.08f * side + 0.07f * c, -0.62f, 0.32f),
-         Vec3(0.08f, 0.08f, 0.28f), EulerDegrees(25.0f, 0.0f, 0.0f));
+         Vec3(0.09f, 0.09f, 0.32f), EulerDegrees(25.0f, 0.0f, 0.0f));
   }
   return *shoulder;
 }
@@ -104,17 +108,17 @@ void BuildMonster(GameObject& root) {
   root.AddComponent<Animator>();
   root.AddComponent<AnimatorSync>()->bools = {"Run"};
   auto* body = root.AddComponent<CharacterController>();
-  body->radius = 0.55f;
-  body->height = 1.6f;
-  body->center = Vec3(0.0f, 0.8f, 0.0f);
+  body->radius = 0.6f;
+  body->height = 1.9f;
+  body->center = Vec3(0.0f, 0.95f, 0.0f);
   GameObject* muzzle = scene.CreateObject("Muzzle", &root.transform());
-  muzzle->transform().SetLocalPosition(Vec3(0.0f, 1.1f, 0.75f));
+  muzzle->transform().SetLocalPosition(Vec3(0.0f, 1.1f, 0.85f));
   MonsterPrefab::AddLook(root);
   auto* mob = root.AddComponent<Mob>();
   mob->muzzle = Ref<GameObject>(muzzle);
   // A character's gun reaches about a unit ahead of it; a monster that came closer than
   // this (centre to centre) would have that muzzle inside its body, out of the beam's reach.
-  mob->minDistance = 2.0f;
+  mob->minDistance = 2.1f;
 }
 
 }  // namespace
@@ -126,8 +130,8 @@ GameObject& MonsterPrefab::AddLook(GameObject& parent) {
   Part(*pivot, "VisualBody", p.sphere, p.hide, Vec3(0.0f, 0.8f, 0.0f), Vec3(1.3f, 1.3f, 1.15f));
   Part(*pivot, "VisualBelly", p.sphere, p.belly, Vec3(0.0f, 0.7f, 0.25f), Vec3(0.9f, 0.9f, 0.75f));
   Part(*pivot, "VisualHead", p.sphere, p.hide, Vec3(0.0f, 1.35f, 0.42f), Vec3(0.75f, 0.6f, 0.7f));
-  Part(*pivot, "VisualEyeL", p.box, p.eye, Vec3(-0.17f, 1.45f, 0.76f), Vec3(0.16f, 0.09f, 0.06f));
-  Part(*pivot, "VisualEyeR", p.box, p.eye, Vec3(0.17f, 1.45f, 0.76f), Vec3(0.16f, 0.09f, 0.06f));
+  Part(*pivot, "VisualEyeL", p.box, p.eye, Vec3(-0.17f, 1.45f, 0.76f), Vec3(0.19f, 0.11f, 0.06f));
+  Part(*pivot, "VisualEyeR", p.box, p.eye, Vec3(0.17f, 1.45f, 0.76f), Vec3(0.19f, 0.11f, 0.06f));
   Part(*pivot, "VisualJaw", p.box, p.bone, Vec3(0.0f, 1.2f, 0.72f), Vec3(0.36f, 0.06f, 0.08f));
   Part(*pivot, "VisualHornL", p.cone, p.bone, Vec3(-0.25f, 1.6f, 0.35f), Vec3(0.14f, 0.14f, 0.5f),
        EulerDegrees(-55.0f, -25.0f, 0.0f));
