@@ -1,5 +1,6 @@
 #include "content/LaserGunPrefab.h"
 
+#include "content/WeaponSpecs.h"
 #include "content/WeaponVisuals.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -11,23 +12,11 @@
 
 namespace gb {
 
-// 100 energy lasts 10 s of fire; 30 a second of contact takes a fresh character (100 hit
-// points) down in a little over 3 s, which the target can answer by rolling out of it.
-const LaserGunPrefab::Config LaserGunPrefab::kLaser{
-    .gunID = 6,
-    .beamDamagePerSecond = 30.0f,
-    .energyCostPerSec = 10.0f,
-    .energyMax = 100,
-    .maxSegmentLength = 10.0f,
-    .maxReflection = 2,
-    .doDamageInterval = 0.3f,
-    .laserWidth = 0.2f,
-    .beamWidth = 0.12f,
-};
+const LaserSpec& LaserGunPrefab::kLaser = WeaponSpecs::kLaser;
 
 namespace {
 
-LaserBullet& BuildBeam(GameObject& muzzle, const LaserGunPrefab::Config& config) {
+LaserBullet& BuildBeam(GameObject& muzzle, const LaserSpec& config) {
   Scene& scene = muzzle.scene();
   GameObject* beam = scene.CreateObject("LaserBeam", &muzzle.transform());
   auto* line = beam->AddComponent<LineRenderer>();
@@ -49,7 +38,7 @@ LaserBullet& BuildBeam(GameObject& muzzle, const LaserGunPrefab::Config& config)
 }
 
 void BuildLaserGun(GameObject& root) {
-  const LaserGunPrefab::Config& config = LaserGunPrefab::kLaser;
+  const LaserSpec& config = LaserGunPrefab::kLaser;
   Scene& scene = root.scene();
   root.AddComponent<NetworkView>();
   WeaponVisuals::Of(root.client()).AddGun(root, config.gunID);
@@ -66,11 +55,14 @@ void BuildLaserGun(GameObject& root) {
   gun->bulletType = Bullet::BulletType::Laser;
   gun->bulletDamage = config.beamDamagePerSecond;
   gun->energyCostPerSec = config.energyCostPerSec;
+  gun->fireSound = config.fireSound;
   gun->laserBullet = Ref<LaserBullet>(&beam);
 }
 
 }  // namespace
 
-void LaserGunPrefab::Register(Client& client) { client.resources().RegisterPrefab(kPath, BuildLaserGun); }
+void LaserGunPrefab::Register(Client& client) {
+  client.resources().RegisterPrefab(WeaponSpecs::kLaser.resource, BuildLaserGun);
+}
 
 }  // namespace gb

@@ -56,6 +56,14 @@ const std::vector<WeaponSpec>& WeaponSpecs::All() {
   return kSpecs;
 }
 
+// 100 energy lasts 10 s of fire; 30 a second of contact takes a fresh character down in a
+// little over 3 s, which the target can answer by rolling out of it.
+const LaserSpec WeaponSpecs::kLaser{
+    .gunID = 6, .resource = "Weapons/LaserGun", .beamDamagePerSecond = 30.0f, .energyCostPerSec = 10.0f,
+    .energyMax = 100, .fireSound = "LaserShot",
+    .maxSegmentLength = 10.0f, .maxReflection = 2, .doDamageInterval = 0.3f, .laserWidth = 0.2f, .beamWidth = 0.12f,
+};
+
 const WeaponSpec* WeaponSpecs::Find(int gun_id) {
   for (const WeaponSpec& spec : All()) {
     if (spec.gunID == gun_id) return &spec;

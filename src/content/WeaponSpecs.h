@@ -1,9 +1,10 @@
 #pragma once
-// WeaponSpecs: the configuration of every projectile weapon of the game, one row per
-// weapon: its gun (clip, reserve, rate, spread, sounds), the projectile it fires (pool or
+// WeaponSpecs: the configuration of every weapon of the game, one row per weapon. For
+// the projectile weapons: its gun (clip, reserve, rate, spread, sounds), the projectile it fires (pool or
 // resource id, damage, speed, lifetime) and that projectile's own shape of flight. The
 // weapon prefabs (WeaponPrefabs) and the projectile prefabs are built from these rows and
-// nothing else, so balancing a weapon means editing its row.
+// nothing else, so balancing a weapon means editing its row. The laser has a row of its
+// own kind (LaserSpec), from which LaserGunPrefab builds it.
 //
 // Ids must match the data tables: gunID is the key of Data/WeaponPrefab (and its
 // resource), bulletID the key of Data/ResourceData (and its resource).
@@ -45,8 +46,25 @@ struct WeaponSpec {
   float explodeRadius = 0.0f;
 };
 
+// The energy laser, which fires a beam instead of projectiles (LaserGun, LaserBullet).
+struct LaserSpec {
+  int gunID;
+  const char* resource;  // "Weapons/..."
+  float beamDamagePerSecond;  // Gun::bulletDamage: per second of contact
+  float energyCostPerSec;
+  int energyMax;  // Gun::ammoMax
+  const char* fireSound;  // looped while the beam is on
+  // The beam.
+  float maxSegmentLength;
+  int maxReflection;       // bounces after the first piece
+  float doDamageInterval;  // seconds between deliveries of the gathered damage
+  float laserWidth;        // radius of the sweep that finds what the beam touches
+  float beamWidth;         // drawn width of the line
+};
+
 class WeaponSpecs {
  public:
+  static const LaserSpec kLaser;
   static const std::vector<WeaponSpec>& All();
   // The row of a weapon id, or null.
   static const WeaponSpec* Find(int gun_id);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "characters/Actor.h"
+#include "characters/ActorManager.h"
 #include "content/GameContent.h"
 #include "content/ItemPrefabs.h"
 #include "data/CoreDataManager.h"
@@ -16,6 +18,7 @@
 #include "platform/physics/Layers.h"
 #include "platform/render/MeshRenderer.h"
 #include "support/RoomFixture.h"
+#include "weapons/Gun.h"
 #include "weapons/Item.h"
 
 namespace gb::test {
@@ -105,6 +108,7 @@ class ItemRoomTest : public ::testing::Test {
   ItemRoomTest() {
     room.RegisterEverywhere([](Client& c) {
       GameContent::RegisterPrefabs(c);
+      EXPECT_TRUE(CoreDataManager::Init(c));
       c.scenes().Register("Arena", [](Scene&) {});
     });
     for (Client* c : {&a, &b, &c}) EXPECT_TRUE(room.ConnectAndJoin(*c));
@@ -142,6 +146,34 @@ TEST_F(ItemRoomTest, ADroppedGunCarriesClipPlusReserveToEveryClient) {
     EXPECT_EQ(item->AmmoCount(), 47) << client->Name();
     EXPECT_EQ(item->itemID, 2) << client->Name();
   }
+}
+
+// The whole road with the game's rifle: Cid (not the master) empties part of his clip,
+// swaps the gun for a shotgun, and the pickup the master makes carries clip plus reserve everywhere.
+TEST_F(ItemRoomTest, AGameRifleDroppedWithSevenAndFortyLiesAsAnItemOfFortySeven) {
+  room.Net(c).Instantiate("Players/Player", Vec3(2.0f, 0.0f, 2.0f), kIdentityRotation, 0, NetValues{1});
+  Actor* cid = ActorManager::Instance(c.scene()).FindActor(room.Net(c).LocalNumber(), true);
+  ASSERT_NE(cid, nullptr);
+  cid->GetGun(0, 2, 70);
+  room.StepFor(0.1f);
+  Gun* rifle = cid->CurrentGun();
+  ASSERT_NE(rifle, nullptr);
+  ASSERT_EQ(rifle->ClipRemain() + rifle->AmmoRemain(), 70);
+  rifle->TriggerDown();
+  ASSERT_TRUE(room.StepUntil([&] { return rifle->ClipRemain() <= rifle->clipSize - 23; }, 10.0f, 0.02f));
+  rifle->TriggerUp();
+  ASSERT_EQ(rifle->ClipRemain() + rifle->AmmoRemain(), 47);
+  // A shotgun taken into the same slot throws the rifle down.
+  cid->GetGun(0, 3, 8);
+  auto rifles_on = [&](Client& viewer) {
+    std::vector<Item*> found;
+    for (Item* item : viewer.scene().FindComponents<Item>()) {
+      if (item->itemID == 2) found.push_back(item);
+    }
+    return found;
+  };
+  ASSERT_TRUE(room.StepUntil([&] { return rifles_on(a).size() == 1 && rifles_on(b).size() == 1 && rifles_on(c).size() == 1; }));
+  for (Client* client : {&a, &b, &c}) EXPECT_EQ(rifles_on(*client)[0]->itemParam1, "47") << client->Name();
 }
 
 TEST_F(ItemRoomTest, CreationDataOnSuppliesIsIgnoredAndPlacedItemsKeepTheirAmount) {
