@@ -4,9 +4,12 @@
 // BLAKE2b hash is stored, and it never reaches a log line.
 //
 // Request parameters: "user" (nickname), "pass" (token), "version", "platform", "mode".
-// A known token gets its account back, an unknown one a new account; a version other than
-// the server's is refused. The response is the user id (decimal text) and the values
-// "gold", "gem", "exp", "level".
+// A known token gets its account back, an unknown one a new account (when the caller allows
+// one); a version other than the server's is refused. The response is the user id
+// (decimal text) and the values "gold", "gem", "exp", "level".
+//
+// A login with platform "probe" (the operator's health check) writes nothing: a known
+// token is read, an unknown one gets a passing account that is never stored (user id "0").
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +29,7 @@ struct AuthResult {
   NetProperties data;
   std::string message;  // why it was refused
   bool created = false;
+  bool refusedNewAccount = false;  // unknown token, and the caller allowed no new account
 };
 
 class AccountService {
@@ -39,7 +43,7 @@ class AccountService {
   AccountService(const AccountService&) = delete;
   AccountService& operator=(const AccountService&) = delete;
 
-  AuthResult Authenticate(const Params& params);
+  AuthResult Authenticate(const Params& params, bool may_create = true);
   std::int64_t AccountCount();
   const std::string& Path() const { return path_; }
 
@@ -49,6 +53,8 @@ class AccountService {
   bool LoadSalt();
   std::vector<std::uint8_t> HashToken(const std::string& token) const;
   bool Exec(const char* sql);
+  static void Accept(AuthResult& r, std::int64_t id, const int (&values)[4]);
+  AuthResult ProbeLogin(const std::vector<std::uint8_t>& hash);
 
   sqlite3* db_;
   std::string path_;

@@ -7,6 +7,7 @@
 #include "platform/net/EnetServerTransport.h"
 #include "server/AccountService.h"
 #include "server/ServerHost.h"
+#include "server/ServerStatus.h"
 
 namespace gb::server {
 
@@ -14,7 +15,7 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
   auto accounts = AccountService::Open(options.database, options.config.gameVersion);
   if (!accounts) return 1;
   auto transport = std::make_unique<EnetServerTransport>();
-  // ENet refuses larger packets itself; the core counts those it still sees.
+  // ENet refuses much larger packets itself; the core counts those it still sees.
   if (!transport->Bind(options.bind, options.port, options.config.maxPeers, options.config.maxMessageBytes * 2)) {
     return 1;
   }
@@ -25,9 +26,16 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
             options.bind, port, options.database);
   if (options.onListening) options.onListening(port);
   const auto start = std::chrono::steady_clock::now();
+  ServerStatus status;
+  status.Line(host.Core(), 0.0);
+  double nextStatus = options.statusInterval;
   while (!stop.load()) {
     const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     host.Pump(now, 5);
+    if (options.statusInterval > 0 && now >= nextStatus) {
+      log::Info("{}", status.Line(host.Core(), now));
+      nextStatus = now + options.statusInterval;
+    }
   }
   const auto& c = host.Core().Counters();
   log::Info("Stopping: {} rooms, {} connections closed; {} logins, {} refused messages", host.Core().RoomCount(),

@@ -15,6 +15,8 @@ struct DedicatedOptions {
   std::uint16_t port = 7350;
   std::string database = "gasbound-accounts.db";
   ServerConfig config;
+  // Seconds between two status lines in the log (0: none).
+  double statusInterval = 60.0;
   // Called once the port is bound, with the port (useful with port 0).
   std::function<void(std::uint16_t)> onListening;
 };

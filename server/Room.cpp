@@ -1,6 +1,5 @@
 #include "server/Room.h"
 
-#include "platform/net/NetworkView.h"
 
 namespace gb::server {
 
@@ -34,9 +33,11 @@ void Room::LoadScene(const std::string& scene) {
   views_.clear();
   sceneOwners_.clear();
   cache_.clear();
+  kept_ = {};
+  keptBy_.clear();
 }
 
-bool Room::IsSceneViewId(std::uint32_t view_id) const { return view_id != 0 && view_id <= kMaxSceneViewId; }
+bool Room::IsSceneViewId(std::uint32_t view_id) const { return wire::IsSceneViewId(view_id); }
 
 const ViewRecord* Room::FindView(std::uint32_t view_id) const {
   auto it = views_.find(view_id);
@@ -57,9 +58,47 @@ int Room::ControllerOf(std::uint32_t view_id) const {
   return owner == 0 ? master_ : owner;
 }
 
-void Room::AddCreation(const wire::Instantiate& creation) {
+KeepVerdict Room::CanKeep(int sender, std::size_t bytes) const {
+  if (kept_.messages + 1 > limits_.messages || kept_.bytes + bytes > limits_.bytes) return KeepVerdict::RoomFull;
+  auto it = keptBy_.find(sender);
+  const Usage mine = it == keptBy_.end() ? Usage{} : it->second;
+  if (mine.messages + 1 > limits_.messagesPerPlayer || mine.bytes + bytes > limits_.bytesPerPlayer) {
+    return KeepVerdict::PlayerShareFull;
+  }
+  return KeepVerdict::Kept;
+}
+
+void Room::Keep(wire::Message message, int sender, std::size_t bytes) {
+  cache_.push_back(Kept{std::move(message), sender, bytes});
+  ++kept_.messages;
+  kept_.bytes += bytes;
+  Usage& mine = keptBy_[sender];
+  ++mine.messages;
+  mine.bytes += bytes;
+}
+
+void Room::Forget(const Kept& kept) {
+  --kept_.messages;
+  kept_.bytes -= kept.bytes;
+  auto it = keptBy_.find(kept.sender);
+  if (it == keptBy_.end()) return;
+  --it->second.messages;
+  it->second.bytes -= kept.bytes;
+  if (it->second.messages == 0) keptBy_.erase(it);
+}
+
+KeepVerdict Room::AddCreation(const wire::Instantiate& creation, std::size_t bytes) {
+  const KeepVerdict verdict = CanKeep(creation.sender, bytes);
+  if (verdict != KeepVerdict::Kept) return verdict;
   views_[creation.viewId] = ViewRecord{creation.sender, creation.owner, creation.roomObject};
-  cache_.emplace_back(creation);
+  Keep(creation, creation.sender, bytes);
+  return verdict;
+}
+
+KeepVerdict Room::KeepCall(const wire::Rpc& call, std::size_t bytes) {
+  const KeepVerdict verdict = CanKeep(call.sender, bytes);
+  if (verdict == KeepVerdict::Kept) Keep(call, call.sender, bytes);
+  return verdict;
 }
 
 void Room::SetOwner(std::uint32_t view_id, int owner) {
@@ -75,21 +114,21 @@ void Room::SetOwner(std::uint32_t view_id, int owner) {
   if (it == views_.end()) return;
   it->second.owner = owner;
   // A later joiner gets the creation with the owner of now.
-  for (auto& m : cache_) {
-    if (auto* c = std::get_if<wire::Instantiate>(&m); c != nullptr && c->viewId == view_id) c->owner = owner;
+  for (auto& kept : cache_) {
+    if (auto* c = std::get_if<wire::Instantiate>(&kept.message); c != nullptr && c->viewId == view_id) c->owner = owner;
   }
 }
 
 void Room::RemoveView(std::uint32_t view_id) {
   views_.erase(view_id);
-  cache_.remove_if([view_id](const wire::Message& m) {
-    if (auto* c = std::get_if<wire::Instantiate>(&m)) return c->viewId == view_id;
-    if (auto* r = std::get_if<wire::Rpc>(&m)) return r->viewId == view_id;
-    return false;
+  cache_.remove_if([&](const Kept& kept) {
+    const auto* c = std::get_if<wire::Instantiate>(&kept.message);
+    const auto* r = std::get_if<wire::Rpc>(&kept.message);
+    const bool about = (c != nullptr && c->viewId == view_id) || (r != nullptr && r->viewId == view_id);
+    if (about) Forget(kept);
+    return about;
   });
 }
-
-void Room::KeepCall(const wire::Rpc& call) { cache_.emplace_back(call); }
 
 std::vector<wire::ViewOwner> Room::SceneOwners() const {
   std::vector<wire::ViewOwner> out;

@@ -1,7 +1,8 @@
 #pragma once
 // One room of the server: its options, its players, the scene it is in and what that
 // scene has accumulated for later joiners (cached creations and kept calls, in arrival
-// order), and the owner of every networked object.
+// order), and the owner of every networked object. What a scene keeps is bounded per
+// room and per player, in messages and bytes: a later joiner is sent all of it.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "platform/net/Transport.h"
 #include "platform/net/wire/Codec.h"
+#include "server/ServerConfig.h"
 
 namespace gb::server {
 
@@ -19,6 +21,8 @@ struct RoomPlayer {
   std::string nickname;
 };
 
+enum class KeepVerdict { Kept, RoomFull, PlayerShareFull };
+
 struct ViewRecord {
   int creator = 0;
   int owner = 0;  // 0: the room
@@ -27,7 +31,8 @@ struct ViewRecord {
 
 class Room {
  public:
-  Room(std::string name, std::string game_version) : name_(std::move(name)), gameVersion_(std::move(game_version)) {}
+  Room(std::string name, std::string game_version, KeptLimits limits = {})
+      : name_(std::move(name)), gameVersion_(std::move(game_version)), limits_(limits) {}
 
   const std::string& Name() const { return name_; }
   const std::string& GameVersion() const { return gameVersion_; }
@@ -40,10 +45,9 @@ class Room {
   std::vector<std::string> plugins;
   std::uint64_t createdOrder = 0;
 
-  // Player numbers are the high bits of view ids (12 bits): a room that has handed out the
-  // last one takes nobody new.
-  static constexpr int kMaxPlayerNumber = 4095;
-  bool Full() const { return static_cast<int>(players_.size()) >= maxPlayers || nextNumber_ > kMaxPlayerNumber; }
+  // Player numbers are the high bits of view ids: a room that has handed out the last one
+  // takes nobody new.
+  bool Full() const { return static_cast<int>(players_.size()) >= maxPlayers || nextNumber_ > wire::kMaxPlayerNumber; }
   bool Empty() const { return players_.empty(); }
   const std::map<int, RoomPlayer>& Players() const { return players_; }
   const RoomPlayer* FindPlayer(int number) const;
@@ -68,11 +72,19 @@ class Room {
   // The owner of a view (instantiated or scene view); -1 when the room has no such view.
   int OwnerOf(std::uint32_t view_id) const;
   int ControllerOf(std::uint32_t view_id) const;
-  void AddCreation(const wire::Instantiate& creation);
+  // Both keep the message for later joiners (`bytes`: its encoded size) unless the room or
+  // the sender's share is full; a creation that is not kept is not made either.
+  KeepVerdict AddCreation(const wire::Instantiate& creation, std::size_t bytes);
+  KeepVerdict KeepCall(const wire::Rpc& call, std::size_t bytes);
   void SetOwner(std::uint32_t view_id, int owner);
   void RemoveView(std::uint32_t view_id);
-  void KeepCall(const wire::Rpc& call);
-  const std::list<wire::Message>& Cache() const { return cache_; }
+  struct Kept {
+    wire::Message message;
+    int sender = 0;
+    std::size_t bytes = 0;
+  };
+  const std::list<Kept>& Cache() const { return cache_; }
+  std::size_t KeptBytes() const { return kept_.bytes; }
   std::vector<wire::ViewOwner> SceneOwners() const;
   const std::map<std::uint32_t, ViewRecord>& Views() const { return views_; }
 
@@ -86,7 +98,17 @@ class Room {
   std::uint32_t epoch_ = 0;
   std::map<std::uint32_t, ViewRecord> views_;
   std::map<std::uint32_t, int> sceneOwners_;
-  std::list<wire::Message> cache_;
+  struct Usage {
+    std::size_t messages = 0;
+    std::size_t bytes = 0;
+  };
+  KeepVerdict CanKeep(int sender, std::size_t bytes) const;
+  void Keep(wire::Message message, int sender, std::size_t bytes);
+  void Forget(const Kept& kept);
+  KeptLimits limits_;
+  std::list<Kept> cache_;
+  Usage kept_;
+  std::map<int, Usage> keptBy_;
 };
 
 }  // namespace gb::server

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "common/ConstData.h"
 #include "common/Log.h"
+#include "common/Printable.h"
 #include "server/AccountService.h"
 
 namespace gb::server {
@@ -18,29 +20,19 @@ constexpr int kCodeFull = 32765;
 constexpr int kCodeClosed = 32764;
 constexpr int kCodeInvalid = 32762;
 constexpr int kCodeServerFull = 32763;
-constexpr int kViewSequenceBits = 20;
 // Refusals logged per peer before the log goes quiet about that peer.
 constexpr std::uint64_t kLoggedRefusals = 20;
-
-// Names and nicknames come from clients: keep control characters out of the log.
-std::string Printable(const std::string& text) {
-  std::string out;
-  out.reserve(std::min<std::size_t>(text.size(), 64));
-  for (char c : text) {
-    if (out.size() >= 64) {
-      out += "...";
-      break;
-    }
-    out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  }
-  return out;
-}
+// Connections refused as "server full" that are logged one by one; the status line
+// counts the rest.
+constexpr std::uint64_t kLoggedFullRefusals = 20;
+// Address buckets kept before the full ones (that remember nothing) are dropped.
+constexpr std::size_t kAddressBuckets = 4096;
 
 }  // namespace
 
 RoomServer::RoomServer(ServerConfig config, AccountService* accounts, ServerOutput& output)
     : config_(std::move(config)), accounts_(accounts), output_(output) {
-  RegisterPlugin("GameRoomPluginV1", std::make_unique<GameRoomPlugin>());
+  RegisterPlugin(ConstData::GameRoomPluginName, std::make_unique<GameRoomPlugin>());
 }
 
 RoomServer::~RoomServer() = default;
@@ -49,19 +41,38 @@ void RoomServer::RegisterPlugin(const std::string& name, std::unique_ptr<RoomPlu
   plugins_[name] = std::move(plugin);
 }
 
+std::size_t RoomServer::PlayerCount() const {
+  std::size_t n = 0;
+  for (const auto& [name, room] : rooms_) n += room->Players().size();
+  return n;
+}
+
 const Room* RoomServer::FindRoom(const std::string& name) const {
   auto it = rooms_.find(name);
   return it == rooms_.end() ? nullptr : it->second.get();
 }
 
 template <class M>
-void RoomServer::SendTo(PeerId peer, const M& message, wire::Channel channel) {
+bool RoomServer::EncodeOrLog(const M& message) {
   if (!wire::Encode(message, buffer_)) {
-    log::Error("Server message {} breaks a field limit; not sent",
-               wire::KindName(static_cast<std::uint8_t>(M::kKind)));
-    return;
+    ++counters_.notSent;
+    log::Error("Server message {} breaks a field limit; not sent", wire::KindName(static_cast<std::uint8_t>(wire::KindOf(message))));
+    return false;
   }
+  if (buffer_.size() > wire::kMaxPacketBytes) {
+    ++counters_.notSent;
+    log::Error("Server message {} of {} bytes is over the packet limit; not sent",
+               wire::KindName(static_cast<std::uint8_t>(wire::KindOf(message))), buffer_.size());
+    return false;
+  }
+  return true;
+}
+
+template <class M>
+bool RoomServer::SendTo(PeerId peer, const M& message, wire::Channel channel) {
+  if (!EncodeOrLog(message)) return false;
   SendEncoded(peer, channel);
+  return true;
 }
 
 void RoomServer::SendEncoded(PeerId peer, wire::Channel channel) {
@@ -72,7 +83,7 @@ void RoomServer::SendEncoded(PeerId peer, wire::Channel channel) {
 
 template <class M>
 void RoomServer::Broadcast(Room& room, const M& message, int except, wire::Channel channel) {
-  if (!wire::Encode(message, buffer_)) return;
+  if (!EncodeOrLog(message)) return;
   targets_.clear();
   for (const auto& [number, player] : room.Players()) {
     if (number != except) targets_.push_back(player.peer);
@@ -126,10 +137,21 @@ void RoomServer::Refuse(Peer& peer, Refusal reason, const char* kind) {
   ++counters_.refusals[static_cast<std::size_t>(reason)];
   ++peer.refusals;
   if (peer.refusals <= kLoggedRefusals) {
-    log::Warning("Refused {} from peer {} (player {}): {}", kind, peer.id, peer.number, RefusalName(reason));
+    log::Warning("Refused {} from peer {} ({}, player {}): {}", kind, peer.id, peer.address, peer.number,
+                 RefusalName(reason));
   } else if (peer.refusals == kLoggedRefusals + 1) {
-    log::Warning("Peer {} keeps sending refused messages; no further log lines for it", peer.id);
+    log::Warning("Peer {} ({}) keeps sending refused messages; further ones are logged at debug level", peer.id,
+                 peer.address);
+  } else {
+    log::Debug("Refused {} from peer {} (player {}): {}", kind, peer.id, peer.number, RefusalName(reason));
   }
+}
+
+void RoomServer::RefuseAndTell(Peer& peer, Refusal reason, wire::Kind kind, std::uint32_t view_id,
+                               std::string message) {
+  Refuse(peer, reason, wire::KindName(static_cast<std::uint8_t>(kind)));
+  SendTo(peer.id, wire::Refused{static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(reason), view_id,
+                                std::move(message)});
 }
 
 void RoomServer::Drop(Peer& peer) {
@@ -142,21 +164,32 @@ void RoomServer::Drop(Peer& peer) {
 
 // ---------------------------------------------------------------- transport events
 
-void RoomServer::OnConnect(PeerId peer, double now) {
+void RoomServer::OnConnect(PeerId peer, double now, const std::string& address) {
+  const std::string from = address.empty() ? "?" : Printable(address);
   if (peers_.size() >= config_.maxPeers) {
-    log::Warning("Peer {} refused: the server is full", peer);
+    const std::uint64_t refused = ++counters_.refusals[static_cast<std::size_t>(Refusal::ServerFull)];
+    if (refused <= kLoggedFullRefusals) {
+      log::Warning("Connection from {} refused: the server is full ({} connections)", from, peers_.size());
+    } else {
+      log::Debug("Connection from {} refused: the server is full", from);
+    }
+    // Told at once, so it does not wait out a time-out; the close follows the message.
+    SendTo(peer, wire::Refused{0, static_cast<std::uint8_t>(Refusal::ServerFull), 0, "server full"});
     output_.Disconnect(peer);
     return;
   }
   Peer p{peer, false, {}, {}, {}, nullptr, 0, RateLimiter(config_.messagesPerSecond, config_.messageBurst), 0};
+  p.address = from;
   p.limiter.Allow(now);
   peers_.emplace(peer, std::move(p));
+  log::Info("Peer {} connected from {}", peer, from);
 }
 
 void RoomServer::OnDisconnect(PeerId peer, double) {
   bundles_.erase(peer);
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
+  log::Debug("Peer {} ({}) disconnected", peer, it->second.address);
   LeaveRoom(it->second);
   peers_.erase(it);
 }
@@ -167,6 +200,8 @@ void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, dou
   Peer& p = it->second;
   ++counters_.messagesIn;
   counters_.bytesIn += packet.size();
+  packetBytes_ = packet.size();
+  now_ = now;
   const std::uint8_t kindByte = packet.size() >= wire::kHeaderBytes ? packet[3] : 0;
   const char* kind = wire::KindName(kindByte);
   if (!p.limiter.Allow(now)) {
@@ -203,14 +238,7 @@ void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, dou
   std::visit(
       [&](auto& m) {
         using M = std::decay_t<decltype(m)>;
-        if constexpr (std::is_same_v<M, wire::Hello> || std::is_same_v<M, wire::CreateRoom> ||
-                      std::is_same_v<M, wire::JoinRandom> || std::is_same_v<M, wire::JoinRoom> ||
-                      std::is_same_v<M, wire::LeaveRoom> ||
-                      std::is_same_v<M, wire::SetNickname> || std::is_same_v<M, wire::SetRoomProps> ||
-                      std::is_same_v<M, wire::Ping> || std::is_same_v<M, wire::LoadScene> ||
-                      std::is_same_v<M, wire::Instantiate> || std::is_same_v<M, wire::Destroy> ||
-                      std::is_same_v<M, wire::Ownership> || std::is_same_v<M, wire::Rpc> ||
-                      std::is_same_v<M, wire::Streams>) {
+        if constexpr (wire::ServerReceives(M::kKind)) {
           Handle(p, m);
         } else {
           // A server-to-client kind sent to the server.
@@ -240,21 +268,27 @@ void RoomServer::Handle(Peer& p, wire::Hello& m) {
   if (accounts_ != nullptr) {
     if (m.authType != 1) {
       ++counters_.loginFailures;
+      log::Info("Login refused for peer {} ({}): no custom authentication", p.id, p.address);
       SendTo(p.id, wire::AuthFailed{"Custom authentication is required"});
       Drop(p);
       return;
     }
-    AuthResult r = accounts_->Authenticate(m.authParams);
+    // Per host: a device's connections come from one address, each from its own port.
+    RateLimiter& creations = NewAccountBucket(HostOf(p.address), now_);
+    AuthResult r = accounts_->Authenticate(m.authParams, creations.Available(now_));
+    if (r.created) creations.Allow(now_);
     if (!r.ok) {
       ++counters_.loginFailures;
-      log::Info("Login refused for peer {}: {}", p.id, r.message);
+      if (r.refusedNewAccount) ++counters_.refusals[static_cast<std::size_t>(Refusal::TooManyAccounts)];
+      // The message quotes what the client sent (its version).
+      log::Info("Login refused for peer {} ({}): {}", p.id, p.address, Printable(r.message, 200));
       SendTo(p.id, wire::AuthFailed{r.message});
       Drop(p);
       return;
     }
     ok.userId = r.userId;
     ok.data = r.data;
-    if (r.created) log::Info("Account {} created", r.userId);
+    if (r.created) log::Info("Account {} created for peer {} ({})", r.userId, p.id, p.address);
   } else {
     ok.userId = std::to_string(++anonymousUsers_);
   }
@@ -262,7 +296,21 @@ void RoomServer::Handle(Peer& p, wire::Hello& m) {
   p.authenticated = true;
   p.userId = ok.userId;
   ok.nickname = p.nickname;
+  log::Info("Peer {} ({}) logged in as user {} ({}), version {}", p.id, p.address, p.userId, Printable(p.nickname),
+            Printable(p.gameVersion));
   SendTo(p.id, ok);
+}
+
+RateLimiter& RoomServer::NewAccountBucket(const std::string& address, double now) {
+  if (newAccounts_.size() >= kAddressBuckets) {
+    std::erase_if(newAccounts_, [now](auto& entry) { return entry.second.Full(now); });
+  }
+  auto it = newAccounts_.find(address);
+  if (it == newAccounts_.end()) {
+    it = newAccounts_.emplace(address, RateLimiter(config_.newAccountsPerHour / 3600.0, config_.newAccountsBurst)).first;
+    it->second.Available(now);
+  }
+  return it->second;
 }
 
 void RoomServer::Handle(Peer& p, wire::SetNickname& m) {
@@ -292,7 +340,7 @@ void RoomServer::Handle(Peer& p, wire::CreateRoom& m) {
   for (const auto& plugin : m.plugins) {
     if (plugins_.count(plugin) == 0) return fail(kCodeInvalid, "Unknown room plug-in: " + plugin);
   }
-  auto room = std::make_unique<Room>(name, p.gameVersion);
+  auto room = std::make_unique<Room>(name, p.gameVersion, config_.kept);
   const int limit = config_.maxPlayersPerRoom;
   room->maxPlayers = (m.maxPlayers == 0 || m.maxPlayers > limit) ? limit : m.maxPlayers;
   room->isOpen = m.isOpen;
@@ -302,11 +350,16 @@ void RoomServer::Handle(Peer& p, wire::CreateRoom& m) {
   room->plugins = m.plugins;
   room->createdOrder = ++counters_.roomsCreated;
   for (const auto& plugin : m.plugins) plugins_[plugin]->OnRoomCreated(room->props);
+  if (!wire::RoomPropsFit(room->props)) {
+    Refuse(p, Refusal::RoomPropsTooLarge, "create-room");
+    return fail(kCodeInvalid, fmt::format("Room properties over the limit ({} at most, {} bytes)", wire::kMaxValues,
+                                          wire::kMaxRoomPropsBytes));
+  }
   Room& r = *room;
   rooms_[name] = std::move(room);
   log::Info("Room {} created by peer {} ({} players at most, version {})", Printable(name), p.id, r.maxPlayers,
             Printable(r.GameVersion()));
-  Join(p, r);
+  Join(p, r, wire::Operation::CreateRoom);
 }
 
 Room* RoomServer::FindMatch(const Peer& p, const wire::JoinRandom& m) {
@@ -343,7 +396,7 @@ void RoomServer::Handle(Peer& p, wire::JoinRandom& m) {
                                        "No match found"});
     return;
   }
-  Join(p, *room);
+  Join(p, *room, wire::Operation::JoinRandom);
 }
 
 void RoomServer::Handle(Peer& p, wire::JoinRoom& m) {
@@ -357,13 +410,11 @@ void RoomServer::Handle(Peer& p, wire::JoinRoom& m) {
   if (!room.isOpen) return fail(kCodeClosed, "The room is closed");
   if (room.Full()) return fail(kCodeFull, "The room is full");
   if (room.GameVersion() != p.gameVersion) return fail(kCodeNoRoom, "No room of that name");
-  Join(p, room);
+  Join(p, room, wire::Operation::JoinRoom);
 }
 
-void RoomServer::Join(Peer& p, Room& room) {
+void RoomServer::Join(Peer& p, Room& room, wire::Operation operation) {
   RoomPlayer& player = room.AddPlayer(p.id, p.nickname);
-  p.room = &room;
-  p.number = player.number;
   wire::Joined j;
   j.room = room.Name();
   j.localNumber = player.number;
@@ -377,10 +428,20 @@ void RoomServer::Join(Peer& p, Room& room) {
   j.scene = room.Scene();
   j.epoch = room.Epoch();
   j.sceneOwners = room.SceneOwners();
-  SendTo(p.id, j);
+  // The room's limits keep "joined" within the packet limit; should it still not fit, the
+  // player is not left counted in a room it never heard of.
+  if (!SendTo(p.id, j)) {
+    room.RemovePlayer(player.number);
+    if (room.Empty()) RemoveRoom(&room);
+    SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(operation), kCodeInvalid,
+                                       "The room cannot be described in one message"});
+    return;
+  }
+  p.room = &room;
+  p.number = player.number;
   // What the scene accumulated, in the order it happened.
-  for (const auto& cached : room.Cache()) {
-    if (wire::Encode(cached, buffer_)) SendEncoded(p.id, wire::Channel::Reliable);
+  for (const auto& kept : room.Cache()) {
+    if (EncodeOrLog(kept.message)) SendEncoded(p.id, wire::Channel::Reliable);
   }
   Broadcast(room, wire::PlayerJoined{player.number, player.nickname}, player.number);
   log::Info("Room {}: player {} ({}) joined, {} of {}", Printable(room.Name()), player.number,
@@ -457,7 +518,15 @@ void RoomServer::Handle(Peer& p, wire::SetRoomProps& m) {
   if (p.room == nullptr) return Refuse(p, Refusal::NotInRoom, "set-room-properties");
   Room& room = *p.room;
   if (room.Master() != p.number) return Refuse(p, Refusal::NotMaster, "set-room-properties");
-  for (const auto& [key, value] : m.props) room.props[key] = value;
+  NetProperties merged = room.props;
+  for (const auto& [key, value] : m.props) merged[key] = value;
+  // A joiner is sent all of them in one message: a change that would not fit is refused whole.
+  if (!wire::RoomPropsFit(merged)) {
+    return RefuseAndTell(p, Refusal::RoomPropsTooLarge, wire::Kind::SetRoomProps, 0,
+                         fmt::format("Room properties over the limit ({} at most, {} bytes); the change was not made",
+                                     wire::kMaxValues, wire::kMaxRoomPropsBytes));
+  }
+  room.props = std::move(merged);
   if (m.setOpen) room.isOpen = m.isOpen;
   if (m.setVisible) room.isVisible = m.isVisible;
   if (m.setOpen) log::Info("Room {}: {} by player {}", Printable(room.Name()), room.isOpen ? "opened" : "closed", p.number);
@@ -477,13 +546,15 @@ void RoomServer::Handle(Peer& p, wire::LoadScene& m) {
 void RoomServer::Handle(Peer& p, wire::Instantiate& m) {
   if (!InCurrentScene(p, m.epoch, "instantiate")) return;
   Room& room = *p.room;
-  const bool ownRange = (m.viewId >> kViewSequenceBits) == static_cast<std::uint32_t>(p.number) &&
+  const bool ownRange = wire::CreatorOfViewId(m.viewId) == static_cast<std::uint32_t>(p.number) &&
                         !room.IsSceneViewId(m.viewId);
   if (!ownRange || room.FindView(m.viewId) != nullptr) return Refuse(p, Refusal::BadViewId, "instantiate");
   if (m.roomObject && room.Master() != p.number) return Refuse(p, Refusal::NotMaster, "room-object instantiate");
   m.sender = p.number;
   m.owner = m.roomObject ? 0 : p.number;
-  room.AddCreation(m);
+  if (const KeepVerdict v = room.AddCreation(m, packetBytes_); v != KeepVerdict::Kept) {
+    return RefuseKept(p, v, wire::Kind::Instantiate, m.viewId);
+  }
   Broadcast(room, m, p.number);
 }
 
@@ -540,7 +611,9 @@ void RoomServer::Handle(Peer& p, wire::Rpc& m) {
   switch (audience) {
     case wire::RpcAudience::Others: Broadcast(room, m, p.number); break;
     case wire::RpcAudience::OthersBuffered:
-      room.KeepCall(m);
+      if (const KeepVerdict v = room.KeepCall(m, packetBytes_); v != KeepVerdict::Kept) {
+        return RefuseKept(p, v, wire::Kind::Rpc, m.viewId);
+      }
       Broadcast(room, m, p.number);
       break;
     case wire::RpcAudience::Master:
@@ -548,10 +621,24 @@ void RoomServer::Handle(Peer& p, wire::Rpc& m) {
       break;
     case wire::RpcAudience::AllViaServer: Broadcast(room, m, -1); break;
     case wire::RpcAudience::AllBufferedViaServer:
-      room.KeepCall(m);
+      if (const KeepVerdict v = room.KeepCall(m, packetBytes_); v != KeepVerdict::Kept) {
+        return RefuseKept(p, v, wire::Kind::Rpc, m.viewId);
+      }
       Broadcast(room, m, -1);
       break;
   }
+}
+
+// Neither relayed nor kept: a later joiner would see another room than the players in it.
+void RoomServer::RefuseKept(Peer& p, KeepVerdict verdict, wire::Kind kind, std::uint32_t view_id) {
+  const KeptLimits& l = config_.kept;
+  const std::string why =
+      verdict == KeepVerdict::RoomFull
+          ? fmt::format("the room keeps at most {} calls and creations ({} KiB) for later joiners", l.messages,
+                        l.bytes / 1024)
+          : fmt::format("one player may have at most {} calls and creations ({} KiB) kept in a room",
+                        l.messagesPerPlayer, l.bytesPerPlayer / 1024);
+  RefuseAndTell(p, Refusal::KeptTooMuch, kind, view_id, "Not sent: " + why);
 }
 
 void RoomServer::Handle(Peer& p, wire::Streams& m) {

@@ -45,7 +45,8 @@ class RoomServer {
 
   void RegisterPlugin(const std::string& name, std::unique_ptr<RoomPlugin> plugin);
 
-  void OnConnect(PeerId peer, double now);
+  // `address` is where the peer comes from, for the log and the per-address limits.
+  void OnConnect(PeerId peer, double now, const std::string& address = "");
   void OnPacket(PeerId peer, std::span<const std::uint8_t> packet, double now);
   void OnDisconnect(PeerId peer, double now);
   // Closes every room and connection (shutdown).
@@ -57,6 +58,8 @@ class RoomServer {
   const ServerCounters& Counters() const { return counters_; }
   std::size_t RoomCount() const { return rooms_.size(); }
   std::size_t PeerCount() const { return peers_.size(); }
+  // Connections that are in a room.
+  std::size_t PlayerCount() const;
   const Room* FindRoom(const std::string& name) const;
   const ServerConfig& Config() const { return config_; }
 
@@ -71,14 +74,22 @@ class RoomServer {
     int number = 0;
     RateLimiter limiter;
     std::uint64_t refusals = 0;
+    std::string address;
   };
 
+  // Encodes into buffer_; false (logged and counted) when the message cannot be sent.
   template <class M>
-  void SendTo(PeerId peer, const M& message, wire::Channel channel = wire::Channel::Reliable);
+  bool EncodeOrLog(const M& message);
+  template <class M>
+  bool SendTo(PeerId peer, const M& message, wire::Channel channel = wire::Channel::Reliable);
   void SendEncoded(PeerId peer, wire::Channel channel);
   template <class M>
   void Broadcast(Room& room, const M& message, int except, wire::Channel channel = wire::Channel::Reliable);
   void Refuse(Peer& peer, Refusal reason, const char* kind);
+  // A refusal the sender hears of (it cannot tell otherwise).
+  void RefuseAndTell(Peer& peer, Refusal reason, wire::Kind kind, std::uint32_t view_id, std::string message);
+  void RefuseKept(Peer& p, KeepVerdict verdict, wire::Kind kind, std::uint32_t view_id);
+  RateLimiter& NewAccountBucket(const std::string& address, double now);
   void Drop(Peer& peer);
 
   void Handle(Peer& p, wire::Hello& m);
@@ -98,7 +109,7 @@ class RoomServer {
 
   // A room message must come from a room member, about the room's current scene.
   bool InCurrentScene(Peer& p, std::uint32_t epoch, const char* kind);
-  void Join(Peer& p, Room& room);
+  void Join(Peer& p, Room& room, wire::Operation operation);
   void LeaveRoom(Peer& p);
   Room* FindMatch(const Peer& p, const wire::JoinRandom& m);
   void RemoveRoom(Room* room);
@@ -112,6 +123,11 @@ class RoomServer {
   std::map<std::string, std::unique_ptr<RoomPlugin>> plugins_;
   std::uint64_t roomSerial_ = 0;
   std::uint64_t anonymousUsers_ = 0;
+  // The message being handled: its size and arrival time.
+  std::size_t packetBytes_ = 0;
+  double now_ = 0.0;
+  // New accounts made per address.
+  std::unordered_map<std::string, RateLimiter> newAccounts_;
   std::vector<std::uint8_t> buffer_;
   std::vector<PeerId> targets_;
   struct PendingBundle {

@@ -9,16 +9,29 @@
 
 namespace gb::server {
 
+// The most a room keeps for later joiners, and the share one player may fill.
+struct KeptLimits {
+  std::size_t messages = 4096;
+  std::size_t bytes = 1024 * 1024;
+  std::size_t messagesPerPlayer = 1024;
+  std::size_t bytesPerPlayer = 256 * 1024;
+};
+
 struct ServerConfig {
   // The game version the account service accepts.
   std::string gameVersion = ConstData::Version;
   std::size_t maxMessageBytes = 8 * 1024;
-  int maxPlayersPerRoom = 64;  // a room asking for 0 or more gets this
+  int maxPlayersPerRoom = ConstData::MaxPlayer;  // a room asking for 0 or more gets this
   std::size_t maxRooms = 1000;
   std::size_t maxPeers = 4000;
   // Per-peer message budget: a steady rate and the burst above it.
   double messagesPerSecond = 500.0;
   double messageBurst = 1000.0;
+  // What one room keeps for later joiners, and one player's share of it.
+  KeptLimits kept;
+  // New accounts one address may make: a burst, then this many an hour.
+  double newAccountsBurst = 20.0;
+  double newAccountsPerHour = 20.0;
 };
 
 }  // namespace gb::server

@@ -15,6 +15,10 @@ const char* RefusalName(Refusal refusal) {
     case Refusal::RateLimited: return "rate limit";
     case Refusal::Malformed: return "malformed message";
     case Refusal::MasterOnlyCall: return "the room's scene objects speak for the master only";
+    case Refusal::KeptTooMuch: return "over the room's allowance of kept calls and creations";
+    case Refusal::RoomPropsTooLarge: return "room properties over the limit";
+    case Refusal::ServerFull: return "server full";
+    case Refusal::TooManyAccounts: return "too many new accounts from one address";
     case Refusal::kCount: break;
   }
   return "?";

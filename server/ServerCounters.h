@@ -19,6 +19,10 @@ enum class Refusal {
   RateLimited,        // past the sender's message budget
   Malformed,          // unreadable: the sender is disconnected
   MasterOnlyCall,     // a call to the room on a room-owned scene object by a non-master
+  KeptTooMuch,        // a kept call or creation over the room's allowance or the sender's share
+  RoomPropsTooLarge,  // room properties that would outgrow what the room can send a joiner
+  ServerFull,         // a connection beyond the server's limit (told, then closed)
+  TooManyAccounts,    // a new account from an address that made its allowance of them
   kCount
 };
 
@@ -34,6 +38,9 @@ struct ServerCounters {
   std::uint64_t roomsCreated = 0;
   std::uint64_t logins = 0;
   std::uint64_t loginFailures = 0;
+  // Messages the server could not send (over the packet limit, refused by the transport):
+  // each one is also logged.
+  std::uint64_t notSent = 0;
 
   std::uint64_t Refused(Refusal r) const { return refusals[static_cast<std::size_t>(r)]; }
   std::uint64_t TotalRefused() const {

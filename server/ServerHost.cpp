@@ -12,7 +12,7 @@ void ServerHost::Pump(double now, int timeout_ms) {
   transport_->Poll(events_, timeout_ms);
   for (auto& e : events_) {
     switch (e.type) {
-      case TransportEvent::Type::Connected: core_.OnConnect(e.peer, now); break;
+      case TransportEvent::Type::Connected: core_.OnConnect(e.peer, now, e.address); break;
       case TransportEvent::Type::Disconnected: core_.OnDisconnect(e.peer, now); break;
       case TransportEvent::Type::Data: core_.OnPacket(e.peer, e.data, now); break;
     }

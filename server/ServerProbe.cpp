@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "common/Log.h"
@@ -96,7 +97,7 @@ ProbeClient MakeClient(const std::string& name, const std::string& host, std::ui
   auth.AddAuthParameter("user", name);
   auth.AddAuthParameter("pass", RandomToken());
   auth.AddAuthParameter("version", version);
-  auth.AddAuthParameter("platform", "probe");
+  auth.AddAuthParameter("platform", "probe");  // nothing is stored for it
   auth.AddAuthParameter("mode", "0");
   p.net->SetAuthValues(auth);
   return p;
@@ -114,16 +115,31 @@ ProbeResult RunServerProbe(const std::string& host, std::uint16_t port, const st
   ProbeClient a = MakeClient("probe-a", host, port, version);
   ProbeClient b = MakeClient("probe-b", host, port, version);
   std::string authFailure;
+  std::optional<DisconnectCause> lost;
   for (ProbeClient* p : {&a, &b}) {
     p->net->customAuthenticationFailed.Add([&](const std::string& m) { authFailure = m; });
+    p->net->disconnected.Add([&](DisconnectCause cause) { lost = cause; });
   }
+  const std::string where = fmt::format("{}:{}", host, port);
+  // What most likely went wrong, from what the two connections saw.
+  auto diagnose = [&](ProbeClient& p) -> std::string {
+    if (!authFailure.empty()) return "login refused: " + authFailure;
+    if (lost == DisconnectCause::ServerFull) return "the server at " + where + " is full";
+    if (p.net->State() == NetState::Connecting || lost == DisconnectCause::ConnectFailed) {
+      return fmt::format("no answer from {} in {:g} s: is the server running, is UDP open?", where,
+                         step_timeout_seconds);
+    }
+    if (lost) return fmt::format("the connection to {} closed ({})", where, DisconnectCauseName(*lost));
+    return fmt::format("the server at {} answered but did not finish the step in {:g} s", where, step_timeout_seconds);
+  };
   // Runs both clients' frames in real time until `done` or the step's time-out.
-  auto run = [&](const char* step, const std::function<bool()>& done) {
+  auto run = [&](const char* step, const std::function<bool()>& done, ProbeClient* watched = nullptr) {
     auto last = Clock::now();
     const auto deadline = last + std::chrono::duration<double>(step_timeout_seconds);
     while (!done()) {
-      if (Clock::now() > deadline) {
-        result.failedStep = authFailure.empty() ? step : std::string(step) + " (" + authFailure + ")";
+      if (Clock::now() > deadline || (lost && *lost != DisconnectCause::ClientRequest)) {
+        result.failedStep = step;
+        result.cause = diagnose(watched != nullptr ? *watched : a);
         return false;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -146,7 +162,7 @@ ProbeResult RunServerProbe(const std::string& host, std::uint16_t port, const st
       run("log in", [&] { return a.net->State() == NetState::ConnectedToMaster || !authFailure.empty(); }) &&
       authFailure.empty() && a.net->CreateRoom(roomName, options) &&
       run("create room", [&] { return a.net->InRoom(); }) && b.net->ConnectUsingSettings(version) &&
-      run("log in second connection", [&] { return b.net->State() == NetState::ConnectedToMaster; }) &&
+      run("log in second connection", [&] { return b.net->State() == NetState::ConnectedToMaster; }, &b) &&
       b.net->JoinRoom(roomName) &&
       run("join with second connection",
           [&] { return b.net->InRoom() && a.net->CurrentRoom()->PlayerCount() == 2; });

@@ -1,7 +1,9 @@
 #pragma once
 // ServerProbe: `gasbound server --check HOST:PORT`. Logs in as a probe, creates a hidden
 // room, joins it with a second connection, makes one buffered remote call and one
-// state-stream round trip, leaves, and reports the round-trip time or the failing step.
+// state-stream round trip, leaves, and reports the round-trip time or the failing step
+// with its likely cause. It logs in as platform "probe", which the account service answers
+// without storing anything: a check every minute leaves the database as it was.
 #include <cstdint>
 #include <string>
 
@@ -10,6 +12,7 @@ namespace gb::server {
 struct ProbeResult {
   bool ok = false;
   std::string failedStep;  // when not ok
+  std::string cause;       // the likely cause, for the operator
   double roundTripMs = 0.0;
 };
 

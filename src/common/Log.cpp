@@ -28,6 +28,7 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return spdlog::level::debug;
     case LogLevel::Info: return spdlog::level::info;
     case LogLevel::Warning: return spdlog::level::warn;
     case LogLevel::Error: return spdlog::level::err;
@@ -47,6 +48,11 @@ void Write(LogLevel level, std::string_view message) {
 }
 
 void SetPrintLevel(LogLevel level) { State().logger->set_level(ToSpd(level)); }
+
+bool Wanted(LogLevel level) {
+  LogState& s = State();
+  return !s.observers.empty() || (s.printing && s.logger->should_log(ToSpd(level)));
+}
 void SetPrinting(bool on) { State().printing = on; }
 
 int AddObserver(Observer observer) {

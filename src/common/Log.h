@@ -1,5 +1,6 @@
 #pragma once
-// The developer log: information, warning and error lines, never shown to players.
+// The developer log: debug, information, warning and error lines, never shown to players.
+// Debug lines are printed only when the print level is Debug (`--log-level debug`).
 // Formatting is fmt's; "{0}" and "{}" both work. Tests capture lines with LogCapture.
 #include <fmt/format.h>
 
@@ -9,12 +10,19 @@
 
 namespace gb {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 namespace log {
 
 void Write(LogLevel level, std::string_view message);
+// Whether a line at `level` goes anywhere (printed or observed): debug lines are not even
+// formatted otherwise.
+bool Wanted(LogLevel level);
 
+template <class... Args>
+void Debug(fmt::format_string<Args...> format, Args&&... args) {
+  if (Wanted(LogLevel::Debug)) Write(LogLevel::Debug, fmt::format(format, std::forward<Args>(args)...));
+}
 template <class... Args>
 void Info(fmt::format_string<Args...> format, Args&&... args) {
   Write(LogLevel::Info, fmt::format(format, std::forward<Args>(args)...));

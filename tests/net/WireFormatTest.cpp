@@ -61,6 +61,40 @@ TEST(WireFormatTest, LimitsHoldAtTheBoundaryAndOneBeyond) {
   EXPECT_EQ(Decode(forged).status, DecodeStatus::Malformed);
 }
 
+// What the reader refuses the writer refuses too: a value that would get its sender
+// disconnected as malformed is never sent.
+TEST(WireFormatTest, TheWriterRefusesFloatsThatAreNotFinite) {
+  const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+  for (float bad : values) {
+    std::vector<std::uint8_t> bytes;
+    EXPECT_FALSE(Encode(Rpc{0, 0, 1, 0, "RPCx", {bad}}, bytes)) << bad;
+    EXPECT_FALSE(Encode(Instantiate{0, 0, 1, 0, false, 0, "P", Vec3(0, bad, 0), Quat(1, 0, 0, 0), {}}, bytes)) << bad;
+    EXPECT_FALSE(Encode(Streams{0, 0, 1, {{7, {Quat(bad, 0, 0, 1)}}}}, bytes)) << bad;
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(Measure(Streams{0, 0, 1, {{7, {bad}}}}).has_value()) << bad;
+  }
+}
+
+// Every field of "joined" at its limit, and the room's properties at theirs: one packet.
+TEST(WireFormatTest, TheLargestJoinedMessageFitsInOnePacket) {
+  Joined j;
+  j.room = std::string(kMaxName, 'r');
+  j.scene = std::string(kMaxName, 's');
+  for (std::uint32_t i = 0; i < kMaxValues; ++i) j.lobbyProps.push_back(std::string(kMaxName - 3, 'l') + std::to_string(100 + i));
+  for (std::uint32_t i = 0; i < kMaxPlayersOnWire; ++i) j.players.push_back({static_cast<int>(i + 1), std::string(kMaxNickname, 'n')});
+  for (std::uint32_t id = 1; id <= kMaxSceneViewId; ++id) j.sceneOwners.push_back({id, 1});
+  // Properties as large as a room may hold.
+  for (std::uint32_t i = 0; i < 15; ++i) j.props["p" + std::to_string(i)] = std::string(kMaxText, 'v');
+  ASSERT_TRUE(RoomPropsFit(j.props));
+  j.props["p15"] = std::string(kMaxText, 'v');
+  ASSERT_FALSE(RoomPropsFit(j.props)) << "as large as a room may hold";
+  j.props.erase("p15");
+  const std::optional<std::size_t> bytes = Measure(j);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_LE(*bytes, kMaxPacketBytes);
+}
+
 TEST(WireFormatTest, UntrustedPacketsAreClassified) {
   std::vector<std::uint8_t> nan = Packet(Ownership{0, 0, 1, 0});
   std::vector<std::uint8_t> rpc = Packet(Rpc{0, 0, 1, 0, "RPCx", {1.0f}});
@@ -78,7 +112,7 @@ TEST(WireFormatTest, UntrustedPacketsAreClassified) {
   const Case cases[] = {
       {"empty", {}, DecodeStatus::Malformed},
       {"wrong magic", {'X', 'B', kProtocolVersion, static_cast<std::uint8_t>(Kind::Ping), 0, 0, 0, 0}, DecodeStatus::Malformed},
-      {"other protocol version", {'G', 'B', 2, static_cast<std::uint8_t>(Kind::Ping), 0, 0, 0, 0}, DecodeStatus::WrongVersion},
+      {"other protocol version", {'G', 'B', kProtocolVersion + 1, static_cast<std::uint8_t>(Kind::Ping), 0, 0, 0, 0}, DecodeStatus::WrongVersion},
       {"unknown kind", {'G', 'B', kProtocolVersion, 99}, DecodeStatus::UnknownKind},
       {"truncated", std::vector<std::uint8_t>(nan.begin(), nan.end() - 1), DecodeStatus::Malformed},
       {"not-a-number float", rpc, DecodeStatus::Malformed},

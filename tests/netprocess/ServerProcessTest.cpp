@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "net/NetProbe.h"
 #include "platform/engine/Client.h"
 #include "platform/net/NetClient.h"
+#include "server/AccountService.h"
 #include "support/ChildProcess.h"
 #include "support/GasboundBinary.h"
 
@@ -29,6 +31,14 @@ bool RunUntil(std::vector<Client*> clients, const std::function<bool()>& done, d
     for (Client* c : clients) c->Tick(0.01f);
   }
   return true;
+}
+
+std::string TempDb(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(getpid()) + ".db")).string();
+}
+
+void RemoveDb(const std::string& db) {
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db + suffix);
 }
 
 std::unique_ptr<Client> MakeClient(const std::string& name, std::uint16_t port) {
@@ -110,7 +120,94 @@ TEST(ServerProcessTest, CheckNamesTheFailingStepWhenNoServerAnswers) {
   Child check({test::GasboundBinary(), "server", "--check", "127.0.0.1:9", "--check-timeout", "1"});
   const std::string verdict = check.ReadLine();
   EXPECT_EQ(check.Wait(15.0), 1);
-  EXPECT_NE(verdict.find("check failed at step: log in"), std::string::npos) << verdict;
+  EXPECT_NE(verdict.find("check failed at step: log in: no answer from 127.0.0.1:9 in 1 s: is the server running, is UDP open?"),
+            std::string::npos)
+      << verdict;
+}
+
+TEST(ServerProcessTest, FlagsOutOfRangeAreRefusedWithAClearMessage) {
+  struct Case {
+    std::vector<std::string> flags;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--max-peers", "5000"}, "--max-peers: 5000 is out of range: 1 to 4063"},
+      {{"--max-peers", "0"}, "--max-peers: 0 is out of range"},
+      {{"--max-rooms", "-1"}, "--max-rooms: -1 is out of range"},
+      {{"--max-players", "300"}, "--max-players: 300 is out of range: 1 to 255"},
+      {{"--rate", "0"}, "--rate: 0 is too small"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{test::GasboundBinary(), "server", "--port", "0", "--db", TempDb("gb_flags_")};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    Child server(args, true);
+    std::string said;
+    EXPECT_TRUE(server.ReadUntil(c.says, &said)) << c.says;
+    EXPECT_NE(server.Wait(), 0) << c.says;
+    EXPECT_FALSE(std::filesystem::exists(TempDb("gb_flags_"))) << "nothing started: " << c.says;
+  }
+}
+
+// The operator's view of a live server: addresses with connections and logins, a status
+// line, "server full" told at once, and a health check that leaves no accounts behind.
+TEST(ServerProcessTest, TheOperatorSeesWhoComesAndTheCheckLeavesNoTrace) {
+  const std::string db = TempDb("gb_operator_");
+  Child server({test::GasboundBinary(), "server", "--port", "0", "--db", db, "--max-peers", "2", "--status-interval",
+                "1"},
+               true);
+  ASSERT_TRUE(server.Started());
+  std::string line;
+  ASSERT_TRUE(server.ReadUntil("listening on port", &line));
+  unsigned port = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "listening on port %u", &port), 1) << line;
+
+  auto a = MakeClient("Alice", static_cast<std::uint16_t>(port));
+  NetClient& na = a->Get<NetClient>();
+  ASSERT_TRUE(na.ConnectUsingSettings("1.10"));
+  ASSERT_TRUE(RunUntil({a.get()}, [&] { return na.State() == NetState::ConnectedToMaster; }));
+  EXPECT_TRUE(server.ReadUntil("connected from 127.0.0.1:"));
+  EXPECT_TRUE(server.ReadUntil("(127.0.0.1:"));  // the account line names the address
+  EXPECT_TRUE(server.ReadUntil("logged in as user"));
+  EXPECT_TRUE(server.ReadUntil("Status: 0 rooms, 0 players, 1 connections"));
+
+  // Twice the check, each with its two connections: the account count stays.
+  auto accounts = [&] {
+    auto service = server::AccountService::Open(db, "1.10");
+    return service ? service->AccountCount() : -1;
+  };
+  const std::int64_t before = accounts();
+  EXPECT_EQ(before, 1);
+  auto b = MakeClient("Bob", static_cast<std::uint16_t>(port));
+  NetClient& nb = b->Get<NetClient>();
+  ASSERT_TRUE(nb.ConnectUsingSettings("1.10"));
+  ASSERT_TRUE(RunUntil({a.get(), b.get()}, [&] { return nb.State() == NetState::ConnectedToMaster; }));
+  // The server is full now: a third connection hears of it at once.
+  auto c = MakeClient("Carol", static_cast<std::uint16_t>(port));
+  NetClient& nc = c->Get<NetClient>();
+  std::optional<DisconnectCause> cause;
+  nc.disconnected.Add([&](DisconnectCause why) { cause = why; });
+  const auto start = Clock::now();
+  ASSERT_TRUE(nc.ConnectUsingSettings("1.10"));
+  ASSERT_TRUE(RunUntil({a.get(), b.get(), c.get()}, [&] { return cause.has_value(); }, 3.0));
+  EXPECT_EQ(*cause, DisconnectCause::ServerFull);
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0) << "not a time-out";
+  EXPECT_TRUE(server.ReadUntil("refused: the server is full"));
+  EXPECT_TRUE(server.ReadUntil("refused: server full 1"));
+  nb.Disconnect();
+  RunUntil({a.get(), b.get()}, [&] { return nb.State() == NetState::Disconnected; });
+  na.Disconnect();
+  RunUntil({a.get()}, [&] { return na.State() == NetState::Disconnected; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+  for (int run = 0; run < 2; ++run) {
+    Child check({test::GasboundBinary(), "server", "--check", "127.0.0.1:" + std::to_string(port)});
+    const std::string verdict = check.ReadLine();
+    EXPECT_EQ(check.Wait(), 0) << verdict;
+  }
+  EXPECT_EQ(accounts(), before + 1) << "Bob's account, none of the probe's";
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(), 0);
+  RemoveDb(db);
 }
 
 }  // namespace

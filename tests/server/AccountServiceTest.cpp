@@ -103,5 +103,46 @@ TEST_F(AccountServiceTest, TokenIsStoredOnlyAsASaltedHashAndNeverLogged) {
   sqlite3_close(db);
 }
 
+TEST_F(AccountServiceTest, TheDatabaseIsCreatedForItsOwnerOnly) {
+  auto accounts = AccountService::Open(path, "1.10");
+  ASSERT_TRUE(accounts->Authenticate(Request("Bob", "device-1")).ok);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    if (!std::filesystem::exists(path + suffix)) continue;
+    const auto perms = std::filesystem::status(path + suffix).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none)
+        << suffix;
+  }
+}
+
+// The operator's health check logs in as platform "probe" every minute.
+TEST_F(AccountServiceTest, AProbeLoginLeavesTheDatabaseAsItFoundIt) {
+  auto accounts = AccountService::Open(path, "1.10");
+  ASSERT_TRUE(accounts->Authenticate(Request("Bob", "device-1")).ok);
+  auto probe = [](const std::string& token) {
+    return AccountService::Params{{"user", "probe-a"}, {"pass", token}, {"version", "1.10"}, {"platform", "probe"}};
+  };
+  const auto sizeBefore = std::filesystem::file_size(path);
+  for (int i = 0; i < 5; ++i) {
+    AuthResult r = accounts->Authenticate(probe("random-" + std::to_string(i)));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_FALSE(r.created);
+    EXPECT_EQ(r.userId, "0");
+  }
+  EXPECT_EQ(accounts->AccountCount(), 1);
+  EXPECT_EQ(std::filesystem::file_size(path), sizeBefore);
+  EXPECT_EQ(accounts->Authenticate(probe("")).ok, false) << "still a login: a token is required";
+}
+
+TEST_F(AccountServiceTest, NoNewAccountWhenTheCallerAllowsNone) {
+  auto accounts = AccountService::Open(path, "1.10");
+  ASSERT_TRUE(accounts->Authenticate(Request("Bob", "device-1")).ok);
+  AuthResult refused = accounts->Authenticate(Request("Eve", "device-2"), false);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_TRUE(refused.refusedNewAccount);
+  EXPECT_TRUE(accounts->Authenticate(Request("Bob", "device-1"), false).ok) << "a known account still logs in";
+  EXPECT_EQ(accounts->AccountCount(), 1);
+}
+
 }  // namespace
 }  // namespace gb::server

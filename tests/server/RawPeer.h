@@ -12,7 +12,10 @@ namespace gb::test {
 
 class RawPeer {
  public:
-  explicit RawPeer(LoopbackNetwork& network) : transport_(network.CreateClient()) { transport_->Connect(); }
+  explicit RawPeer(LoopbackNetwork& network, const std::string& address = "")
+      : transport_(network.CreateClient(address)) {
+    transport_->Connect();
+  }
 
   template <class M>
   void Send(const M& m, wire::Channel channel = wire::Channel::Reliable) {
@@ -39,13 +42,21 @@ class RawPeer {
       received.push_back(std::move(d));
     }
   }
-  void Login(const std::string& version = "1.10") {
+  void Login(const std::string& version = "1.10", const std::string& token = "raw-token") {
     wire::Hello h;
     h.gameVersion = version;
     h.nickname = "Mallory";
     h.authType = 1;
-    h.authParams = {{"user", "Mallory"}, {"pass", "raw-token"}, {"version", version}, {"platform", "Linux"}, {"mode", "0"}};
+    h.authParams = {{"user", "Mallory"}, {"pass", token}, {"version", version}, {"platform", "Linux"}, {"mode", "0"}};
     Send(h);
+  }
+  // The last message of kind M that arrived, or null.
+  template <class M>
+  const M* Last() const {
+    for (auto it = received.rbegin(); it != received.rend(); ++it) {
+      if (const M* m = std::get_if<M>(&it->message)) return m;
+    }
+    return nullptr;
   }
   template <class M>
   int Count() const {

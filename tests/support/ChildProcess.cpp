@@ -14,12 +14,13 @@ namespace gb::test {
 
 using Clock = std::chrono::steady_clock;
 
-Child::Child(const std::vector<std::string>& args) {
+Child::Child(const std::vector<std::string>& args, bool with_log) {
   int fds[2];
   if (pipe(fds) != 0) return;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  if (with_log) posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -28,6 +29,16 @@ Child::Child(const std::vector<std::string>& args) {
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   out_ = fdopen(fds[0], "r");
+}
+
+bool Child::ReadUntil(const std::string& fragment, std::string* found) {
+  for (std::string line = ReadLine(); !line.empty(); line = ReadLine()) {
+    if (line.find(fragment) != std::string::npos) {
+      if (found != nullptr) *found = line;
+      return true;
+    }
+  }
+  return false;
 }
 
 Child::~Child() {

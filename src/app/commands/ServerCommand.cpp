@@ -10,6 +10,7 @@
 #include "app/commands/Commands.h"
 #include "common/ConstData.h"
 #include "common/Log.h"
+#include "platform/net/EnetServerTransport.h"
 #include "server/DedicatedServer.h"
 #include "server/ServerProbe.h"
 
@@ -27,12 +28,45 @@ struct ServerArgs {
   double checkTimeout = 5.0;
   std::string logLevel = "info";
   std::size_t maxMessageBytes = 8 * 1024;
-  int maxPlayers = 64;
-  std::size_t maxRooms = 1000;
-  std::size_t maxPeers = 4000;
+  int maxPlayers = ConstData::MaxPlayer;
+  long long maxRooms = 1000;
+  long long maxPeers = 4000;
   double rate = 500.0;
   double burst = 1000.0;
 };
+
+// A whole number in [lo, hi], with a message that says what the flag is for.
+CLI::Validator WholeIn(long long lo, long long hi, const char* why) {
+  return CLI::Validator(
+      [lo, hi, why](std::string& text) -> std::string {
+        long long v = 0;
+        std::size_t used = 0;
+        try {
+          v = std::stoll(text, &used);
+        } catch (...) {
+          used = 0;
+        }
+        if (used != text.size() || text.empty()) return "'" + text + "' is not a whole number";
+        if (v < lo || v > hi) return fmt::format("{} is out of range: {} to {} ({})", text, lo, hi, why);
+        return {};
+      },
+      fmt::format("{}..{}", lo, hi));
+}
+
+CLI::Validator AtLeast(double lo, const char* why) {
+  return CLI::Validator(
+      [lo, why](std::string& text) -> std::string {
+        double v = 0;
+        try {
+          v = std::stod(text);
+        } catch (...) {
+          return "'" + text + "' is not a number";
+        }
+        if (!(v >= lo)) return fmt::format("{} is too small: at least {} ({})", text, lo, why);
+        return {};
+      },
+      fmt::format(">={}", lo));
+}
 
 // Values from the config file for every option the command line left unset. (CLI11 2.1
 // reads config files for the top-level command only.)
@@ -69,7 +103,9 @@ bool ApplyConfigFile(CLI::App& cmd, const std::string& path, std::string& error)
 }
 
 int RunServer(ServerArgs& args) {
-  if (args.logLevel == "warning") {
+  if (args.logLevel == "debug") {
+    log::SetPrintLevel(LogLevel::Debug);
+  } else if (args.logLevel == "warning") {
     log::SetPrintLevel(LogLevel::Warning);
   } else if (args.logLevel == "error") {
     log::SetPrintLevel(LogLevel::Error);
@@ -83,7 +119,7 @@ int RunServer(ServerArgs& args) {
     }
     const server::ProbeResult r = server::RunServerProbe(host, port, ConstData::Version, args.checkTimeout);
     if (!r.ok) {
-      std::printf("check failed at step: %s\n", r.failedStep.c_str());
+      std::printf("check failed at step: %s: %s\n", r.failedStep.c_str(), r.cause.c_str());
       return 1;
     }
     std::printf("check passed: state-stream round trip %.2f ms\n", r.roundTripMs);
@@ -92,8 +128,8 @@ int RunServer(ServerArgs& args) {
   server::ServerConfig& c = args.options.config;
   c.maxMessageBytes = args.maxMessageBytes;
   c.maxPlayersPerRoom = args.maxPlayers;
-  c.maxRooms = args.maxRooms;
-  c.maxPeers = args.maxPeers;
+  c.maxRooms = static_cast<std::size_t>(args.maxRooms);
+  c.maxPeers = static_cast<std::size_t>(args.maxPeers);
   c.messagesPerSecond = args.rate;
   c.messageBurst = args.burst;
   args.options.onListening = [](std::uint16_t port) {
@@ -124,16 +160,29 @@ void AddServerCommand(CLI::App& app) {
   cmd->add_option("--max-message-bytes", args->maxMessageBytes, "Largest message a client may send")
       ->capture_default_str()
       ->check(CLI::Range(256, 65536));
-  cmd->add_option("--max-players", args->maxPlayers, "Most players in one room")
+  cmd->add_option("--max-players", args->maxPlayers, "Most players in one room (the game's rooms hold 20)")
       ->capture_default_str()
-      ->check(CLI::Range(1, 255));
-  cmd->add_option("--max-rooms", args->maxRooms, "Most rooms at once")->capture_default_str();
-  cmd->add_option("--max-peers", args->maxPeers, "Most connections at once")->capture_default_str();
-  cmd->add_option("--rate", args->rate, "Messages per second a client may send on average")->capture_default_str();
-  cmd->add_option("--burst", args->burst, "Messages a client may send at once above the rate")->capture_default_str();
-  cmd->add_option("--log-level", args->logLevel, "info, warning or error")
+      ->check(WholeIn(1, 255, "a room's player count travels in one byte"));
+  cmd->add_option("--max-rooms", args->maxRooms, "Most rooms at once")
       ->capture_default_str()
-      ->check(CLI::IsMember({"info", "warning", "error"}));
+      ->check(WholeIn(1, 1000000, "a server with no room serves nobody"));
+  cmd->add_option("--max-peers", args->maxPeers, "Most connections at once")
+      ->capture_default_str()
+      ->check(WholeIn(1, static_cast<long long>(EnetServerTransport::kMaxPeers),
+                      "ENet holds 4095 connections, a few of them kept to tell latecomers the server is full"));
+  cmd->add_option("--rate", args->rate, "Messages per second a client may send on average")
+      ->capture_default_str()
+      ->check(AtLeast(1.0, "a client streams 20 times a second"));
+  cmd->add_option("--burst", args->burst, "Messages a client may send at once above the rate")
+      ->capture_default_str()
+      ->check(AtLeast(1.0, "each message takes one"));
+  cmd->add_option("--status-interval", args->options.statusInterval,
+                  "Seconds between status lines in the log (rooms, players, messages, refusals); 0: none")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 86400.0));
+  cmd->add_option("--log-level", args->logLevel, "debug, info, warning or error")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
   cmd->add_option("--check", args->check,
                   "Probe a running server at HOST:PORT (log in, room, buffered call, stream round trip) and exit");
   cmd->add_option("--check-timeout", args->checkTimeout, "Seconds each step of --check may take")

@@ -8,9 +8,8 @@
 namespace gb {
 namespace {
 constexpr std::size_t kChannels = 2;
-// Our packets are small; ENet's default allowance (32 MiB) would let a peer make us buffer
-// that much.
-constexpr std::size_t kMaxPacket = 64 * 1024;
+// ENet's default allowance (32 MiB) would let a peer make us buffer that much.
+constexpr std::size_t kMaxPacket = wire::kMaxPacketBytes;
 }  // namespace
 
 EnetClientTransport::EnetClientTransport(std::string host, std::uint16_t port, std::uint32_t timeout_ms)

@@ -1,6 +1,9 @@
 #include "platform/net/EnetServerTransport.h"
 
 #include <enet/enet.h>
+#include <fmt/format.h>
+
+#include <algorithm>
 
 #include "common/Log.h"
 
@@ -12,6 +15,12 @@ constexpr std::size_t kChannels = 2;
 constexpr std::size_t kMaxEventsPerPoll = 4096;
 
 PeerId IdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data)); }
+
+std::string AddressOf(const ENetAddress& address) {
+  char ip[64] = "?";
+  enet_address_get_host_ip(&address, ip, sizeof ip);
+  return fmt::format("{}:{}", ip, address.port);
+}
 }  // namespace
 
 EnetServerTransport::~EnetServerTransport() {
@@ -19,7 +28,7 @@ EnetServerTransport::~EnetServerTransport() {
 }
 
 bool EnetServerTransport::Bind(const std::string& address, std::uint16_t port, std::size_t max_peers,
-                               std::size_t max_packet_bytes) {
+                               std::size_t max_incoming_bytes) {
   if (!library_.Ok()) {
     log::Error("ENet could not be initialised");
     return false;
@@ -30,13 +39,22 @@ bool EnetServerTransport::Bind(const std::string& address, std::uint16_t port, s
     return false;
   }
   a.port = port;
-  enet_ = enet_host_create(&a, max_peers, kChannels, 0, 0);
+  static_assert(kMaxPeers + kSpareSlots == ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  if (max_peers > kMaxPeers) {
+    log::Error("Cannot serve {} connections: ENet holds at most {}", max_peers, kMaxPeers);
+    return false;
+  }
+  // Spare slots: a connection beyond the limit still gets through the handshake, so the
+  // server can tell it that it is full instead of leaving it to time out.
+  enet_ = enet_host_create(&a, max_peers + kSpareSlots, kChannels, 0, 0);
   if (enet_ == nullptr) {
     log::Error("Cannot bind {}:{} (in use, or not an address of this machine)", address, port);
     return false;
   }
-  enet_->maximumPacketSize = max_packet_bytes;
-  enet_->maximumWaitingData = 8 * max_packet_bytes;
+  // ENet applies one size limit to both directions: ours must fit the largest message the
+  // server sends; what a peer may send is checked by the core.
+  enet_->maximumPacketSize = std::max(wire::kMaxPacketBytes, max_incoming_bytes);
+  enet_->maximumWaitingData = 8 * max_incoming_bytes;
   return true;
 }
 
@@ -80,6 +98,7 @@ void EnetServerTransport::Take(ENetEvent& event, std::vector<TransportEvent>& ou
         peers_[id] = event.peer;
         e.type = TransportEvent::Type::Connected;
         e.peer = id;
+        e.address = AddressOf(event.peer->address);
         out.push_back(std::move(e));
         break;
       }
@@ -113,10 +132,12 @@ void EnetServerTransport::SendToMany(std::span<const PeerId> peers, wire::Channe
   const bool reliable = channel == wire::Channel::Reliable;
   // ENet counts references: one copy of the bytes serves every peer.
   ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+  int refused = 0;
   for (PeerId id : peers) {
     auto it = peers_.find(id);
-    if (it != peers_.end()) enet_peer_send(it->second, static_cast<enet_uint8>(channel), p);
+    if (it != peers_.end() && enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) ++refused;
   }
+  if (refused > 0) log::Error("ENet refused a packet of {} bytes to {} peers; not sent", packet.size(), refused);
   if (p->referenceCount == 0) enet_packet_destroy(p);
 }
 
@@ -125,7 +146,10 @@ void EnetServerTransport::Send(PeerId peer, wire::Channel channel, std::span<con
   if (it == peers_.end()) return;
   const bool reliable = channel == wire::Channel::Reliable;
   ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-  if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+  if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) {
+    enet_packet_destroy(p);
+    log::Error("ENet refused a packet of {} bytes to peer {}; not sent", packet.size(), peer);
+  }
 }
 
 void EnetServerTransport::Flush() {

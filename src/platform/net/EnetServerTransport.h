@@ -1,6 +1,7 @@
 #pragma once
-// The server end over ENet (UDP), bound to one address. Refuses packets over
-// max_packet_bytes at the ENet level, so a peer cannot make the server buffer more.
+// The server end over ENet (UDP), bound to one address. Refuses packets over the larger of
+// max_incoming_bytes and the protocol's packet limit at the ENet level, so a peer cannot
+// make the server buffer more.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -19,8 +20,11 @@ class EnetServerTransport final : public ServerTransport {
   EnetServerTransport() = default;
   ~EnetServerTransport() override;
 
+  // The most connections ENet can hold beside the spare slots Bind adds.
+  static constexpr std::size_t kSpareSlots = 32;
+  static constexpr std::size_t kMaxPeers = 4095 - kSpareSlots;
   // False (and a logged reason) when the address cannot be bound.
-  bool Bind(const std::string& address, std::uint16_t port, std::size_t max_peers, std::size_t max_packet_bytes);
+  bool Bind(const std::string& address, std::uint16_t port, std::size_t max_peers, std::size_t max_incoming_bytes);
   std::uint16_t Port() const;
 
   void Poll(std::vector<TransportEvent>& out, int timeout_ms) override;

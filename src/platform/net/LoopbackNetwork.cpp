@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "common/Random.h"
 
@@ -136,7 +137,8 @@ class LoopbackServer final : public ServerTransport {
 
 class LoopbackClient final : public ClientTransport {
  public:
-  explicit LoopbackClient(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  LoopbackClient(std::shared_ptr<State> state, std::string address)
+      : state_(std::move(state)), address_(std::move(address)) {}
   ~LoopbackClient() override {
     std::lock_guard<std::mutex> lock(state_->mutex);
     Close();
@@ -153,6 +155,7 @@ class LoopbackClient final : public ClientTransport {
     c.toClient.random.Seed(state_->options.seed, 2u * peer_ + 1u);
     TransportEvent toServer;
     toServer.type = TransportEvent::Type::Connected;
+    toServer.address = address_.empty() ? "loopback-" + std::to_string(peer_) : address_;
     state_->Push(c.toServer, std::move(toServer));
     TransportEvent toClient;
     toClient.type = TransportEvent::Type::Connected;
@@ -222,6 +225,7 @@ class LoopbackClient final : public ClientTransport {
     peer_ = 0;
   }
   std::shared_ptr<State> state_;
+  std::string address_;
   PeerId peer_ = 0;
   bool failed_ = false;
 };
@@ -251,6 +255,8 @@ std::unique_ptr<ServerTransport> LoopbackNetwork::Listen() {
   return std::make_unique<LoopbackServer>(state_);
 }
 
-std::unique_ptr<ClientTransport> LoopbackNetwork::CreateClient() { return std::make_unique<LoopbackClient>(state_); }
+std::unique_ptr<ClientTransport> LoopbackNetwork::CreateClient(const std::string& address) {
+  return std::make_unique<LoopbackClient>(state_, address);
+}
 
 }  // namespace gb

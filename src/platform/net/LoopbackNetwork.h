@@ -9,6 +9,7 @@
 // is the same whatever order the threads send in.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/net/Transport.h"
 
@@ -34,7 +35,9 @@ class LoopbackNetwork {
 
   // The one server end; a second call returns null.
   std::unique_ptr<ServerTransport> Listen();
-  std::unique_ptr<ClientTransport> CreateClient();
+  // The server sees the client come from `address` ("host:port"; empty: "loopback-<peer>",
+  // a host of its own per connection, as separate devices would).
+  std::unique_ptr<ClientTransport> CreateClient(const std::string& address = "");
 
   struct State;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/Log.h"
+#include "common/Printable.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -15,11 +16,6 @@
 
 namespace gb {
 namespace {
-
-// View ids of networked creations: the creator's number in the high bits, a per-client
-// sequence below. Numbers are never reused in a room, so ids never collide.
-constexpr int kViewSequenceBits = 20;
-constexpr std::uint32_t kMaxViewSequence = (1u << kViewSequenceBits) - 1;
 
 wire::RpcAudience AudienceOf(RpcTarget target) {
   switch (target) {
@@ -44,6 +40,7 @@ const char* DisconnectCauseName(DisconnectCause cause) {
     case DisconnectCause::ServerClosed: return "closed by the server";
     case DisconnectCause::AuthFailed: return "authentication failed";
     case DisconnectCause::ProtocolError: return "protocol error";
+    case DisconnectCause::ServerFull: return "server full";
   }
   return "unknown";
 }
@@ -69,6 +66,13 @@ void NetClient::UseLoopback(LoopbackNetwork& network) {
 }
 
 void NetClient::SetNickName(std::string nickname) {
+  if (nickname.size() > wire::kMaxNickname) {
+    // Cut at a character boundary: a room lists every player's nickname in one message.
+    std::size_t cut = wire::kMaxNickname;
+    while (cut > 0 && (static_cast<unsigned char>(nickname[cut]) & 0xc0) == 0x80) --cut;
+    log::Warning("Nickname cut to {} bytes", cut);
+    nickname.resize(cut);
+  }
   if (nickname == nickname_) return;
   nickname_ = std::move(nickname);
   if (IsConnected()) Send(wire::SetNickname{nickname_});
@@ -218,7 +222,9 @@ void NetClient::HandleTransportDisconnected() {
   DisconnectCause cause = DisconnectCause::ServerClosed;
   if (state_ == NetState::Connecting) cause = DisconnectCause::ConnectFailed;
   if (authFailed_) cause = DisconnectCause::AuthFailed;
+  if (refusedFull_) cause = DisconnectCause::ServerFull;
   authFailed_ = false;
+  refusedFull_ = false;
   transport_.reset();
   CloseTransport(cause);
 }
@@ -236,7 +242,8 @@ template <class M>
 bool NetClient::Send(const M& message, wire::Channel channel) {
   if (!transport_) return false;
   if (!wire::Encode(message, sendBuffer_)) {
-    log::Error("Message {} breaks a field limit; not sent", wire::KindName(static_cast<std::uint8_t>(M::kKind)));
+    log::Error("Message {} breaks a field limit or holds a float that is not finite; not sent",
+               wire::KindName(static_cast<std::uint8_t>(M::kKind)));
     return false;
   }
   ++stats_.packetsSent;
@@ -253,14 +260,7 @@ bool NetClient::DispatchOne(const wire::Decoded& d) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, wire::LoadScene>) {
           goOn = Handle(m);
-        } else if constexpr (std::is_same_v<M, wire::AuthOk> || std::is_same_v<M, wire::AuthFailed> ||
-                             std::is_same_v<M, wire::OperationFailed> || std::is_same_v<M, wire::Joined> ||
-                             std::is_same_v<M, wire::Left> || std::is_same_v<M, wire::PlayerJoined> ||
-                             std::is_same_v<M, wire::PlayerLeft> || std::is_same_v<M, wire::RoomProps> ||
-                             std::is_same_v<M, wire::NicknameChanged> || std::is_same_v<M, wire::Pong> ||
-                             std::is_same_v<M, wire::Instantiate> || std::is_same_v<M, wire::Destroy> ||
-                             std::is_same_v<M, wire::Ownership> || std::is_same_v<M, wire::Rpc> ||
-                             std::is_same_v<M, wire::Streams>) {
+        } else if constexpr (wire::ClientReceives(M::kKind)) {
           Handle(m);
         } else {
           log::Warning("Server sent a client-only message ({}); ignored", wire::KindName(d.kind));
@@ -282,6 +282,17 @@ void NetClient::Handle(const wire::AuthOk& m) {
 void NetClient::Handle(const wire::AuthFailed& m) {
   authFailed_ = true;
   customAuthenticationFailed.Raise(m.message);
+}
+
+void NetClient::Handle(const wire::Refused& m) {
+  if (m.refusedKind == 0) {
+    log::Warning("The server refused the connection: {}", Printable(m.message, 200));
+    refusedFull_ = true;
+    return;
+  }
+  log::Warning("The server refused {}{}: {}", wire::KindName(m.refusedKind),
+               m.viewId != 0 ? fmt::format(" (view {})", m.viewId) : std::string(), Printable(m.message, 200));
+  refused.Raise(m.refusedKind, m.message);
 }
 
 void NetClient::Handle(const wire::OperationFailed& m) {
@@ -522,6 +533,12 @@ void NetClient::LoadLevel(const std::string& scene) {
 void NetClient::RequestRoomScene(const std::string& scene, std::uint32_t epoch) {
   roomEpoch_ = epoch;
   sceneOwners_.clear();
+  // The name comes from the master: checked here, so the log quotes it safely.
+  if (!client_.scenes().Has(scene)) {
+    log::Error("The room's scene {} is not known here", Printable(scene));
+    loadedEpoch_ = epoch;
+    return;
+  }
   if (!client_.scenes().LoadScene(scene)) {
     loadedEpoch_ = epoch;
     return;
@@ -568,8 +585,8 @@ bool NetClient::Handle(const wire::LoadScene& m) {
 // ---------------------------------------------------------------- networked objects
 
 std::uint32_t NetClient::NextViewId() {
-  if (nextViewSequence_ > kMaxViewSequence) return 0;
-  return (static_cast<std::uint32_t>(localNumber_) << kViewSequenceBits) | nextViewSequence_++;
+  if (nextViewSequence_ > wire::kMaxViewSequence) return 0;
+  return wire::MakeViewId(localNumber_, nextViewSequence_++);
 }
 
 wire::Instantiate NetClient::CreationMessage(const std::string& prefab, const Vec3& position,
@@ -628,11 +645,11 @@ GameObject* NetClient::CreateAndSend(wire::Instantiate& m) {
 GameObject* NetClient::CreateNetworked(const wire::Instantiate& m, bool local) {
   Scene& scene = client_.scene();
   if (!client_.resources().HasPrefab(m.prefab)) {
-    log::Warning("Resource not found: {}", m.prefab);
+    log::Warning("Resource not found: {}", Printable(m.prefab));
     return nullptr;
   }
   if (m.viewId != 0 && views_.count(m.viewId) != 0) {
-    log::Warning("Creation of {} with view id {} that exists already; ignored", m.prefab, m.viewId);
+    log::Warning("Creation of {} with view id {} that exists already; ignored", Printable(m.prefab), m.viewId);
     return nullptr;
   }
   GameObject* object = nullptr;
@@ -776,7 +793,7 @@ void NetClient::Handle(const wire::Ownership& m) {
     ++stats_.droppedStale;
     return;
   }
-  if (m.viewId <= kMaxSceneViewId) sceneOwners_[m.viewId] = m.owner;
+  if (wire::IsSceneViewId(m.viewId)) sceneOwners_[m.viewId] = m.owner;
   if (NetworkView* view = FindView(m.viewId)) view->owner_ = m.owner;
 }
 
@@ -818,7 +835,7 @@ void NetClient::Handle(const wire::Rpc& m) {
   }
   NetworkView* view = FindView(m.viewId);
   if (view == nullptr) {
-    log::Warning("Remote call {} for view {} that is not on this client; ignored", m.name, m.viewId);
+    log::Warning("Remote call {} for view {} that is not on this client; ignored", Printable(m.name), m.viewId);
     return;
   }
   RunRpc(*view, m.name, m.args, m.sender);
@@ -847,7 +864,19 @@ void NetClient::WriteStreams() {
     if (stream.Count() == 0) continue;
     wire::StreamEntry entry{id, stream.TakeValues()};
     wire::Streams one{0, 0, 0, {entry}};
-    const std::size_t entryBytes = wire::MeasureBytes(one) - wire::MeasureBytes(wire::Streams{});
+    const std::optional<std::size_t> oneBytes = wire::Measure(one);
+    if (!oneBytes) {
+      // A value the wire cannot carry (not finite, over a limit): this view's state is
+      // not sent this tick; the others' still is.
+      if (unsendableViews_.insert(id).second) {
+        log::Warning("State stream of view {} ({}) holds a value the wire refuses (not finite or over a limit); "
+                     "not sent while it does",
+                     id, view->gameObject().Name());
+      }
+      continue;
+    }
+    unsendableViews_.erase(id);
+    const std::size_t entryBytes = *oneBytes - wire::MeasureBytes(wire::Streams{});
     if (!m.entries.empty() && (bytes + entryBytes > kStreamPacketBytes || m.entries.size() == wire::kMaxStreamEntries)) {
       flush();
     }

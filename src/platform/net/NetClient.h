@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,9 @@ class NetClient {
   Event<const NetPlayer&> playerLeftRoom;
   Event<const NetPlayer&> masterClientSwitched;
   Event<const NetProperties&> roomPropertiesChanged;
+  // The server refused a message of this client (its kind, as wire::Kind, and why): a kept
+  // call or creation over the room's allowance, a room property change over the limit.
+  Event<int, const std::string&> refused;
 
   // --- figures
   struct Stats {
@@ -190,6 +194,7 @@ class NetClient {
   void Handle(const wire::RoomProps& m);
   void Handle(const wire::NicknameChanged& m);
   void Handle(const wire::Pong& m);
+  void Handle(const wire::Refused& m);
   bool Handle(const wire::LoadScene& m);
   void Handle(const wire::Instantiate& m);
   void Handle(const wire::Destroy& m);
@@ -226,6 +231,7 @@ class NetClient {
   NetState state_ = NetState::Disconnected;
   bool disconnectRequested_ = false;
   bool authFailed_ = false;
+  bool refusedFull_ = false;
 
   NetRoom room_;
   int localNumber_ = 0;
@@ -241,6 +247,8 @@ class NetClient {
   std::uint32_t nextViewSequence_ = 1;
   std::uint32_t streamSequence_ = 0;
   std::map<int, std::uint32_t> lastStreamSequence_;
+  // Views whose stream the wire refused (logged once until it is sendable again).
+  std::set<std::uint32_t> unsendableViews_;
   int currentRpcSender_ = 0;
 
   std::vector<TransportEvent> events_;

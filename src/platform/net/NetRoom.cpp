@@ -2,6 +2,7 @@
 
 #include "common/Log.h"
 #include "platform/net/NetClient.h"
+#include "platform/net/wire/Codec.h"
 
 namespace gb {
 
@@ -15,7 +16,14 @@ bool NetRoom::SetCustomProperties(const NetProperties& changed) {
     log::Warning("Room properties are changed by the master client only");
     return false;
   }
-  for (const auto& [key, value] : changed) props_[key] = value;
+  NetProperties merged = props_;
+  for (const auto& [key, value] : changed) merged[key] = value;
+  if (!wire::RoomPropsFit(merged)) {
+    log::Warning("Room properties not changed: the room holds at most {} of them, {} bytes in all", wire::kMaxValues,
+                 wire::kMaxRoomPropsBytes);
+    return false;
+  }
+  props_ = std::move(merged);
   net_->SendRoomProps(changed, std::nullopt, std::nullopt);
   return true;
 }

@@ -62,6 +62,7 @@ enum class DisconnectCause {
   ServerClosed,    // the server closed the connection (shutdown, refusal, kick)
   AuthFailed,      // the account service refused the login
   ProtocolError,   // the server sent something this client cannot read
+  ServerFull,      // the server holds as many connections as it takes
 };
 const char* DisconnectCauseName(DisconnectCause cause);
 

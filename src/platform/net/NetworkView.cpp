@@ -1,5 +1,6 @@
 #include "platform/net/NetworkView.h"
 
+#include "common/Printable.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetClient.h"
@@ -55,7 +56,7 @@ void NetworkView::RunRpc(const RpcCall& call) {
     fn(call);
   }
   currentSender_ = previous_sender;
-  if (!found) log::Warning("Remote call {} has no receiver on {} (view {})", call.name, gameObject().Name(), viewId_);
+  if (!found) log::Warning("Remote call {} has no receiver on {} (view {})", Printable(call.name), gameObject().Name(), viewId_);
 }
 
 bool NetworkView::TransferOwnership(int new_owner) {

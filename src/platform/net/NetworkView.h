@@ -25,9 +25,11 @@
 #include <vector>
 
 #include "common/Log.h"
+#include "common/Printable.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/net/NetTypes.h"
+#include "platform/net/wire/Messages.h"
 
 namespace gb {
 
@@ -35,7 +37,7 @@ class NetClient;
 class NetObserver;
 class NetStream;
 
-inline constexpr std::uint32_t kMaxSceneViewId = 999;
+inline constexpr std::uint32_t kMaxSceneViewId = wire::kMaxSceneViewId;
 
 // One remote call as its receiver sees it.
 struct RpcCall {
@@ -60,7 +62,7 @@ class NetworkView : public Component {
   int ControllerNumber() const;
   // This client controls the object (always, outside a room).
   bool IsMine() const;
-  bool IsSceneView() const { return viewId_ != 0 && viewId_ <= kMaxSceneViewId; }
+  bool IsSceneView() const { return wire::IsSceneViewId(viewId_); }
   bool IsRoomObject() const { return roomObject_; }
   bool IsNetworked() const { return viewId_ != 0; }
   const NetValues& InstantiationData() const { return data_; }
@@ -122,12 +124,12 @@ class NetworkView : public Component {
   template <class C, class... A, std::size_t... I>
   static void InvokeTyped(C* self, void (C::*method)(A...), const RpcCall& call, std::index_sequence<I...>) {
     if (call.args.size() != sizeof...(A)) {
-      log::Warning("Remote call {} takes {} arguments, got {}", call.name, sizeof...(A), call.args.size());
+      log::Warning("Remote call {} takes {} arguments, got {}", Printable(call.name), sizeof...(A), call.args.size());
       return;
     }
     std::tuple<std::optional<std::decay_t<A>>...> values{FromNetValue<std::decay_t<A>>(call.args[I])...};
     if (!(std::get<I>(values).has_value() && ...)) {
-      log::Warning("Remote call {}: argument types do not match", call.name);
+      log::Warning("Remote call {}: argument types do not match", Printable(call.name));
       return;
     }
     (self->*method)(*std::get<I>(values)...);

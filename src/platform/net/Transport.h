@@ -19,7 +19,14 @@ struct TransportEvent {
   PeerId peer = 0;  // server end only
   wire::Channel channel = wire::Channel::Reliable;
   std::vector<std::uint8_t> data;
+  std::string address;  // server end, Connected: where the peer comes from ("1.2.3.4:5678")
 };
+
+// The host part of a transport address ("1.2.3.4" of "1.2.3.4:5678").
+inline std::string HostOf(const std::string& address) {
+  const auto colon = address.rfind(':');
+  return colon == std::string::npos ? address : address.substr(0, colon);
+}
 
 class ClientTransport {
  public:

@@ -44,6 +44,13 @@ Decoded Decode(std::span<const std::uint8_t> packet) {
   return out;
 }
 
+bool RoomPropsFit(const NetProperties& props) {
+  if (props.size() > kMaxValues) return false;
+  MeasureStream m;
+  NetProperties copy = props;
+  return SerializeProps(m, copy) && m.Bytes() <= kMaxRoomPropsBytes;
+}
+
 bool IsBundle(std::span<const std::uint8_t> packet) {
   return packet.size() >= kHeaderBytes && packet[0] == 'G' && packet[1] == 'B' && packet[2] == kProtocolVersion &&
          packet[3] == static_cast<std::uint8_t>(Kind::Bundle);
@@ -84,31 +91,11 @@ bool Encode(const Message& message, std::vector<std::uint8_t>& out) {
 
 const char* KindName(std::uint8_t kind) {
   switch (static_cast<Kind>(kind)) {
-    case Kind::Hello: return "hello";
-    case Kind::CreateRoom: return "create-room";
-    case Kind::JoinRandom: return "join-random";
-    case Kind::JoinRoom: return "join-room";
-    case Kind::LeaveRoom: return "leave-room";
-    case Kind::SetNickname: return "set-nickname";
-    case Kind::SetRoomProps: return "set-room-properties";
-    case Kind::Ping: return "ping";
-    case Kind::LoadScene: return "load-scene";
-    case Kind::Instantiate: return "instantiate";
-    case Kind::Destroy: return "destroy";
-    case Kind::Ownership: return "ownership";
-    case Kind::Rpc: return "remote-call";
-    case Kind::Streams: return "state-streams";
+#define GB_WIRE_NAME(name, number, text, direction) \
+  case Kind::name: return text;
+    GB_WIRE_MESSAGES(GB_WIRE_NAME)
+#undef GB_WIRE_NAME
     case Kind::Bundle: return "bundle";
-    case Kind::AuthOk: return "auth-ok";
-    case Kind::AuthFailed: return "auth-failed";
-    case Kind::OperationFailed: return "operation-failed";
-    case Kind::Joined: return "joined";
-    case Kind::Left: return "left";
-    case Kind::PlayerJoined: return "player-joined";
-    case Kind::PlayerLeft: return "player-left";
-    case Kind::RoomProps: return "room-properties";
-    case Kind::NicknameChanged: return "nickname-changed";
-    case Kind::Pong: return "pong";
   }
   return "unknown";
 }

@@ -3,6 +3,7 @@
 // (returns false); Decode never trusts the packet: a wrong magic, another protocol
 // version, an unknown kind, a truncated body or bytes left over are reported as such.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -11,9 +12,13 @@
 
 namespace gb::wire {
 
-using Message = std::variant<Hello, CreateRoom, JoinRandom, JoinRoom, LeaveRoom, SetNickname, SetRoomProps, Ping, LoadScene,
-                             Instantiate, Destroy, Ownership, Rpc, Streams, AuthOk, AuthFailed, OperationFailed,
-                             Joined, Left, PlayerJoined, PlayerLeft, RoomProps, NicknameChanged, Pong>;
+template <class Ignored, class... M>
+struct VariantOf {
+  using type = std::variant<M...>;
+};
+#define GB_WIRE_TYPE(name, number, text, direction) , name
+using Message = VariantOf<void GB_WIRE_MESSAGES(GB_WIRE_TYPE)>::type;
+#undef GB_WIRE_TYPE
 
 enum class DecodeStatus { Ok, Malformed, WrongVersion, UnknownKind };
 
@@ -48,7 +53,27 @@ std::size_t MeasureBytes(const M& message) {
   return kHeaderBytes + m.Bytes();
 }
 
+// The encoded size, or none when the writer would refuse the message.
+template <class M>
+std::optional<std::size_t> Measure(const M& message) {
+  MeasureStream m;
+  M copy = message;
+  if (!copy.Serialize(m)) return std::nullopt;
+  return kHeaderBytes + m.Bytes();
+}
+
 Decoded Decode(std::span<const std::uint8_t> packet);
+
+// Whether a room may hold these properties: a joiner is sent all of them in one message.
+bool RoomPropsFit(const NetProperties& props);
+
+template <class M>
+constexpr Kind KindOf(const M&) {
+  return M::kKind;
+}
+inline Kind KindOf(const Message& message) {
+  return std::visit([](const auto& m) { return KindOf(m); }, message);
+}
 
 // Bundles. A bundle is only a container: what it holds is decoded packet by packet.
 bool IsBundle(std::span<const std::uint8_t> packet);

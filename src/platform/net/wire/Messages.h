@@ -15,47 +15,87 @@
 
 namespace gb::wire {
 
-inline constexpr std::uint8_t kProtocolVersion = 1;
+inline constexpr std::uint8_t kProtocolVersion = 2;
 inline constexpr std::size_t kHeaderBytes = 4;
 inline constexpr std::size_t kMaxName = 128;       // keys, room, scene, prefab and call names
-inline constexpr std::size_t kMaxText = 1024;      // nicknames, auth values, messages, text values
+inline constexpr std::size_t kMaxText = 1024;      // auth values, messages, text values
+inline constexpr std::size_t kMaxNickname = 64;    // a room lists every player's, so they stay short
 inline constexpr std::uint32_t kMaxValues = 64;    // arguments, instantiation data, properties
 inline constexpr std::uint32_t kMaxPlayersOnWire = 255;
 inline constexpr std::uint32_t kMaxStreamEntries = 256;
 inline constexpr std::uint32_t kMaxListedViews = 4096;
+// A room's properties, encoded, at most: with every other field of "joined" at its limit
+// the message still fits in one packet.
+inline constexpr std::size_t kMaxRoomPropsBytes = 16 * 1024;
+// The largest packet either end sends or accepts.
+inline constexpr std::size_t kMaxPacketBytes = 64 * 1024;
+
+// View ids. 1..kMaxSceneViewId are placed by scenes, the same on every client. A networked
+// creation's id carries its creator's player number above kViewSequenceBits and a
+// per-creator sequence below; numbers are never reused in a room, so ids never collide.
+inline constexpr std::uint32_t kMaxSceneViewId = 999;
+inline constexpr int kViewSequenceBits = 20;
+inline constexpr std::uint32_t kMaxViewSequence = (1u << kViewSequenceBits) - 1;
+inline constexpr int kMaxPlayerNumber = (1 << (32 - kViewSequenceBits)) - 1;
+constexpr bool IsSceneViewId(std::uint32_t view_id) { return view_id != 0 && view_id <= kMaxSceneViewId; }
+constexpr std::uint32_t CreatorOfViewId(std::uint32_t view_id) { return view_id >> kViewSequenceBits; }
+constexpr std::uint32_t MakeViewId(int creator, std::uint32_t sequence) {
+  return (static_cast<std::uint32_t>(creator) << kViewSequenceBits) | sequence;
+}
+
+// Who sends a kind: a client, the server, or both (relayed, sender stamped by the server).
+enum class Direction : std::uint8_t { ToServer, ToClient, Relayed };
+
+// Every message kind, once: its struct, number, log name and direction. The Kind enum,
+// the Message variant, KindName and both ends' dispatch follow from this list.
+#define GB_WIRE_MESSAGES(X)                                   \
+  X(Hello, 1, "hello", ToServer)                              \
+  X(CreateRoom, 2, "create-room", ToServer)                   \
+  X(JoinRandom, 3, "join-random", ToServer)                   \
+  X(LeaveRoom, 4, "leave-room", ToServer)                     \
+  X(SetNickname, 5, "set-nickname", ToServer)                 \
+  X(SetRoomProps, 6, "set-room-properties", ToServer)         \
+  X(Ping, 7, "ping", ToServer)                                \
+  X(JoinRoom, 8, "join-room", ToServer)                       \
+  X(LoadScene, 20, "load-scene", Relayed)                     \
+  X(Instantiate, 21, "instantiate", Relayed)                  \
+  X(Destroy, 22, "destroy", Relayed)                          \
+  X(Ownership, 23, "ownership", Relayed)                      \
+  X(Rpc, 24, "remote-call", Relayed)                          \
+  X(Streams, 25, "state-streams", Relayed)                    \
+  X(AuthOk, 40, "auth-ok", ToClient)                          \
+  X(AuthFailed, 41, "auth-failed", ToClient)                  \
+  X(OperationFailed, 42, "operation-failed", ToClient)        \
+  X(Joined, 43, "joined", ToClient)                           \
+  X(Left, 44, "left", ToClient)                               \
+  X(PlayerJoined, 45, "player-joined", ToClient)              \
+  X(PlayerLeft, 46, "player-left", ToClient)                  \
+  X(RoomProps, 47, "room-properties", ToClient)               \
+  X(NicknameChanged, 48, "nickname-changed", ToClient)        \
+  X(Pong, 49, "pong", ToClient)                               \
+  X(Refused, 50, "refused", ToClient)
 
 enum class Kind : std::uint8_t {
-  // client -> server
-  Hello = 1,
-  CreateRoom = 2,
-  JoinRandom = 3,
-  LeaveRoom = 4,
-  SetNickname = 5,
-  SetRoomProps = 6,
-  Ping = 7,
-  JoinRoom = 8,
-  // both ways (relayed, sender stamped by the server)
-  LoadScene = 20,
-  Instantiate = 21,
-  Destroy = 22,
-  Ownership = 23,
-  Rpc = 24,
-  Streams = 25,
-  // Several whole packets of the kinds above in one, each as [u16 length][packet]; the
+#define GB_WIRE_KIND(name, number, text, direction) name = number,
+  GB_WIRE_MESSAGES(GB_WIRE_KIND)
+#undef GB_WIRE_KIND
+  // Several whole packets of the relayed kinds in one, each as [u16 length][packet]; the
   // server bundles the state streams it relays to one client in one pass.
   Bundle = 26,
-  // server -> client
-  AuthOk = 40,
-  AuthFailed = 41,
-  OperationFailed = 42,
-  Joined = 43,
-  Left = 44,
-  PlayerJoined = 45,
-  PlayerLeft = 46,
-  RoomProps = 47,
-  NicknameChanged = 48,
-  Pong = 49,
 };
+
+constexpr Direction DirectionOf(Kind kind) {
+  switch (kind) {
+#define GB_WIRE_DIRECTION(name, number, text, direction) \
+  case Kind::name: return Direction::direction;
+    GB_WIRE_MESSAGES(GB_WIRE_DIRECTION)
+#undef GB_WIRE_DIRECTION
+    case Kind::Bundle: break;
+  }
+  return Direction::Relayed;
+}
+constexpr bool ServerReceives(Kind kind) { return DirectionOf(kind) != Direction::ToClient; }
+constexpr bool ClientReceives(Kind kind) { return DirectionOf(kind) != Direction::ToServer; }
 
 // Channels of the transports: reliable and ordered, or unreliable and sequenced.
 enum class Channel : std::uint8_t { Reliable = 0, Unreliable = 1 };
@@ -140,7 +180,7 @@ struct Hello {
   std::vector<std::pair<std::string, std::string>> authParams;
   template <class S>
   bool Serialize(S& s) {
-    return s.Str(gameVersion, kMaxName) && s.Str(nickname, kMaxText) && s.U8(authType) &&
+    return s.Str(gameVersion, kMaxName) && s.Str(nickname, kMaxNickname) && s.U8(authType) &&
            SerializeList(s, authParams, kMaxValues, [](S& st, std::pair<std::string, std::string>& p) {
              return st.Str(p.first, kMaxName) && st.Str(p.second, kMaxText);
            });
@@ -196,7 +236,7 @@ struct SetNickname {
   std::string nickname;
   template <class S>
   bool Serialize(S& s) {
-    return s.Str(nickname, kMaxText);
+    return s.Str(nickname, kMaxNickname);
   }
 };
 
@@ -330,7 +370,7 @@ struct AuthOk {
   std::string nickname;
   template <class S>
   bool Serialize(S& s) {
-    return s.Str(userId, kMaxName) && SerializeProps(s, data) && s.Str(nickname, kMaxText);
+    return s.Str(userId, kMaxName) && SerializeProps(s, data) && s.Str(nickname, kMaxNickname);
   }
 };
 
@@ -386,7 +426,7 @@ struct Joined {
     return s.Str(room, kMaxName) && s.I32(localNumber) && s.I32(master) && s.U8(maxPlayers) && s.Bool(isOpen) &&
            s.Bool(isVisible) && SerializeProps(s, props) && SerializeNames(s, lobbyProps) &&
            SerializeList(s, players, kMaxPlayersOnWire,
-                         [](S& st, PlayerEntry& p) { return st.I32(p.number) && st.Str(p.nickname, kMaxText); }) &&
+                         [](S& st, PlayerEntry& p) { return st.I32(p.number) && st.Str(p.nickname, kMaxNickname); }) &&
            s.Str(scene, kMaxName) && s.U32(epoch) &&
            SerializeList(s, sceneOwners, kMaxListedViews,
                          [](S& st, ViewOwner& v) { return st.U32(v.viewId) && st.I32(v.owner); });
@@ -407,7 +447,7 @@ struct PlayerJoined {
   std::string nickname;
   template <class S>
   bool Serialize(S& s) {
-    return s.I32(number) && s.Str(nickname, kMaxText);
+    return s.I32(number) && s.Str(nickname, kMaxNickname);
   }
 };
 
@@ -439,7 +479,7 @@ struct NicknameChanged {
   std::string nickname;
   template <class S>
   bool Serialize(S& s) {
-    return s.I32(number) && s.Str(nickname, kMaxText);
+    return s.I32(number) && s.Str(nickname, kMaxNickname);
   }
 };
 
@@ -449,6 +489,22 @@ struct Pong {
   template <class S>
   bool Serialize(S& s) {
     return s.U32(token);
+  }
+};
+
+// Tells a client that the server refused what it sent, and why: a kept call or creation
+// over the room's allowance, a property change the room cannot hold. `refusedKind` is
+// the kind of the refused message, 0 for the connection itself (the server is full; the
+// connection closes after this message).
+struct Refused {
+  static constexpr Kind kKind = Kind::Refused;
+  std::uint8_t refusedKind = 0;
+  std::uint8_t reason = 0;
+  std::uint32_t viewId = 0;  // the object it was about, if any
+  std::string message;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.U8(refusedKind) && s.U8(reason) && s.U32(viewId) && s.Str(message, kMaxText);
   }
 };
 

@@ -5,6 +5,8 @@
 // it (ReadStream). Every value is little-endian. Reading never trusts the wire: each
 // length and count is checked against the bytes left and against the field's limit,
 // floats must be finite and bools 0 or 1; the first failure makes the whole read fail.
+// The writer and the measurer refuse what the reader would (over a limit, not finite), so
+// a message that could not be read back is never sent.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +33,7 @@ class WriteStream {
     return Raw(u);
   }
   bool F32(float& v) {
+    if (!std::isfinite(v)) return false;
     std::uint32_t u;
     std::memcpy(&u, &v, 4);
     return Raw(u);
@@ -78,7 +81,7 @@ class MeasureStream {
   bool U16(std::uint16_t&) { return Add(2); }
   bool U32(std::uint32_t&) { return Add(4); }
   bool I32(std::int32_t&) { return Add(4); }
-  bool F32(float&) { return Add(4); }
+  bool F32(float& v) { return std::isfinite(v) && Add(4); }
   bool Bool(bool&) { return Add(1); }
   bool Str(std::string& v, std::size_t max_bytes) { return v.size() <= max_bytes && Add(2 + v.size()); }
   bool Count(std::uint32_t& n, std::uint32_t max_count) { return n <= max_count && Add(2); }
