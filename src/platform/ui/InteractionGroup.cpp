@@ -9,8 +9,10 @@ template <class Fn>
 void ForEachGroup(const GameObject& object, Fn&& fn) {
   for (const Transform* t = &object.transform(); t != nullptr; t = t->Parent()) {
     bool stop = false;
-    for (InteractionGroup* group : t->gameObject().GetComponents<InteractionGroup>()) {
-      if (!group->Enabled()) continue;
+    // Walked in place (no list is made): every element drawn or hit asks this each frame.
+    for (const auto& component : t->gameObject().Components()) {
+      auto* group = dynamic_cast<InteractionGroup*>(component.get());
+      if (group == nullptr || group->IsDestroyed() || !group->Enabled()) continue;
       if (!fn(*group)) return;
       stop = stop || group->ignoreParentGroups;
     }

@@ -24,13 +24,19 @@ class Label : public Graphic {
   const std::string& Text() const { return text_; }
   void SetText(std::string text);
   std::string PlainText() const;
-  std::vector<TextRun> Runs() const;
+  // Parsed once per change of text, colour or richText, so drawing a label that does not
+  // change costs no parsing and no allocation.
+  const std::vector<TextRun>& Runs() const;
 
   // Text is drawn by the text drawer, not as geometry.
   void OnPopulateMesh(UiMesh& mesh, const Rect& screen_rect) const override {}
 
  private:
   std::string text_;
+  mutable std::vector<TextRun> runs_;
+  mutable bool runsValid_ = false;
+  mutable bool runsRich_ = true;
+  mutable Vec4 runsColor_{0.0f};
 };
 
 }  // namespace gb

@@ -20,9 +20,10 @@ namespace {
 void Walk(GameObject& object, Canvas& canvas, const std::function<void(GameObject&, Canvas&)>& visit) {
   if (!object.ActiveInHierarchy()) return;
   visit(object, canvas);
-  // Copied: a visitor may add or remove children.
-  const std::vector<Transform*> children = object.transform().Children();
-  for (Transform* child : children) Walk(child->gameObject(), canvas, visit);
+  // By index, reading the list again each step: a visitor may add or remove children
+  // (one added shows, one removed is not reached), and a frame copies no lists.
+  const std::vector<Transform*>& children = object.transform().Children();
+  for (std::size_t i = 0; i < children.size(); ++i) Walk(children[i]->gameObject(), canvas, visit);
 }
 
 // The first enabled component implementing I at or above `object`.

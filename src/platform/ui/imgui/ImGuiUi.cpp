@@ -68,40 +68,52 @@ struct Painter {
     list->PopTextureID();
   }
 
-  // Rich-text runs, one line per '\n', aligned in the rect and centred vertically.
-  void Text(const std::vector<TextRun>& runs, const gb::Rect& r, float size, TextAlign align, float alpha) const {
-    struct Piece {
-      std::string text;
-      Vec4 colour;
-    };
-    std::vector<std::vector<Piece>> lines(1);
+  // Rich-text runs, one line per '\n', aligned in the rect and centred vertically. The
+  // pieces are views into the runs, collected in `pieces` (kept by the caller between
+  // frames), so drawing text allocates nothing once the buffer has grown.
+  void Text(const std::vector<TextRun>& runs, const gb::Rect& r, float size, TextAlign align, float alpha,
+            std::vector<TextPiece>& pieces) const {
+    pieces.clear();
+    int lines = 1;
     for (const TextRun& run : runs) {
       std::string_view rest = run.text;
       for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest = rest.substr(nl + 1)) {
-        lines.back().push_back({std::string(rest.substr(0, nl)), run.color});
-        lines.emplace_back();
+        pieces.push_back({rest.substr(0, nl), run.color, true});
+        ++lines;
       }
-      lines.back().push_back({std::string(rest), run.color});
+      pieces.push_back({rest, run.color, false});
     }
     const float line_height = size * 1.15f;
-    float y = r.Center().y + line_height * static_cast<float>(lines.size()) * 0.5f;
-    for (const auto& line : lines) {
+    float y = r.Center().y + line_height * static_cast<float>(lines) * 0.5f;
+    for (std::size_t first = 0; first < pieces.size();) {
+      std::size_t end = first;
       float width = 0.0f;
-      for (const Piece& p : line) width += font->CalcTextSizeA(size, FLT_MAX, 0.0f, p.text.c_str()).x;
+      for (;; ++end) {
+        width += Width(pieces[end].text, size);
+        if (pieces[end].lineEnd || end + 1 == pieces.size()) break;
+      }
       float x = r.min.x;
       if (align == TextAlign::Center) x = r.Center().x - width * 0.5f;
       if (align == TextAlign::Right) x = r.Max().x - width;
       const float top = y - (line_height - size) * 0.5f;
-      for (const Piece& p : line) {
+      for (std::size_t i = first; i <= end; ++i) {
+        const TextPiece& p = pieces[i];
         const ImVec2 at = P(Vec2(x, top));
+        const char* b = p.text.data();
+        const char* e = b + p.text.size();
         // A soft drop shadow keeps text readable over the scene.
         list->AddText(font, size, ImVec2(at.x + 1.0f, at.y + 1.5f), Colour(Vec4(0, 0, 0, 0.7f), alpha * p.colour.w),
-                      p.text.c_str());
-        list->AddText(font, size, at, Colour(p.colour, alpha), p.text.c_str());
-        x += font->CalcTextSizeA(size, FLT_MAX, 0.0f, p.text.c_str()).x;
+                      b, e);
+        list->AddText(font, size, at, Colour(p.colour, alpha), b, e);
+        x += Width(p.text, size);
       }
       y -= line_height;
+      first = end + 1;
     }
+  }
+
+  float Width(std::string_view text, float size) const {
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
   }
 };
 
@@ -198,11 +210,13 @@ void ImGuiUi::DrawElements(Client& client) {
         std::string shown = empty ? field->placeholder : field->Text();
         if (field->Focused() && caret_on) shown += "|";
         const Vec4 colour = empty ? Vec4(Vec3(field->textColor), 0.45f) : field->textColor;
-        paint.Text({{shown, colour, false}}, inner, field->fontSize * scale, TextAlign::Left, alpha);
+        paint.Text({{shown, colour, false}}, inner, field->fontSize * scale, TextAlign::Left, alpha, textPieces_);
       } else if (auto* label = dynamic_cast<Label*>(c)) {
-        paint.Text(label->Runs(), r, label->fontSize * scale, label->alignment, alpha);
+        paint.Text(label->Runs(), r, label->fontSize * scale, label->alignment, alpha, textPieces_);
       } else if (auto* graphic = dynamic_cast<Graphic*>(c)) {
-        UiMesh mesh;
+        // One mesh buffer for every element: cleared, not freed, between them.
+        UiMesh& mesh = mesh_;
+        mesh.Clear();
         graphic->OnPopulateMesh(mesh, r);
         auto* image = dynamic_cast<Image*>(graphic);
         if (image != nullptr && image->texture()) {

@@ -10,6 +10,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/MathTypes.h"
+#include "platform/ui/UiMesh.h"
 
 namespace gb {
 
@@ -17,6 +22,13 @@ class Client;
 class GlRenderer;
 class GlWindow;
 struct Sprite;
+
+// One piece of a label's text on one line, as the drawer lays it out.
+struct TextPiece {
+  std::string_view text;
+  Vec4 colour{1.0f};
+  bool lineEnd = false;  // the line breaks after it
+};
 
 class ImGuiUi {
  public:
@@ -46,6 +58,9 @@ class ImGuiUi {
   GlRenderer& renderer_;
   bool fontLoaded_ = false;
   std::map<const Sprite*, SpriteTexture> sprites_;
+  // Scratch buffers of the drawing, kept so a steady frame allocates nothing.
+  UiMesh mesh_;
+  std::vector<TextPiece> textPieces_;
 };
 
 }  // namespace gb
