@@ -146,6 +146,28 @@ TEST_F(MobDamageRoomTest, AMonsterWhoseDriverLeftCanBeTargetedAgain) {
   EXPECT_EQ(MobOn(m.C(0), id)->targetPlayerID, m.Number(m.C(1)));
 }
 
+TEST_F(MobDamageRoomTest, ShotsAreTakenOnlyFromTheDriverAndOnlyWhenTheyGoSomewhere) {
+  const std::uint32_t id = SpawnMonster(Vec3(2.0f, 0.0f, 2.0f));
+  // Ben drives it; it fires no shot of its own during the test.
+  MobOn(m.C(1), id)->fireInterval = 1000.0f;
+  MobOn(m.C(1), id)->SetTarget(m.Local(m.C(1)));
+  m.room.StepFor(0.2f, kDt);
+  struct Case {
+    int sender;
+    Vec3 dir;
+    int shots;
+  };
+  const Vec3 from(2.0f, 1.1f, 2.0f);
+  for (const Case& c : {Case{2, Vec3(1.0f, 0.0f, 0.0f), 0}, Case{1, Vec3(0.0f, 1.0f, 0.0f), 0},
+                        Case{1, Vec3(1.0f, 0.0f, 0.0f), 1}}) {
+    SCOPED_TRACE(c.sender);
+    m.room.StepFor(0.5f, kDt);
+    ViewOn(m.C(c.sender), id)->RPC("RPCFireProjectile", RpcTarget::All, 1900, 10, from, c.dir);
+    m.room.StepFor(0.1f, kDt);
+    for (Client* viewer : All()) EXPECT_EQ(ShotsInFlight(*viewer), c.shots) << viewer->Name();
+  }
+}
+
 TEST_F(MobDamageRoomTest, TheMasterDropsAnItemForADeathOnlyWhenTheDrawIsAboveTheChance) {
   struct Case {
     float draw;
