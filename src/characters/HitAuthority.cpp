@@ -44,6 +44,13 @@ bool HitAuthority::Allowed(int victim_owner, int sender, int from_id, int damage
   return false;
 }
 
+bool HitAuthority::AcceptMonsterHit(const NetworkView* view, int from_id) {
+  const int sender = SenderOf(view);
+  if (sender <= 0 || (from_id > 0 && from_id == sender)) return true;
+  return Refuse(fmt::format("RPCHit on a monster of player {} refused: sent by player {}, killer id {}", OwnerOf(view),
+                            sender, from_id));
+}
+
 bool HitAuthority::AcceptOwnerCall(int victim_owner, int sender, std::string_view call) {
   if (sender <= 0 || sender == victim_owner) return true;
   return Refuse(

@@ -9,7 +9,8 @@
 //   - removal by the match controller (-3): only where this client's own roster counts
 //     the player out as well;
 //   - anything else (0, -4 .. -999) and a damage type other than Normal or Gas: never.
-// Heals and skin changes come from the owner only. A refusal is logged and counted and
+// Heals and skin changes come from the owner only; a monster takes only a player's own
+// shot. A refusal is logged and counted and
 // changes nothing. A call made on this client outside a room (sender 0 or below) is
 // the client's own and passes.
 //
@@ -36,6 +37,9 @@ class HitAuthority {
   bool AcceptHit(const NetworkView* view, int from_id, int damage_type);
   // Calls that only the character's owner may make (heal, skin).
   bool AcceptOwnerCall(const NetworkView* view, std::string_view call);
+  // A hit on a monster (its NetworkView): only a player's own shot, whatever client
+  // drives the monster; nothing else hurts one.
+  bool AcceptMonsterHit(const NetworkView* view, int from_id);
 
   // The same rules on plain numbers; sender <= 0 is a call made on this client.
   bool AcceptHit(int victim_owner, int sender, int from_id, int damage_type);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "characters/Actor.h"
+#include "characters/HitAuthority.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
 #include "data/CacheObject.h"
@@ -286,6 +287,7 @@ void Mob::Hit(float damage, const Vec3& hit_pos, const Vec3& hit_dir, int from_i
 }
 
 void Mob::RPCHit(float damage, Vec3 hit_pos, Vec3 hit_dir, int from_id) {
+  if (!HitAuthority::Of(client()).AcceptMonsterHit(netView, from_id)) return;
   if (hp <= 0.0f) return;
   // From another client: a NaN would make the monster unkillable, a negative hit heal it.
   if (!std::isfinite(damage) || damage < 0.0f) {

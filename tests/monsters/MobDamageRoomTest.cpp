@@ -5,6 +5,7 @@
 
 #include "MonsterFixture.h"
 #include "characters/Actor.h"
+#include "characters/HitAuthority.h"
 #include "data/CoreDataManager.h"
 #include "match/RoomTile.h"
 #include "monsters/Mob.h"
@@ -98,6 +99,19 @@ TEST_F(MobDamageRoomTest, ANegativeHitHealsNobody) {
   ViewOn(m.C(2), id)->RPC("RPCHit", RpcTarget::All, -50.0f, Vec3(0.0f), Vec3(0.0f), 3);
   m.room.StepFor(0.1f, kDt);
   for (Client* c : All()) EXPECT_FLOAT_EQ(MobOn(*c, id)->hp, 70.0f) << c->Name();
+}
+
+TEST_F(MobDamageRoomTest, AHitCreditedToAnotherPlayerOrToNoPlayerIsRefusedEverywhere) {
+  const std::uint32_t id = SpawnMonster(Vec3(2.0f, 0.0f, 2.0f));
+  // Cid's client claims shots of Ann's, of the gas and of a monster.
+  for (int killer : {m.Number(m.C(0)), -1, -1000}) {
+    ViewOn(m.C(2), id)->RPC("RPCHit", RpcTarget::All, 30.0f, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), killer);
+  }
+  m.room.StepFor(0.1f, kDt);
+  for (Client* c : All()) {
+    EXPECT_FLOAT_EQ(MobOn(*c, id)->hp, 100.0f) << c->Name();
+    EXPECT_EQ(HitAuthority::Of(*c).Refused(), 3) << c->Name();
+  }
 }
 
 TEST_F(MobDamageRoomTest, AMonsterKilledBeforeAnyoneTargetedItIsRemovedByTheMaster) {
