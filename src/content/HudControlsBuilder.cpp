@@ -44,7 +44,7 @@ Image* AddImage(GameObject& object, const Vec4& colour, bool raycast = true) {
 
 GameUIGunPanelItem* BuildGunItem(Scene& scene, GameObject& panel, ToggleGroup& group, int slot) {
   GameObject* entry = Element(scene, "GunItem" + std::to_string(slot), panel, Vec2(0.5f, 0.0f),
-                              Vec2(static_cast<float>(slot - 1) * 160.0f, 0.0f), Vec2(150.0f, 92.0f));
+                              Vec2(static_cast<float>(slot - 1) * 150.0f, 0.0f), Vec2(140.0f, 92.0f));
   auto* item = entry->AddComponent<GameUIGunPanelItem>();
   auto* toggle = entry->AddComponent<Toggle>();
   toggle->SetGroup(&group);
@@ -52,8 +52,8 @@ GameUIGunPanelItem* BuildGunItem(Scene& scene, GameObject& panel, ToggleGroup& g
   GameObject* icon = Element(scene, "Icon", *entry, Vec2(0.5f), Vec2(0.0f, 12.0f),
                              Vec2(WeaponIcons::kWidth, WeaponIcons::kHeight));
   item->itemIcon = AddImage(*icon, Vec4(1.0f), false);
-  item->ammoText = AddLabel(scene, "Ammo", *entry, Vec2(0.0f, -28.0f), Vec2(146.0f, 28.0f), 22.0f);
-  Label* key = AddLabel(scene, "Key", *entry, Vec2(-60.0f, 30.0f), Vec2(24.0f, 24.0f), 18.0f);
+  item->ammoText = AddLabel(scene, "Ammo", *entry, Vec2(0.0f, -28.0f), Vec2(136.0f, 28.0f), 22.0f);
+  Label* key = AddLabel(scene, "Key", *entry, Vec2(-56.0f, 30.0f), Vec2(24.0f, 24.0f), 18.0f);
   key->SetText(std::to_string(slot + 1));
   key->SetColor(Vec4(0.95f, 0.8f, 0.35f, 1.0f));
   // Slot 0 holds the default weapon, which is never replaced.
@@ -67,7 +67,7 @@ GameUIGunPanelItem* BuildGunItem(Scene& scene, GameObject& panel, ToggleGroup& g
 }
 
 void BuildGunPanel(Scene& scene, GameObject& root, GameUI& ui) {
-  GameObject* panel = Element(scene, "GunPanel", root, Vec2(0.5f, 0.0f), Vec2(-40.0f, 64.0f), Vec2(480.0f, 92.0f));
+  GameObject* panel = Element(scene, "GunPanel", root, Vec2(0.5f, 0.0f), Vec2(0.0f, 64.0f), Vec2(440.0f, 92.0f));
   auto* group = panel->AddComponent<ToggleGroup>();
   auto* guns = panel->AddComponent<GameUIGunPanel>();
   for (int slot = 0; slot < 3; ++slot) guns->gunItems.emplace_back(BuildGunItem(scene, *panel, *group, slot));
@@ -139,7 +139,8 @@ void BuildLeftBottomPanel(Scene& scene, GameObject& root, GameUI& ui) {
 void BuildRightBottomPanel(Scene& scene, GameObject& root, GameUI& ui) {
   GameObject* panel = Element(scene, "RightBottomPanel", root, Vec2(1.0f, 0.0f), Vec2(-28.0f, 20.0f), Vec2(420.0f, 236.0f));
   auto* right = panel->AddComponent<GameUIRightBottomPanel>();
-  right->shootStick = BuildStick(scene, *panel, "ShootStick", Vec2(0.0f), Vec2(0.0f, 18.0f),
+  // Clear of the weapon panel's third slot.
+  right->shootStick = BuildStick(scene, *panel, "ShootStick", Vec2(0.0f), Vec2(30.0f, 18.0f),
                                  GameInput::InputAxis::AimX, GameInput::InputAxis::AimY);
   Ref<GameUIRightBottomPanel> actions(right);
   Button* roll = AddButton(scene, "RollButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 164.0f), Vec2(186.0f, 64.0f),

@@ -124,6 +124,21 @@ TEST_F(PlayerWindowTest, ALiveCharacterWalksAimsAndReadsItsHud) {
   std::filesystem::create_directories("test_artifacts");
   const Image8 image = Shot();
   EXPECT_TRUE(SavePng("test_artifacts/player_hud.png", image));
+
+  // M opens the big map over the game view: the whole level, its middle lit by floors.
+  platform->input().HandleEvent(KeyEvent(SDL_SCANCODE_M, true));
+  Frames(1);
+  platform->input().HandleEvent(KeyEvent(SDL_SCANCODE_M, false));
+  Frames(2);
+  GameRoomLogic& logic = *match.Logic(ann());
+  ASSERT_TRUE(logic.bigMap->ActiveInHierarchy());
+  const Image8 big = Shot();
+  EXPECT_TRUE(SavePng("test_artifacts/player_bigmap.png", big));
+  platform->input().HandleEvent(KeyEvent(SDL_SCANCODE_M, true));
+  Frames(1);
+  platform->input().HandleEvent(KeyEvent(SDL_SCANCODE_M, false));
+  Frames(1);
+  EXPECT_FALSE(logic.bigMap->ActiveInHierarchy());
   platform->input().HandleEvent(MouseEvent(SDL_MOUSEBUTTONUP, mx, my));
   Frames(2);
   EXPECT_EQ(GameInput::Of(ann()).GetAxis(GameInput::InputAxis::AimY), 0.0f);
