@@ -34,6 +34,13 @@ const WeaponLook kLooks[] = {
     {{0.92f, 0.92f, 0.95f, 1}, {1.00f, 0.20f, 0.85f, 1}, 0.72f},  // 6 laser gun
 };
 
+// Guns are drawn a third wider and taller than life in the hand: at true size a rifle is a
+// dark stick a few pixels wide from the play camera. Their length stays, so the muzzle
+// (where shots start) stays where the weapon code and the monsters' reach expect it.
+constexpr float kHandScale = 1.35f;
+// On the floor a gun is shown twice its true size, its disc around it.
+constexpr float kPickupScale = 2.0f;
+
 int LookIndex(int weapon_id) {
   return weapon_id >= WeaponVisuals::kFirstWeapon && weapon_id <= WeaponVisuals::kLastWeapon ? weapon_id : 0;
 }
@@ -117,6 +124,7 @@ GameObject& WeaponVisuals::AddPart(GameObject& parent, const PartSpec& part, con
 GameObject& WeaponVisuals::AddParts(GameObject& parent, int weapon_id, const PartSpec* parts, int count) {
   GameObject* holder = parent.scene().CreateObject("VisualGun", &parent.transform());
   holder->SetLayer(parent.Layer());
+  holder->transform().SetLocalScale(Vec3(kHandScale, kHandScale, 1.0f));
   for (int i = 0; i < count; ++i) {
     const PartSpec& part = parts[i];
     const bool glows = part.paint == Paint::Glow || part.shape == Shape::Ring;
@@ -193,12 +201,12 @@ void WeaponVisuals::AddPickup(GameObject& floor, GameObject& bobbing, int item_i
   }
   AddPart(floor, {"VisualDisc", S::Disc, Paint::Glow, {0, 0.01f, 0}, {1.3f, 0.03f, 1.3f}}, disc_[LookIndex(item_id)],
           false);
-  // Twice the size in the hand, tilted a little so its outline shows from above.
+  // Larger than in the hand, turned a little so its outline shows from above.
   GameObject* holder = bobbing.scene().CreateObject("VisualPickupGun", &bobbing.transform());
   holder->SetLayer(bobbing.Layer());
   holder->transform().SetLocalPosition(Vec3(0.0f, 0.45f, -0.2f));
   holder->transform().SetLocalRotation(EulerDegrees(0.0f, 35.0f, 0.0f));
-  holder->transform().SetLocalScale(Vec3(2.0f));
+  holder->transform().SetLocalScale(Vec3(kPickupScale / kHandScale, kPickupScale / kHandScale, kPickupScale));
   AddGun(*holder, item_id);
 }
 
