@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "SdlEvents.h"
 #include "WindowFixture.h"
 #include "characters/Actor.h"
 #include "characters/GameInput.h"
@@ -29,28 +30,8 @@
 namespace gb {
 namespace {
 
-SDL_Event KeyEvent(SDL_Scancode code, bool down) {
-  SDL_Event e;
-  std::memset(&e, 0, sizeof e);
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.keysym.scancode = code;
-  return e;
-}
-
-SDL_Event MouseEvent(Uint32 type, int x, int y_from_top) {
-  SDL_Event e;
-  std::memset(&e, 0, sizeof e);
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = x;
-    e.motion.y = y_from_top;
-  } else {
-    e.button.x = x;
-    e.button.y = y_from_top;
-    e.button.button = SDL_BUTTON_LEFT;
-  }
-  return e;
-}
+using test::KeyEvent;
+using test::MouseEvent;
 
 class PlayerWindowTest : public ::testing::Test {
  protected:

@@ -4,36 +4,14 @@
 
 #include <cstring>
 
+#include "SdlEvents.h"
 #include "platform/input/sdl/SdlInput.h"
 
 namespace gb {
 namespace {
 
-SDL_Event Key(SDL_Scancode code, bool down, int repeat = 0) {
-  SDL_Event e;
-  std::memset(&e, 0, sizeof e);
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.keysym.scancode = code;
-  e.key.repeat = static_cast<Uint8>(repeat);
-  return e;
-}
-
-SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
-  SDL_Event e;
-  std::memset(&e, 0, sizeof e);
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.which = which;
-  } else {
-    e.button.x = x;
-    e.button.y = y;
-    e.button.button = button;
-    e.button.which = which;
-  }
-  return e;
-}
+using test::KeyEvent;
+using test::MouseEvent;
 
 SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
   SDL_Event e;
@@ -56,33 +34,33 @@ SDL_Event Axis(SDL_GameControllerAxis axis, int value) {
 
 TEST(SdlInputTest, KeysOfTheGame) {
   SdlInput input;
-  input.HandleEvent(Key(SDL_SCANCODE_W, true));
-  input.HandleEvent(Key(SDL_SCANCODE_LEFT, true));
-  input.HandleEvent(Key(SDL_SCANCODE_2, true));
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_W, true));
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_LEFT, true));
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_2, true));
   EXPECT_FLOAT_EQ(input.GetAxis("Vertical"), 1.0f);
   EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), -1.0f);
   EXPECT_TRUE(input.GetKeyDown(Key::Alpha2));
   EXPECT_FALSE(input.GetKeyDown(Key::Alpha1));
   input.EndFrame();
   // Key repeats are not new presses.
-  input.HandleEvent(Key(SDL_SCANCODE_2, true, 1));
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_2, true, 1));
   EXPECT_FALSE(input.GetKeyDown(Key::Alpha2));
-  input.HandleEvent(Key(SDL_SCANCODE_2, false));
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_2, false));
   EXPECT_TRUE(input.GetKeyUp(Key::Alpha2));
-  input.HandleEvent(Key(SDL_SCANCODE_KP_0, true));  // the keypad's numbers are not the top row's
+  input.HandleEvent(KeyEvent(SDL_SCANCODE_KP_0, true));  // the keypad's numbers are not the top row's
   EXPECT_FALSE(input.GetKey(Key::Alpha0));
 }
 
 TEST(SdlInputTest, MouseIsFlippedToTheBottomLeftOriginAndTouchEmulationIgnored) {
   SdlInput input;
   input.SetScreenSize(800, 600);
-  input.HandleEvent(Mouse(SDL_MOUSEMOTION, 100, 50));
+  input.HandleEvent(MouseEvent(SDL_MOUSEMOTION, 100, 50));
   EXPECT_EQ(input.PointerPosition(), Vec2(100, 550));
-  input.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 120, 60, SDL_BUTTON_RIGHT));
+  input.HandleEvent(MouseEvent(SDL_MOUSEBUTTONDOWN, 120, 60, SDL_BUTTON_RIGHT));
   EXPECT_TRUE(input.GetMouseButtonDown(MouseButton::Right));
   EXPECT_EQ(input.PointerPosition(), Vec2(120, 540));
   // SDL's mouse copy of a touch: the finger arrives as a touch instead.
-  input.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 400, 300, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
+  input.HandleEvent(MouseEvent(SDL_MOUSEBUTTONDOWN, 400, 300, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
   EXPECT_FALSE(input.GetMouseButton(MouseButton::Left));
 }
 
