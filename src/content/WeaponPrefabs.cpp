@@ -114,12 +114,13 @@ void BuildPooledShot(GameObject& root, const WeaponSpec& spec) {
   // circle gun's shots round.
   ShotLooks& looks = root.client().Get<ShotLooks>();
   const std::shared_ptr<Material>& glow = looks.Glow(WeaponVisuals::Accent(spec.gunID));
+  // Sized to be seen from the play camera, about 18 units up.
   if (spec.circleRadius > 0.0f) {
-    AddShotPart(root, looks.sphere, glow, Vec3(0.34f));
+    AddShotPart(root, looks.sphere, glow, Vec3(0.42f));
   } else if (spec.fireCount > 1) {
-    AddShotPart(root, looks.sphere, glow, Vec3(0.16f));
+    AddShotPart(root, looks.sphere, glow, Vec3(0.22f));
   } else {
-    AddShotPart(root, looks.box, glow, Vec3(0.1f, 0.1f, spec.flySpeed > 25.0f ? 0.7f : 0.4f));
+    AddShotPart(root, looks.box, glow, Vec3(0.15f, 0.15f, spec.flySpeed > 25.0f ? 0.95f : 0.6f));
   }
 }
 

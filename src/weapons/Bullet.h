@@ -7,6 +7,7 @@
 // display copy that vanishes or explodes without harming anyone.
 #include "common/MathTypes.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 
 namespace gb {
 
@@ -40,6 +41,14 @@ class Bullet : public Component {
   // The number that this client's own shots carry: its player number in a room, 0 (the
   // owner of every object) outside one.
   static int LocalPlayerNumber(Client& client);
+
+ protected:
+  // The launch's collider rule of every projectile kind: the shooter of the previous
+  // flight (this object may be reused) is met again, the new shooter is ignored.
+  void IgnoreShooter(Collider* player_collider);
+
+ private:
+  Ref<Collider> lastCollider;
 };
 
 }  // namespace gb

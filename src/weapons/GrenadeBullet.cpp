@@ -32,12 +32,7 @@ void GrenadeBullet::Fire(int player_id, const Vec3& start_pos, const Vec3& dir, 
   transform().LookAt(start_pos + dir);
   playerID = player_id;
   if (rbody != nullptr) rbody->SetVelocity(transform().Forward() * startSpeed + Vec3(0.0f, upSpeed, 0.0f));
-  Collider* own = gameObject().GetComponentInChildren<Collider>(true);
-  if (own == nullptr) return;
-  PhysicsWorld& world = PhysicsWorld::Of(scene());
-  if (Collider* last = lastCollider.get()) world.IgnoreCollision(*own, *last, false);
-  lastCollider = Ref<Collider>(player_collider);
-  if (player_collider != nullptr) world.IgnoreCollision(*own, *player_collider, true);
+  IgnoreShooter(player_collider);
 }
 
 void GrenadeBullet::Start() {

@@ -52,7 +52,6 @@ class GrenadeBullet : public Bullet {
 
   float flyTimer = 0.0f;
   Rigidbody* rbody = nullptr;
-  Ref<Collider> lastCollider;
   NetworkView* netView = nullptr;
   bool exploded = false;
   bool blastShown_ = false;

@@ -22,12 +22,7 @@ void PooledBullet::Fire(int player_id, const Vec3& start_pos, const Vec3& dir, C
   transform().SetPosition(start_pos);
   transform().LookAt(start_pos + dir);
   playerID = player_id;
-  Collider* own = gameObject().GetComponentInChildren<Collider>(true);
-  if (own == nullptr) return;
-  PhysicsWorld& world = PhysicsWorld::Of(scene());
-  if (Collider* last = lastCollider.get()) world.IgnoreCollision(*own, *last, false);
-  lastCollider = Ref<Collider>(player_collider);
-  if (player_collider != nullptr) world.IgnoreCollision(*own, *player_collider, true);
+  IgnoreShooter(player_collider);
 }
 
 void PooledBullet::Update() {

@@ -50,7 +50,6 @@ class PooledBullet : public Bullet {
   bool HitTarget(GameObject& other);
 
   CacheObject* co = nullptr;
-  Ref<Collider> lastCollider;
 };
 
 }  // namespace gb

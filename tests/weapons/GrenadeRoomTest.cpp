@@ -23,20 +23,12 @@ const GameObject* BlastOn(Client& viewer) {
   return found;
 }
 
-void Throw(WeaponRoom& w, const Vec3& aim) {
-  Actor* ann = w.On(w.a, w.a);
-  ann->Aim(aim);
-  ann->TriggerDown();
-  w.room.Step();
-  ann->TriggerUp();
-}
-
 TEST(GrenadeRoomTest, BouncesOffAWallAndBurstsOnAPropCreditedToAThrowerKilledInFlight) {
   WeaponRoom w(ArenaLayout{.wallZ = 3.5f, .propZ = -3.5f, .wallBounciness = 1.0f});
   w.Spawn(Vec3(0, 0.1f, 0), Vec3(2.0f, 0.1f, -2.6f), Vec3(-8, 0.1f, 8));
   w.Arm(w.a, kGrenadeLauncher, 8);
   for (Actor* ben : w.Copies(w.b)) ben->hp = 50.0f;
-  Throw(w, Vec3(0, 0, 1));
+  w.Tap(w.a, Vec3(0, 0, 1));
   GrenadeBullet* grenade = GrenadeOn(w.a);
   ASSERT_NE(grenade, nullptr);
   ASSERT_TRUE(w.room.StepUntil([&] { return GrenadeOn(w.b) != nullptr && GrenadeOn(w.c) != nullptr; }, 1.0f));
@@ -71,7 +63,7 @@ TEST(GrenadeRoomTest, AGrenadeThatTouchesNothingBurstsAfterItsFuseAndSparesItsTh
   WeaponRoom w;
   w.Spawn(Vec3(0, 0.1f, 0), Vec3(1.5f, 0.1f, 1.0f), Vec3(-8, 0.1f, 8));
   w.Arm(w.a, kGrenadeLauncher, 8);
-  Throw(w, Vec3(0, 0, 1));
+  w.Tap(w.a, Vec3(0, 0, 1));
   GrenadeBullet* grenade = GrenadeOn(w.a);
   ASSERT_NE(grenade, nullptr);
   // Dropped at Ann's feet instead of thrown: it lies on the floor until the fuse ends.

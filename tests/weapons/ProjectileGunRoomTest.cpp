@@ -69,12 +69,8 @@ TEST(ProjectileGunRoomTest, AShotgunBlastIsSixProjectilesEachWithinTheSpreadForO
   auto* shotgun = static_cast<ProjectileGun*>(w.Arm(w.a, kShotgun, 24));
   const int clip = shotgun->ClipRemain();
   w.RecordShots(w.a);
-  Actor* ann = w.On(w.a, w.a);
   const Vec3 aim(1, 0, 2);
-  ann->Aim(aim);
-  ann->TriggerDown();
-  w.room.Step();
-  ann->TriggerUp();
+  w.Tap(w.a, aim);
   w.room.StepFor(0.3f);
   EXPECT_EQ(shotgun->ClipRemain(), clip - 1);
   for (Client* viewer : w.All()) {
@@ -108,11 +104,7 @@ TEST(ProjectileGunRoomTest, ABurstLaunchesAtZeroOneAndTwoTenthsOfASecond) {
   w.RecordShots(w.a);
   double shot_at = -1.0;
   gun->FireStartDelegate.Add([&] { shot_at = w.a.time().GameTime(); });
-  Actor* ann = w.On(w.a, w.a);
-  ann->Aim(Vec3(0, 0, 1));
-  ann->TriggerDown();
-  w.room.Step();
-  ann->TriggerUp();
+  w.Tap(w.a, Vec3(0, 0, 1));
   w.room.StepFor(0.5f);
   std::vector<double> times;
   for (const auto& s : w.shots) {
@@ -135,10 +127,7 @@ TEST(ProjectileGunRoomTest, SwitchingAwayMidReloadAndBackRestartsTheReload) {
   w.Arm(w.a, kHandGun, 999, 1);
   Actor* ann = w.On(w.a, w.a);
   ann->SwitchGun(0);
-  ann->Aim(Vec3(0, 0, 1));
-  ann->TriggerDown();
-  w.room.Step();
-  ann->TriggerUp();
+  w.Tap(w.a, Vec3(0, 0, 1));
   std::vector<float> starts;
   rifle->ReloadStartDelegate.Add([&](float d) { starts.push_back(d); });
   ann->Reload();
@@ -183,10 +172,7 @@ TEST(ProjectileGunRoomTest, NobodyIsHitByHisOwnShotsAndEveryClientSeesTheSameHit
   ann->TriggerUp();
   w.room.StepFor(0.5f);
   for (Actor* copy : w.Copies(w.a)) EXPECT_FLOAT_EQ(copy->hp, 100.0f);
-  ann->Aim(Vec3(0, 0, 1));
-  ann->TriggerDown();
-  w.room.Step();
-  ann->TriggerUp();
+  w.Tap(w.a, Vec3(0, 0, 1));
   w.room.StepFor(0.5f);
   for (Actor* copy : w.Copies(w.b)) EXPECT_FLOAT_EQ(copy->hp, 100.0f - rifle->bulletDamage);
   for (Actor* copy : w.Copies(w.a)) EXPECT_FLOAT_EQ(copy->hp, 100.0f);
@@ -231,11 +217,7 @@ TEST(ProjectileGunRoomTest, ShotsAndGrenadesHurtAMonsterOnEveryClient) {
   w.room.StepFor(0.1f);
   Gun* rifle = w.Arm(w.a, kRifle, 90);
   static_cast<ProjectileGun*>(rifle)->aimSpread = 0.0f;
-  Actor* ann = w.On(w.a, w.a);
-  ann->Aim(Vec3(0, 0, 1));
-  ann->TriggerDown();
-  w.room.Step();
-  ann->TriggerUp();
+  w.Tap(w.a, Vec3(0, 0, 1));
   w.room.StepFor(0.5f);
   for (Client* viewer : w.All()) {
     ASSERT_NE(mob_on(*viewer), nullptr);
@@ -243,10 +225,7 @@ TEST(ProjectileGunRoomTest, ShotsAndGrenadesHurtAMonsterOnEveryClient) {
   }
   // A grenade bursts on the monster itself.
   Gun* launcher = w.Arm(w.a, 4, 8, 1);
-  ann->Aim(Vec3(0, 0, 1));
-  ann->TriggerDown();
-  w.room.Step();
-  ann->TriggerUp();
+  w.Tap(w.a, Vec3(0, 0, 1));
   w.room.StepFor(1.5f);
   for (Client* viewer : w.All()) {
     EXPECT_FLOAT_EQ(mob_on(*viewer)->health, mob_on(*viewer)->hpMax - rifle->bulletDamage - launcher->bulletDamage)

@@ -1,10 +1,11 @@
 #pragma once
 // WeaponRoom: three clients (Ann, the master, Ben and Cid) in an arena with the game's
-// real weapons, projectiles and effects: a floor on the default layer, a wall ("Wall")
+// real weapons, projectiles and effects (or the test's own in their place): a floor on the default layer, a wall ("Wall")
 // across +z and a prop ("Prop") across -z, each 3 units high. Characters stand where the
 // test puts them; time is stepped by the test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,11 @@ inline GameObject* AddArenaBox(Scene& scene, const char* name, int layer, const 
 
 class WeaponRoom {
  public:
-  explicit WeaponRoom(ArenaLayout arena = {}) : layout(arena) {
-    room.RegisterEverywhere([this](Client& client) {
+  // `content` runs after the game's content on every client (to replace prefabs).
+  explicit WeaponRoom(ArenaLayout arena = {}, std::function<void(Client&)> content = {}) : layout(arena) {
+    room.RegisterEverywhere([this, content](Client& client) {
       GameContent::RegisterPrefabs(client);
+      if (content) content(client);
       EXPECT_TRUE(CoreDataManager::Init(client));
       client.scenes().Register("Arena", [this](Scene& scene) {
         Scene::BuildScope build(scene);
@@ -95,6 +98,15 @@ class WeaponRoom {
     });
     room.Step();
     return actor->CurrentGun();
+  }
+
+  // `shooter` aims along `aim` and pulls the trigger for one frame.
+  void Tap(Client& shooter, const Vec3& aim) {
+    Actor* actor = On(shooter, shooter);
+    actor->Aim(aim);
+    actor->TriggerDown();
+    room.Step();
+    actor->TriggerUp();
   }
 
   // Counts every "RPCFireProjectile" that reaches `owner`'s current gun on each client.

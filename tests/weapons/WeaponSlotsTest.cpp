@@ -18,6 +18,7 @@
 #include "support/LogCapture.h"
 #include "support/RoomFixture.h"
 #include "weapons/Gun.h"
+#include "weapons/WeaponRoom.h"
 
 namespace gb::test {
 namespace {
@@ -49,39 +50,12 @@ void RegisterPlainGuns(Client& client) {
   }
 }
 
-class WeaponSlotsTest : public ::testing::Test {
+class WeaponSlotsTest : public ::testing::Test, public WeaponRoom {
  protected:
-  WeaponSlotsTest() {
-    room.RegisterEverywhere([](Client& c) {
-      PlayerPrefab::Register(c);
-      RegisterPlainGuns(c);
-      EXPECT_TRUE(CoreDataManager::Init(c));
-      c.scenes().Register("Arena", [](Scene&) {});
-    });
-    for (Client* c : All()) EXPECT_TRUE(room.ConnectAndJoin(*c));
-    room.Net(a).LoadLevel("Arena");
-    EXPECT_TRUE(room.StepUntil([&] { return b.scene().Name() == "Arena" && c.scene().Name() == "Arena"; }));
-    for (Client* c : All()) {
-      const Vec3 at(3.0f * static_cast<float>(Number(*c)), 0.1f, 2.0f);
-      room.Net(*c).Instantiate(PlayerPrefab::kPath, at, kIdentityRotation, 0, NetValues{1});
-    }
-    EXPECT_TRUE(room.StepUntil([&] {
-      for (Client* viewer : All()) {
-        for (Client* owner : All()) {
-          if (On(*viewer, *owner) == nullptr) return false;
-        }
-      }
-      return true;
-    }));
-    room.StepFor(0.1f);
+  WeaponSlotsTest() : WeaponRoom({}, RegisterPlainGuns) {
+    Spawn(Vec3(3, 0.1f, 2), Vec3(6, 0.1f, 2), Vec3(9, 0.1f, 2));
   }
 
-  std::vector<Client*> All() { return {&a, &b, &c}; }
-  int Number(Client& client) { return room.Net(client).LocalNumber(); }
-  Actor* On(Client& viewer, Client& owner) {
-    if (viewer.scene().Name() != "Arena") return nullptr;
-    return ActorManager::Instance(viewer.scene()).FindActor(Number(owner), true);
-  }
   // Items of the room on `viewer`'s client, by their resource name.
   std::vector<NetworkView*> Items(Client& viewer) {
     std::vector<NetworkView*> out;
@@ -102,11 +76,6 @@ class WeaponSlotsTest : public ::testing::Test {
       EXPECT_TRUE(copy->CurrentGun()->transform().IsChildOf(copy->weaponHolder->transform())) << viewer->Name();
     }
   }
-
-  RoomFixture room;
-  Client& a = room.AddClient("Ann");
-  Client& b = room.AddClient("Ben");
-  Client& c = room.AddClient("Cid");
 };
 
 TEST_F(WeaponSlotsTest, AGunTakenIsSeatedAndCurrentOnEveryClient) {
