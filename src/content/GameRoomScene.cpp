@@ -6,6 +6,7 @@
 #include "content/GameHudBuilder.h"
 #include "content/MapViewsBuilder.h"
 #include "content/PlayerCameraBuilder.h"
+#include "content/SettingsPanelBuilder.h"
 #include "hud/GameMiniMap.h"
 #include "hud/GameUI.h"
 #include "match/GameRoomLogic.h"
@@ -46,6 +47,7 @@ ShapeCircle* BuildDangerRing(Scene& scene) {
 GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   Scene::BuildScope build(scene);
   GameUI* hud = GameHudBuilder::Build(scene);
+  SettingsPanelBuilder::Build(scene);
   PlayerCameraBuilder::Rig rig = PlayerCameraBuilder::Build(scene);
   ShapeCircle* ring = BuildDangerRing(scene);
   auto* dungeon = scene.CreateObject("Dungeon")->AddComponent<LevelGenerator>();

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "content/SettingsPanelBuilder.h"
 #include "lobby/MainLogic.h"
 #include "lobby/MainUI.h"
+#include "lobby/SettingsPanel.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Camera.h"
@@ -97,6 +99,16 @@ MainLogic* MainScene::Build(Scene& scene) {
                              22.0f, TextAlign::Right);
   ui->versionText = AddLabel(scene, "Version", root, Vec2(1.0f, 0.0f), Vec2(-80.0f, 24.0f), Vec2(140.0f, 30.0f),
                              20.0f, TextAlign::Right);
+
+  SettingsPanel* settings = SettingsPanelBuilder::Build(scene);
+  GameObject& open = CreateUiElement(scene, "SettingsButton", root, Vec2(0.0f, 0.0f), Vec2(110.0f, 40.0f),
+                                     Vec2(180.0f, 48.0f));
+  auto* open_button = open.AddComponent<Button>();
+  AddLabel(scene, "Text", open, Vec2(0.5f), Vec2(0.0f), Vec2(180.0f, 48.0f), 22.0f)->SetText("Settings  [Esc]");
+  Ref<SettingsPanel> panel(settings);
+  open_button->onClick.Add([panel] {
+    if (panel) panel->Open();
+  });
 
   auto* logic = scene.CreateObject("MainLogic")->AddComponent<MainLogic>();
   logic->mainUI = ui;

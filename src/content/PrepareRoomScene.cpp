@@ -5,6 +5,7 @@
 #include "characters/PlayerLogic.h"
 #include "content/GameHudBuilder.h"
 #include "content/PlayerCameraBuilder.h"
+#include "content/SettingsPanelBuilder.h"
 #include "hud/GameUI.h"
 #include "lobby/PrepareLogic.h"
 #include "platform/engine/Client.h"
@@ -58,6 +59,7 @@ void BuildYard(Scene& scene) {
 PrepareLogic* PrepareRoomScene::Build(Scene& scene) {
   Scene::BuildScope build(scene);
   GameUI* hud = GameHudBuilder::Build(scene);
+  SettingsPanelBuilder::Build(scene);
   PlayerCameraBuilder::Rig rig = PlayerCameraBuilder::Build(scene);
   BuildYard(scene);
 

@@ -7,6 +7,7 @@
 #include "hud/GameUIGunPanelItem.h"
 #include "hud/GameUILeftBottomPanel.h"
 #include "hud/GameUIRightBottomPanel.h"
+#include "hud/KeyBindings.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/IInput.h"
@@ -46,12 +47,15 @@ void DesktopControls::Update() {
 void DesktopControls::UpdateButtons() {
   const IInput& in = IInput::Of(client());
   GameInput& input = GameInput::Of(client());
-  if (Pressed(in, Key::Space, PadButton::South, PadButton::LeftTrigger)) input.SetButtonClick(VirtualButton::Roll);
-  if (Pressed(in, Key::R, PadButton::West)) input.SetButtonClick(VirtualButton::Reload);
-  if (Pressed(in, Key::Q, PadButton::North)) input.SetButtonClick(VirtualButton::FirstAid);
+  // The keyboard's keys are the player's bindings (the settings); the pad's are fixed.
+  const KeyBindings& keys = KeyBindings::Of(client());
+  if (Pressed(in, keys.Get(KeyBindings::Roll), PadButton::South, PadButton::LeftTrigger))
+    input.SetButtonClick(VirtualButton::Roll);
+  if (Pressed(in, keys.Get(KeyBindings::Reload), PadButton::West)) input.SetButtonClick(VirtualButton::Reload);
+  if (Pressed(in, keys.Get(KeyBindings::FirstAid), PadButton::North)) input.SetButtonClick(VirtualButton::FirstAid);
   if (in.GetPadButtonDown(PadButton::RightShoulder) || in.WheelDelta() < 0.0f) CycleWeapon(1);
   if (in.GetPadButtonDown(PadButton::LeftShoulder) || in.WheelDelta() > 0.0f) CycleWeapon(-1);
-  if (miniMapToggle && (in.GetKeyDown(Key::M) || in.GetPadButtonDown(PadButton::Back))) {
+  if (miniMapToggle && (in.GetKeyDown(keys.Get(KeyBindings::BigMap)) || in.GetPadButtonDown(PadButton::Back))) {
     miniMapToggle->SetIsOn(!miniMapToggle->IsOn());
   }
 }

@@ -9,7 +9,9 @@
 #include "data/CoreDataManager.h"
 #include "lobby/Account.h"
 #include "lobby/MainLogic.h"
+#include "lobby/GameSettings.h"
 #include "lobby/MainUI.h"
+#include "lobby/SettingsApplier.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/prefs/FilePreferences.h"
@@ -53,6 +55,8 @@ bool GameClient::Start() {
   }
   Account::Init(c);
   GameInput::CreateInstance(c);
+  GameSettings::Load(c);
+  SettingsApplier::Attach(c);
   return c.scenes().LoadSceneNow(MainLogic::kSceneName);
 }
 

@@ -15,6 +15,7 @@
 #include "common/Log.h"
 #include "content/GameRoomScene.h"
 #include "content/GameScenes.h"
+#include "lobby/GameSettings.h"
 #include "lobby/MainLogic.h"
 #include "lobby/MainUI.h"
 #include "lobby/PrepareLogic.h"
@@ -79,6 +80,12 @@ class Session {
       return 1;
     }
     if (!Prepare(*player_)) return 1;
+    // The settings' fullscreen is the window's; F11 still switches it for the moment.
+    GameSettings& settings = GameSettings::Of(player_->client());
+    if (settings.fullscreen && !options_.fullscreen) platform_->window().SetFullscreen(true);
+    settings.changed.Add([this] {
+      platform_->window().SetFullscreen(GameSettings::Of(player_->client()).fullscreen);
+    });
     // The run's nickname goes into each menu once its own first frame has filled the field.
     player_->client().scenes().sceneLoaded.Add([this](Scene& scene) {
       if (scene.Name() == MainLogic::kSceneName) typeIn_ = 2;
