@@ -46,7 +46,10 @@ TEST(MatchReport, AgreesOnlyOnTheSameDeathsInTheSameOrderAndTheSameWinner) {
        },
        true},
       {"deaths far apart seen the other way round",
-       [](MatchReport& r) { r.clients[2].deaths = {{10.0, -1, 2}, {20.0, 1, 3}}; }, false},
+       [](MatchReport& r) {
+         r.clients[2].deaths = {{10.0, -1, 2}, {20.0, 1, 3}};
+       },
+       false},
       {"another killer", [](MatchReport& r) { r.clients[1].deaths[0].killer = 2; }, false},
       {"a death missing", [](MatchReport& r) { r.clients[1].deaths.pop_back(); }, false},
       {"another winner", [](MatchReport& r) { r.clients[2].winner = 3; }, false},
@@ -64,7 +67,7 @@ TEST(MatchReport, AgreesOnlyOnTheSameDeathsInTheSameOrderAndTheSameWinner) {
   }
 }
 
-TEST(MatchReport, RanksMustBeOneToNEachOnceWithTheWinnerFirst) {
+TEST(MatchReport, RanksMustBeOneToNEachOnceWithTheWinnerFirstButConcurrentDeathsMayShare) {
   EXPECT_TRUE(ThreePlayers().RanksValid());
   MatchReport twice = ThreePlayers();
   twice.clients[2].rank = 2;
@@ -73,6 +76,16 @@ TEST(MatchReport, RanksMustBeOneToNEachOnceWithTheWinnerFirst) {
   winner_not_first.clients[0].rank = 2;
   winner_not_first.clients[1].rank = 1;
   EXPECT_FALSE(winner_not_first.RanksValid());
+  // 2 and 3 shoot each other down in the same moment: each client saw the other's death
+  // first, so both result panels read rank 2.
+  MatchReport traded = ThreePlayers();
+  for (auto& c : traded.clients) c.deaths = {{10.0, 2, 3}, {10.02, 3, 2}};
+  traded.clients[2].rank = 2;
+  std::string why;
+  EXPECT_TRUE(traded.RanksValid(&why)) << why;
+  MatchReport traded_late = traded;
+  for (auto& c : traded_late.clients) c.deaths[1].t = 15.0;
+  EXPECT_FALSE(traded_late.RanksValid());
   MatchReport nobody = ThreePlayers();
   for (auto& c : nobody.clients) c.winner = 0;
   EXPECT_FALSE(nobody.RanksValid());

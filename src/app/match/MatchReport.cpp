@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "common/KillerId.h"
 
@@ -86,7 +85,8 @@ bool MatchReport::Agree(std::string* why) const {
         const int cj = IndexOf(c.deaths, ref.deaths[j]);
         if (ci < cj) continue;
         const double on_ref = std::fabs(ref.deaths[j].t - ref.deaths[i].t);
-        const double on_c = std::fabs(c.deaths[static_cast<std::size_t>(ci)].t - c.deaths[static_cast<std::size_t>(cj)].t);
+        const double on_c =
+            std::fabs(c.deaths[static_cast<std::size_t>(ci)].t - c.deaths[static_cast<std::size_t>(cj)].t);
         if (on_ref > concurrentWindow || on_c > concurrentWindow) {
           return fail(fmt::format("{} and {} saw the deaths of {} and {} in another order", ref.name, c.name,
                                   ref.deaths[i].dead, ref.deaths[j].dead));
@@ -97,19 +97,35 @@ bool MatchReport::Agree(std::string* why) const {
   return true;
 }
 
+bool MatchReport::DiedTogether(int a, int b) const {
+  const MatchDeath* da = nullptr;
+  const MatchDeath* db = nullptr;
+  for (const MatchDeath& d : Deaths()) {
+    if (d.dead == a) da = &d;
+    if (d.dead == b) db = &d;
+  }
+  return da != nullptr && db != nullptr && std::fabs(da->t - db->t) <= concurrentWindow;
+}
+
 bool MatchReport::RanksValid(std::string* why) const {
   auto fail = [&](std::string text) {
     if (why != nullptr) *why = std::move(text);
     return false;
   };
   if (Winner() <= 0) return fail("no winner");
-  std::set<int> seen;
+  std::map<int, const MatchClientReport*> seen;
   for (const MatchClientReport& c : clients) {
     if (c.rank < 1 || c.rank > players) return fail(fmt::format("{} has rank {}", c.name, c.rank));
-    if (!seen.insert(c.rank).second) return fail(fmt::format("rank {} given twice", c.rank));
+    const auto [it, first] = seen.emplace(c.rank, &c);
+    // Each client ranks its own player by the living it counted just before its death; two
+    // players who die in the same moment may each have seen the other fall first.
+    if (!first && !DiedTogether(it->second->player, c.player)) {
+      return fail(fmt::format("rank {} given twice", c.rank));
+    }
   }
   for (const MatchClientReport& c : clients) {
-    if ((c.rank == 1) != (c.player == Winner())) return fail(fmt::format("{} has rank {} but the winner is {}", c.name, c.rank, Winner()));
+    if ((c.rank == 1) != (c.player == Winner()))
+      return fail(fmt::format("{} has rank {} but the winner is {}", c.name, c.rank, Winner()));
   }
   return true;
 }
@@ -135,7 +151,8 @@ std::string MatchReport::ToJsonLine() const {
   j["levelHash"] = hashes;
   nlohmann::json deaths = nlohmann::json::array();
   for (const MatchDeath& d : Deaths()) {
-    deaths.push_back({{"t", Round(d.t, 2)}, {"killer", d.killer}, {"dead", d.dead}, {"cause", MatchDeath::Cause(d.killer, d.dead)}});
+    deaths.push_back(
+        {{"t", Round(d.t, 2)}, {"killer", d.killer}, {"dead", d.dead}, {"cause", MatchDeath::Cause(d.killer, d.dead)}});
   }
   j["deaths"] = deaths;
   j["gameSeconds"] = Round(gameSeconds, 2);

@@ -59,8 +59,11 @@ struct MatchReport {
   // Every client saw the same deaths in the same order (up to concurrent ones) and the
   // same winner; `why` names the first difference.
   bool Agree(std::string* why = nullptr) const;
-  // Exactly one winner and the ranks 1..players each once.
+  // Exactly one winner and the ranks 1..players each once, except that players whose
+  // deaths were concurrent may share a rank.
   bool RanksValid(std::string* why = nullptr) const;
+  // Both players died, no more than `concurrentWindow` seconds apart.
+  bool DiedTogether(int a, int b) const;
   // The first fault, or "" when the match is sound.
   std::string Fault() const;
 
