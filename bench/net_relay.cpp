@@ -36,9 +36,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A character's stream: transform (position, rotation, velocity, turn) and the actor's
-// slot, rolling and immortal flags; the last value is the send time for the latency figure.
+// slot, rolling and immortal flags, as the game streamed them before they were made
+// compact (so the figures compare with earlier runs); the last value is the send time for
+// the latency figure, in microseconds modulo 2^23 (exact in a float).
+constexpr std::int32_t kStampWrap = 1 << 23;
 NetValues CharacterStream(std::int32_t stamp_us) {
-  return {Vec3(1, 0, 2), Quat(1, 0, 0, 0), Vec3(0.5f, 0, 0), 0.0f, std::int32_t{1}, false, false, stamp_us};
+  return {Vec3(1, 0, 2), Quat(1, 0, 0, 0), Vec3(0.5f, 0, 0), 0.0f, std::int32_t{1}, false, false,
+          static_cast<float>(stamp_us % kStampWrap)};
 }
 
 class CountingOutput final : public server::ServerOutput {
@@ -260,13 +264,14 @@ class LoadGroup {
       }
       return;
     }
-    // Streams are the bulk: read the send time straight from the packet's tail (an int
+    // Streams are the bulk: read the send time straight from the packet's tail (a float
     // value's tag and 4 bytes) before paying for a full decode of anything else.
     if (bytes.size() > 9 && bytes[3] == static_cast<std::uint8_t>(wire::Kind::Streams)) {
       if (measuring_ != nullptr && measuring_->load()) {
-        std::int32_t stamp = 0;
+        float stamp = 0;
         std::memcpy(&stamp, bytes.data() + bytes.size() - 4, 4);
-        latency.Add(MicrosSince(start_) - stamp);
+        const std::int32_t now = MicrosSince(start_) % kStampWrap;
+        latency.Add((now - static_cast<std::int32_t>(stamp) + kStampWrap) % kStampWrap);
       }
       return;
     }

@@ -249,24 +249,33 @@ TEST_F(NetworkObjectsTest, ManyStreamedObjectsAllArriveThoughOnePacketCannotHold
   room.RegisterEverywhere([](Client& cl) {
     cl.resources().RegisterPrefab("Mover", [](GameObject& root) {
       root.AddComponent<NetworkView>();
-      root.AddComponent<TransformSync>();
+      root.AddComponent<TransformSync>()->sendRate = 20.0f;
     });
   });
   JoinAll({&a, &b});
   std::vector<std::uint32_t> ids;
+  std::vector<GameObject*> movers;
   for (int i = 0; i < 80; ++i) {
     GameObject* m = room.Net(a).InstantiateRoomObject("Mover", Vec3(static_cast<float>(i), 0, 0), kIdentityRotation);
     ids.push_back(m->GetComponent<NetworkView>()->ViewId());
+    movers.push_back(m);
   }
   const auto packetsBefore = room.Net(a).GetStats().packetsSent;
-  room.StepFor(0.5f);
+  // They all move and turn, so every tick carries all of them.
+  for (int step = 0; step < 25; ++step) {
+    for (GameObject* m : movers) {
+      m->transform().Translate(Vec3(0.05f, 0, 0.05f));
+      m->transform().SetRotation(glm::angleAxis(0.1f * static_cast<float>(step), Vec3(0, 1, 0)));
+    }
+    room.Step(0.02f);
+  }
   const auto packets = room.Net(a).GetStats().packetsSent - packetsBefore;
   for (std::uint32_t id : ids) {
     NetworkView* copy = room.Net(b).FindView(id);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->gameObject().GetComponent<TransformSync>()->HasReceived()) << id;
   }
-  EXPECT_GE(packets, 10u * 3u) << "80 transforms a tick take several packets";
+  EXPECT_GE(packets, 9u * 2u) << "80 transforms a tick take several packets";
   const NetClient::Stats& got = room.Net(b).GetStats();
   EXPECT_GT(got.messagesReceived, got.packetsReceived) << "the server bundles streams; messages are counted one by one";
   EXPECT_EQ(room.Net(a).GetStats().messagesSent, room.Net(a).GetStats().packetsSent);

@@ -103,7 +103,7 @@ TEST(WireFormatTest, UntrustedPacketsAreClassified) {
   std::vector<std::uint8_t> badAudience = Packet(Rpc{0, 0, 1, 0, "RPCx", {}});
   badAudience[4 + 12] = 9;  // after sender, epoch and view id
   std::vector<std::uint8_t> badTag = Packet(Rpc{0, 0, 1, 0, "RPCx", {std::int32_t{1}}});
-  badTag[badTag.size() - 5] = 17;
+  badTag[badTag.size() - 2] = 17;  // the tag of the one int (a one-byte varint)
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;

@@ -215,8 +215,9 @@ TEST_F(TrustTest, MalformedMessageCostsOnlyTheSendersConnection) {
   std::vector<std::uint8_t> truncated;
   wire::Encode(wire::Rpc{0, mallory.epoch, alicesObject, 0, "RPCNote", {std::int32_t{1}}}, truncated);
   truncated.resize(truncated.size() - 2);
+  // sender, epoch and sequence (varints), then an entry count of 256.
   std::vector<std::uint8_t> hugeCount = {'G', 'B', wire::kProtocolVersion, static_cast<std::uint8_t>(wire::Kind::Streams),
-                                         0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xff, 0xff};
+                                         0, 0, 1, 0x00, 0x01};
   std::vector<std::uint8_t> badBool;
   wire::Encode(wire::SetRoomProps{}, badBool);
   badBool[6] = 7;  // the open flag, after the empty property count

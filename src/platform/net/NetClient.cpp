@@ -371,6 +371,8 @@ void NetClient::Handle(const wire::Joined& m) {
   nextViewSequence_ = 1;
   streamSequence_ = 0;
   lastStreamSequence_.clear();
+  sent_.clear();
+  heard_.clear();
   sceneOwners_.clear();
   for (const auto& v : m.sceneOwners) sceneOwners_[v.viewId] = v.owner;
   roomEpoch_ = m.epoch;
@@ -424,6 +426,8 @@ void NetClient::Handle(const wire::PlayerJoined& m) {
   if (!InRoom()) return;
   NetPlayer player{m.number, m.nickname, false};
   room_.players_[m.number] = player;
+  // The newcomer knows none of our states: the next send of each is complete.
+  for (auto& [id, sent] : sent_) sent.sinceComplete = kCompleteEvery;
   playerEnteredRoom.Raise(player);
 }
 
@@ -737,7 +741,11 @@ void NetClient::RegisterView(NetworkView& view) {
 
 void NetClient::UnregisterView(NetworkView& view) {
   auto it = views_.find(view.viewId_);
-  if (it != views_.end() && it->second == &view) views_.erase(it);
+  if (it != views_.end() && it->second == &view) {
+    views_.erase(it);
+    sent_.erase(view.viewId_);
+    heard_.erase(view.viewId_);
+  }
 }
 
 bool NetClient::CanControl(const NetworkView& view) const {
@@ -859,10 +867,21 @@ void NetClient::WriteStreams() {
   for (auto& [id, view] : views_) {
     if (!CanControl(*view) || !view->HasObservers()) continue;
     if (!view->gameObject().ActiveInHierarchy()) continue;
+    SentState& sent = sent_[id];
+    // A view that asks for a lower rate than the client's is written every n-th tick;
+    // the view id spreads the views over the ticks.
+    const float rate = view->SendRate();
+    const std::uint32_t every =
+        rate > 0.0f ? static_cast<std::uint32_t>(std::max(1.0f, std::round(static_cast<float>(sendRate_) / rate))) : 1u;
+    if ((sent.ticks++ + id) % every != 0) continue;
     NetStream stream;
     view->Serialize(stream);
     if (stream.Count() == 0) continue;
-    wire::StreamEntry entry{id, stream.TakeValues()};
+    wire::StreamEntry entry = ChangedSince(sent, stream.TakeValues(), id);
+    if (entry.values.empty() && !entry.Complete()) {  // nothing changed lately
+      Remember(sent, entry);
+      continue;
+    }
     wire::Streams one{0, 0, 0, {entry}};
     const std::optional<std::size_t> oneBytes = wire::Measure(one);
     if (!oneBytes) {
@@ -876,6 +895,7 @@ void NetClient::WriteStreams() {
       continue;
     }
     unsendableViews_.erase(id);
+    Remember(sent, entry);
     const std::size_t entryBytes = *oneBytes - wire::MeasureBytes(wire::Streams{});
     if (!m.entries.empty() && (bytes + entryBytes > kStreamPacketBytes || m.entries.size() == wire::kMaxStreamEntries)) {
       flush();
@@ -884,6 +904,32 @@ void NetClient::WriteStreams() {
     bytes += entryBytes;
   }
   flush();
+}
+
+// Which values go: those that changed in the last kRepeatChanges sends (so one lost packet
+// loses nothing), and all of them every kCompleteEvery sends, for readers that missed
+// more or joined since.
+wire::StreamEntry NetClient::ChangedSince(SentState& sent, NetValues values, std::uint32_t view_id) {
+  const bool complete = sent.last.size() != values.size() || values.size() > 64 || sent.sinceComplete >= kCompleteEvery;
+  sent.age.resize(values.size(), 0);
+  std::uint64_t present = 0;
+  NetValues changed;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i >= sent.last.size() || values[i] != sent.last[i]) sent.age[i] = 0;
+    if (sent.age[i] < kRepeatChanges) {
+      present |= std::uint64_t{1} << i;
+      if (!complete) changed.push_back(values[i]);
+    }
+  }
+  sent.pending = std::move(values);
+  if (complete) return wire::StreamEntry{view_id, sent.pending};
+  return wire::StreamEntry{view_id, std::move(changed), present, static_cast<std::uint32_t>(sent.pending.size())};
+}
+
+void NetClient::Remember(SentState& sent, const wire::StreamEntry& entry) {
+  for (auto& a : sent.age) a = static_cast<std::uint8_t>(std::min(255, a + 1));
+  sent.sinceComplete = entry.Complete() ? 0 : sent.sinceComplete + 1;
+  sent.last = std::move(sent.pending);
 }
 
 void NetClient::Handle(const wire::Streams& m) {
@@ -900,7 +946,18 @@ void NetClient::Handle(const wire::Streams& m) {
   for (const auto& entry : m.entries) {
     NetworkView* view = FindView(entry.viewId);
     if (view == nullptr || CanControl(*view)) continue;
-    NetStream stream(entry.values, m.sender);
+    NetValues& known = heard_[entry.viewId];
+    if (entry.Complete()) {
+      known = entry.values;
+    } else {
+      // Only the changed values came: the rest stand as the last complete state had them.
+      if (known.size() != entry.total) continue;  // none yet: wait for a complete one
+      std::size_t next = 0;
+      for (std::uint32_t i = 0; i < entry.total; ++i) {
+        if ((entry.present >> i) & 1) known[i] = entry.values[next++];
+      }
+    }
+    NetStream stream(known, m.sender);
     view->Serialize(stream);
     if (stream.Failed()) {
       log::Warning("State stream of view {} did not match its reader; the rest was skipped", entry.viewId);

@@ -208,6 +208,18 @@ class NetClient {
   GameObject* CreateAndSend(wire::Instantiate& m);
   GameObject* CreateNetworked(const wire::Instantiate& m, bool local);
   void WriteStreams();
+  // What this client last sent of one view's stream.
+  struct SentState {
+    NetValues last;
+    NetValues pending;              // being sent now
+    std::vector<std::uint8_t> age;  // sends since each value last changed
+    int sinceComplete = 0;
+    std::uint32_t ticks = 0;
+  };
+  static constexpr int kRepeatChanges = 3;
+  static constexpr int kCompleteEvery = 10;
+  static wire::StreamEntry ChangedSince(SentState& sent, NetValues values, std::uint32_t view_id);
+  static void Remember(SentState& sent, const wire::StreamEntry& entry);
   void LeaveRoomLocally();
   void DestroyNetworkedObjects();
   void RequestRoomScene(const std::string& scene, std::uint32_t epoch);
@@ -247,6 +259,9 @@ class NetClient {
   std::uint32_t nextViewSequence_ = 1;
   std::uint32_t streamSequence_ = 0;
   std::map<int, std::uint32_t> lastStreamSequence_;
+  std::map<std::uint32_t, SentState> sent_;
+  // What this client knows of each other view's stream (streams carry only changes).
+  std::map<std::uint32_t, NetValues> heard_;
   // Views whose stream the wire refused (logged once until it is sendable again).
   std::set<std::uint32_t> unsendableViews_;
   int currentRpcSender_ = 0;

@@ -12,6 +12,9 @@ class NetObserver {
  public:
   virtual ~NetObserver() = default;
   virtual void OnNetSerialize(NetStream& stream) = 0;
+  // Sends a second this observer's state needs (0: the client's send rate). A view is
+  // written at the lowest rate its observers ask for.
+  virtual float PreferredSendRate() const { return 0.0f; }
 };
 
 // The networked-creation hook: runs once the created object is built and awake, at once

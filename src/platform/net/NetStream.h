@@ -42,6 +42,12 @@ class NetStream {
     return *v;
   }
 
+  // Whether the next value to read is a T (a reader that accepts more than one form).
+  template <class T>
+  bool NextIs() const {
+    return reading_ && !failed_ && next_ < values_.size() && FromNetValue<T>(values_[next_]).has_value();
+  }
+
   // Writes `value` on the writer, reads into it on a reader.
   template <class T>
   void Serialize(T& value) {

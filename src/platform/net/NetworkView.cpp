@@ -108,6 +108,16 @@ std::vector<NetObserver*> NetworkView::Observers() {
 
 bool NetworkView::HasObservers() { return !Observers().empty(); }
 
+float NetworkView::SendRate() {
+  if (sendRate > 0.0f) return sendRate;
+  float rate = 0.0f;
+  for (NetObserver* observer : Observers()) {
+    const float wanted = observer->PreferredSendRate();
+    if (wanted > 0.0f && (rate == 0.0f || wanted < rate)) rate = wanted;
+  }
+  return rate;
+}
+
 void NetworkView::Serialize(NetStream& stream) {
   for (NetObserver* observer : Observers()) {
     observer->OnNetSerialize(stream);

@@ -53,6 +53,9 @@ class NetworkView : public Component {
   // Components whose state travels in this view's stream, in this order. Empty: every
   // component of the object that is a NetObserver, in component order.
   std::vector<Component*> observed;
+  // Stream writes a second for this object (0: the lowest its observers ask for, else the
+  // client's send rate).
+  float sendRate = 0.0f;
 
   std::uint32_t ViewId() const { return viewId_; }
   // 0: the room.
@@ -116,6 +119,8 @@ class NetworkView : public Component {
   // Writes or reads the observed components' fields.
   void Serialize(NetStream& stream);
   bool HasObservers();
+  // The rate this view's stream is written at; 0 for the client's.
+  float SendRate();
   NetClient* net() const { return net_; }
 
  private:

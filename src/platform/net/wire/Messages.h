@@ -5,6 +5,7 @@
 // relayed kinds (scene load, creation, destroy, ownership, remote call, state streams):
 // the server overwrites their `sender` with the number of the peer it came from, so a
 // client can never speak for another.
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -100,15 +101,21 @@ constexpr bool ClientReceives(Kind kind) { return DirectionOf(kind) != Direction
 // Channels of the transports: reliable and ordered, or unreliable and sequenced.
 enum class Channel : std::uint8_t { Reliable = 0, Unreliable = 1 };
 
+// A value is a type tag and its bytes: an int as a zigzag varint, a bool in its tag
+// alone (2 false, 6 true), floats as they are.
+inline constexpr std::uint8_t kTagTrue = 6;
+
 template <class S>
 bool SerializeValue(S& s, NetValue& v) {
   auto tag = static_cast<std::uint8_t>(v.index());
+  if (const bool* b = std::get_if<bool>(&v); b != nullptr && *b) tag = kTagTrue;
   if (!s.U8(tag)) return false;
   if constexpr (S::kReading) {
     switch (tag) {
       case 0: v = std::int32_t{0}; break;
       case 1: v = 0.0f; break;
-      case 2: v = false; break;
+      case 2: v = false; return true;
+      case kTagTrue: v = true; return true;
       case 3: v = Vec3(0.0f); break;
       case 4: v = Quat(1, 0, 0, 0); break;
       case 5: v = std::string(); break;
@@ -116,9 +123,9 @@ bool SerializeValue(S& s, NetValue& v) {
     }
   }
   switch (v.index()) {
-    case 0: return s.I32(std::get<0>(v));
+    case 0: return VarI32(s, std::get<0>(v));
     case 1: return s.F32(std::get<1>(v));
-    case 2: return s.Bool(std::get<2>(v));
+    case 2: return true;
     case 3: {
       auto& p = std::get<3>(v);
       return s.F32(p.x) && s.F32(p.y) && s.F32(p.z);
@@ -343,12 +350,51 @@ struct Rpc {
   }
 };
 
+// One view's state in one send. A writer sends only the values that changed lately:
+// `present` marks which of the view's `total` values `values` holds, in order (all of
+// them when present is kAllPresent, and then total is values.size()). Readers keep the
+// rest from earlier sends.
+inline constexpr std::uint64_t kAllPresent = ~std::uint64_t{0};
+
 struct StreamEntry {
   std::uint32_t viewId = 0;
   NetValues values;
+  std::uint64_t present = kAllPresent;
+  std::uint32_t total = 0;
+
+  bool Complete() const { return present == kAllPresent; }
+  template <class S>
+  bool Serialize(S& s) {
+    if (!VarU32(s, viewId)) return false;
+    // total and the partial flag in one number; the mask follows for a partial entry.
+    std::uint32_t head = ((Complete() ? static_cast<std::uint32_t>(values.size()) : total) << 1) | (Complete() ? 0u : 1u);
+    if (!VarU32(s, head)) return false;
+    const std::uint32_t n = head >> 1;
+    if (n > kMaxValues) return false;
+    std::uint32_t count = n;
+    if ((head & 1) != 0) {
+      if (!s.Var(present) || (n < 64 && (present >> n) != 0)) return false;
+      total = n;
+      count = static_cast<std::uint32_t>(std::popcount(present));
+    } else {
+      present = kAllPresent;
+      total = n;
+    }
+    if constexpr (S::kReading) {
+      if (count > s.Remaining()) return false;
+      values.resize(count);
+    } else if (values.size() != count) {
+      return false;
+    }
+    for (auto& v : values) {
+      if (!SerializeValue(s, v)) return false;
+    }
+    return true;
+  }
 };
 
 // The state streams one client writes in one send tick, for all the views it controls.
+// Numbers are varints: a stream message is small and there are many of them.
 struct Streams {
   static constexpr Kind kKind = Kind::Streams;
   std::int32_t sender = 0;
@@ -357,9 +403,11 @@ struct Streams {
   std::vector<StreamEntry> entries;
   template <class S>
   bool Serialize(S& s) {
-    return s.I32(sender) && s.U32(epoch) && s.U32(sequence) &&
-           SerializeList(s, entries, kMaxStreamEntries,
-                         [](S& st, StreamEntry& e) { return st.U32(e.viewId) && SerializeValues(st, e.values); });
+    auto number = static_cast<std::uint32_t>(sender);
+    if (!VarU32(s, number)) return false;
+    sender = static_cast<std::int32_t>(number);
+    return VarU32(s, epoch) && VarU32(s, sequence) &&
+           SerializeList(s, entries, kMaxStreamEntries, [](S& st, StreamEntry& e) { return e.Serialize(st); });
   }
 };
 

@@ -42,6 +42,17 @@ class WriteStream {
     std::uint8_t b = v ? 1 : 0;
     return U8(b);
   }
+  // Unsigned LEB128: 7 bits a byte, small numbers in one.
+  bool Var(std::uint64_t& v) {
+    std::uint64_t x = v;
+    do {
+      std::uint8_t b = static_cast<std::uint8_t>(x & 0x7f);
+      x >>= 7;
+      if (x != 0) b |= 0x80;
+      out_.push_back(b);
+    } while (x != 0);
+    return true;
+  }
   bool Str(std::string& v, std::size_t max_bytes) {
     if (v.size() > max_bytes) return false;
     auto n = static_cast<std::uint16_t>(v.size());
@@ -83,6 +94,11 @@ class MeasureStream {
   bool I32(std::int32_t&) { return Add(4); }
   bool F32(float& v) { return std::isfinite(v) && Add(4); }
   bool Bool(bool&) { return Add(1); }
+  bool Var(std::uint64_t& v) {
+    std::size_t n = 1;
+    for (std::uint64_t x = v >> 7; x != 0; x >>= 7) ++n;
+    return Add(n);
+  }
   bool Str(std::string& v, std::size_t max_bytes) { return v.size() <= max_bytes && Add(2 + v.size()); }
   bool Count(std::uint32_t& n, std::uint32_t max_count) { return n <= max_count && Add(2); }
   bool Blob(std::vector<std::uint8_t>& v, std::size_t max_bytes) { return v.size() <= max_bytes && Add(2 + v.size()); }
@@ -128,6 +144,22 @@ class ReadStream {
     v = b == 1;
     return true;
   }
+  // At most ten bytes; bits beyond 64 and overlong encodings are refused.
+  bool Var(std::uint64_t& v) {
+    std::uint64_t x = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      std::uint8_t b = 0;
+      if (!U8(b)) return false;
+      if (shift == 63 && b > 1) return false;
+      x |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+      if ((b & 0x80) == 0) {
+        if (b == 0 && shift != 0) return false;  // a trailing zero byte: not the shortest form
+        v = x;
+        return true;
+      }
+    }
+    return false;
+  }
   bool Str(std::string& v, std::size_t max_bytes) {
     std::uint16_t n = 0;
     if (!U16(n) || n > max_bytes || n > Remaining()) return false;
@@ -164,6 +196,24 @@ class ReadStream {
   std::span<const std::uint8_t> in_;
   std::size_t pos_ = 0;
 };
+
+// Variable-length numbers (state streams are the bulk of the traffic): unsigned, and
+// signed in zigzag order (0, -1, 1, -2, ...), each refusing what does not fit its type.
+template <class S>
+bool VarU32(S& s, std::uint32_t& v) {
+  std::uint64_t x = v;
+  if (!s.Var(x) || x > 0xffffffffu) return false;
+  v = static_cast<std::uint32_t>(x);
+  return true;
+}
+template <class S>
+bool VarI32(S& s, std::int32_t& v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  std::uint32_t zig = (u << 1) ^ static_cast<std::uint32_t>(v >> 31);
+  if (!VarU32(s, zig)) return false;
+  v = static_cast<std::int32_t>((zig >> 1) ^ (~(zig & 1) + 1));
+  return true;
+}
 
 // A list of elements, each serialised by `element(stream, item)`.
 template <class S, class T, class F>
