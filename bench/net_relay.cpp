@@ -1,12 +1,17 @@
 // Room service figures:
 //   BM_RelayStream       server-core cost of relaying one state-stream message in a room of
 //                        20 (decode, checks, encode, 19 sends), no transport;
-//   BM_RoomsUnderLoad    100 rooms x 20 clients streaming a character's state at 20 Hz over
+//   BM_RoomsUnderLoad/R/H  R rooms x 20 clients streaming a character's state at H Hz over
 //                        ENet on loopback: the server on one thread, the clients on ten;
 //                        p50/p99 of the latency the server adds (the pump a message waits
 //                        in) and of the whole relay (client send to other client receive,
 //                        load generator included), the server thread's CPU share, bytes per
-//                        client per second;
+//                        client per second; the share of the relayed messages that arrived
+//                        ("delivery") and whether the load was held (delivery of 99 % or more,
+//                        p99 of the whole relay under 50 ms);
+//   BM_RelayCeiling/H    the largest of 25, 50, 75, ... rooms at H Hz that one server thread
+//                        holds (it stops at the first load it does not), with that load's
+//                        relayed messages a second;
 //   BM_AuthNewAccounts / BM_AuthKnownTokens   logins per second against SQLite (WAL, file).
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -17,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -202,12 +208,14 @@ class LoadGroup {
         b.next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
         wire::Streams s{0, 0, ++b.sequence, {{b.view, CharacterStream(MicrosSince(start_))}}};
         Send(b, s, wire::Channel::Unreliable);
+        if (measuring.load()) ++sentMeasured;
       }
       enet_host_flush(host_);
       Service();
     }
   }
   Histogram latency;
+  std::uint64_t sentMeasured = 0;
 
  private:
   enum class Stage { Connecting, Connected, LoggingIn, LoggedIn, Joining, Joined, InRoom };
@@ -292,18 +300,22 @@ class LoadGroup {
   const std::atomic<bool>* measuring_ = nullptr;
 };
 
-void BM_RoomsUnderLoad(benchmark::State& state) {
-  log::SetPrinting(false);
-  const int rooms = static_cast<int>(state.range(0));
+struct LoadFigures {
+  bool ok = false;
+  std::map<std::string, double> counters;
+  bool Held() const { return ok && counters.at("delivery") >= 0.99 && counters.at("e2e_p99_ms") < 50.0; }
+};
+
+LoadFigures RunLoad(int rooms, double rate) {
+  LoadFigures out;
   const int perRoom = 20;
   const int groups = rooms >= 10 ? 10 : 1;
   const double seconds = 5.0;
-  for (auto _ : state) {
+  {
     auto transport = std::make_unique<EnetServerTransport>();
     server::ServerConfig config;
     if (!transport->Bind("127.0.0.1", 0, static_cast<std::size_t>(rooms * perRoom + 16), 64 * 1024)) {
-      state.SkipWithError("bind failed");
-      return;
+      return out;
     }
     const std::uint16_t port = transport->Port();
     server::ServerHost host(std::move(transport), config, nullptr);
@@ -347,7 +359,7 @@ void BM_RoomsUnderLoad(benchmark::State& state) {
         if (++seated == static_cast<int>(load.size())) {
           setupSeconds.store(std::chrono::duration<double>(Clock::now() - start).count());
         }
-        group->Run(20.0, stopLoad, measuring);
+        group->Run(rate, stopLoad, measuring);
       });
     }
     // Seat everybody, warm up, then measure.
@@ -365,28 +377,72 @@ void BM_RoomsUnderLoad(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     stopServer.store(true);
     serverThread.join();
-    if (!ready.load()) {
-      state.SkipWithError("clients could not be seated");
-      return;
-    }
+    if (!ready.load()) return out;
     Histogram all;
     for (auto& l : load) all.Merge(l->latency);
     const double clients = rooms * perRoom;
-    state.counters["e2e_p50_ms"] = all.PercentileMs(0.50);
-    state.counters["e2e_p99_ms"] = all.PercentileMs(0.99);
-    state.counters["server_added_p50_ms"] = serverAdded.PercentileMs(0.50);
-    state.counters["server_added_p99_ms"] = serverAdded.PercentileMs(0.99);
-    state.counters["server_cpu_share"] = busy.load() / seconds;
-    state.counters["msgs_in_per_s"] = static_cast<double>(after.messagesIn - before.messagesIn) / seconds;
-    state.counters["msgs_out_per_s"] = static_cast<double>(after.messagesOut - before.messagesOut) / seconds;
-    state.counters["bytes_down_per_client_s"] = static_cast<double>(after.bytesOut - before.bytesOut) / seconds / clients;
-    state.counters["bytes_up_per_client_s"] = static_cast<double>(after.bytesIn - before.bytesIn) / seconds / clients;
-    state.counters["received"] = static_cast<double>(all.count);
-    state.counters["setup_s"] = setupSeconds.load();
+    out.counters["e2e_p50_ms"] = all.PercentileMs(0.50);
+    out.counters["e2e_p99_ms"] = all.PercentileMs(0.99);
+    out.counters["server_added_p50_ms"] = serverAdded.PercentileMs(0.50);
+    out.counters["server_added_p99_ms"] = serverAdded.PercentileMs(0.99);
+    out.counters["server_cpu_share"] = busy.load() / seconds;
+    out.counters["msgs_in_per_s"] = static_cast<double>(after.messagesIn - before.messagesIn) / seconds;
+    out.counters["msgs_out_per_s"] = static_cast<double>(after.messagesOut - before.messagesOut) / seconds;
+    out.counters["bytes_down_per_client_s"] = static_cast<double>(after.bytesOut - before.bytesOut) / seconds / clients;
+    out.counters["bytes_up_per_client_s"] = static_cast<double>(after.bytesIn - before.bytesIn) / seconds / clients;
+    out.counters["received"] = static_cast<double>(all.count);
+    out.counters["setup_s"] = setupSeconds.load();
+    std::uint64_t sent = 0;
+    for (auto& l : load) sent += l->sentMeasured;
+    const double expected = static_cast<double>(sent) * (perRoom - 1);
+    out.counters["delivery"] = expected > 0 ? static_cast<double>(all.count) / expected : 0.0;
+    out.counters["relayed_per_s"] = static_cast<double>(all.count) / seconds;
+    out.ok = true;
+  }
+  return out;
+}
+
+void BM_RoomsUnderLoad(benchmark::State& state) {
+  log::SetPrinting(false);
+  for (auto _ : state) {
+    const LoadFigures f = RunLoad(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)));
+    if (!f.ok) {
+      state.SkipWithError("the server could not bind, or the clients could not be seated");
+      break;
+    }
+    for (const auto& [name, value] : f.counters) state.counters[name] = value;
+    state.counters["held"] = f.Held() ? 1.0 : 0.0;
   }
   log::SetPrinting(true);
 }
-BENCHMARK(BM_RoomsUnderLoad)->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RoomsUnderLoad)
+    ->Args({1, 20})
+    ->Args({100, 20})
+    ->ArgNames({"rooms", "hz"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+void BM_RelayCeiling(benchmark::State& state) {
+  log::SetPrinting(false);
+  const double rate = static_cast<double>(state.range(0));
+  for (auto _ : state) {
+    int held = 0;
+    double relayed = 0.0, p99 = 0.0;
+    for (int rooms = 25; rooms <= 200; rooms += 25) {
+      const LoadFigures f = RunLoad(rooms, rate);
+      if (!f.Held()) break;
+      held = rooms;
+      relayed = f.counters.at("relayed_per_s");
+      p99 = f.counters.at("server_added_p99_ms");
+    }
+    state.counters["held_rooms"] = held;
+    state.counters["held_relayed_per_s"] = relayed;
+    state.counters["held_server_added_p99_ms"] = p99;
+  }
+  log::SetPrinting(true);
+}
+BENCHMARK(BM_RelayCeiling)->Arg(20)->ArgNames({"hz"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // ---------------------------------------------------------------- logins
 
