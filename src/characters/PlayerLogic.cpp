@@ -86,6 +86,14 @@ void PlayerLogic::BindHud() {
 }
 
 void PlayerLogic::OnDestroy() {
+  // A pointer still held when the scene goes would leave the aim axes set, and the next
+  // scene's character firing on its own: its release never arrives.
+  if (pointerAiming_) {
+    GameInput& input = GameInput::Of(client());
+    input.SetAxis(GameInput::InputAxis::AimX, 0.0f);
+    input.SetAxis(GameInput::InputAxis::AimY, 0.0f);
+    pointerAiming_ = false;
+  }
   if (!gameUI) return;
   gameUI->clickFireAction.Remove(clickFireHandle_);
   gameUI->gunSwitchAction.Remove(gunSwitchHandle_);
@@ -137,6 +145,7 @@ void PlayerLogic::ClickFireAction(const Vec3& mouse_pos, bool reset_to_zero) {
   }
   input.SetAxis(GameInput::InputAxis::AimX, d.x);
   input.SetAxis(GameInput::InputAxis::AimY, d.z);
+  pointerAiming_ = !reset_to_zero;
 }
 
 }  // namespace gb

@@ -53,6 +53,8 @@ class PlayerLogic : public Component {
   void ReloadAction();
   void FirstAidAction();
 
+  // The aim axes hold a pointer aim of ours (the pointer is held on the level).
+  bool pointerAiming_ = false;
   EventHandle clickFireHandle_ = 0;
   EventHandle gunSwitchHandle_ = 0;
   EventHandle gunReplaceHandle_ = 0;

@@ -270,6 +270,19 @@ TEST_F(PlayerHudTest, APressOnTheLevelAimsAtThePointerAndFires) {
   EXPECT_GE(std::count(releases.begin(), releases.end(), false), 4) << "once a frame while held";
 }
 
+TEST_F(PlayerHudTest, APointerHeldWhenTheSceneGoesLeavesNoAimBehind) {
+  Keys().MovePointer(ScreenOf(actor->transform().Position() + Vec3(4.0f, 0.0f, 0.0f)));
+  Keys().PressMouse();
+  Frame();
+  Frame();
+  ASSERT_GT(Aim(Axis::AimX), 0.9f);
+  client.scenes().Register("Next", [](Scene&) {});
+  client.scenes().LoadScene("Next");
+  Frame();
+  EXPECT_EQ(Aim(Axis::AimX), 0.0f) << "the next scene's character must not fire on its own";
+  EXPECT_EQ(Aim(Axis::AimY), 0.0f);
+}
+
 TEST_F(PlayerHudTest, OnlyThePrimaryButtonOnTheBackgroundFires) {
   int raised = 0;
   ui->clickFireAction.Add([&](Vec3, bool) { ++raised; });
