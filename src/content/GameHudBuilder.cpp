@@ -22,18 +22,29 @@ namespace {
 using hud::AddLabel;
 using hud::Element;
 
+// A grey word naming the number beside or below it.
+void AddCaption(Scene& scene, const std::string& name, GameObject& parent, const Vec2& position,
+                const std::string& text) {
+  AddLabel(scene, name, parent, position, Vec2(120.0f, 32.0f), 20.0f)->SetText("<color=silver>" + text + "</color>");
+}
+
 void BuildResultPanel(Scene& scene, GameObject& root, GameUI& ui) {
   GameObject* panel = Element(scene, "ResultPanel", root, Vec2(0.5f), Vec2(0.0f), Vec2(520.0f, 420.0f));
   panel->AddComponent<Panel>();
   auto* result = panel->AddComponent<GameUIResultPanel>();
   result->playerName = AddLabel(scene, "PlayerName", *panel, Vec2(0.0f, 160.0f), Vec2(480.0f, 48.0f), 36.0f);
-  result->rankText = AddLabel(scene, "Rank", *panel, Vec2(-120.0f, 90.0f), Vec2(200.0f, 40.0f));
-  result->totalNumText = AddLabel(scene, "TotalNum", *panel, Vec2(120.0f, 90.0f), Vec2(200.0f, 40.0f));
-  result->killNumText = AddLabel(scene, "KillNum", *panel, Vec2(0.0f, 30.0f), Vec2(200.0f, 40.0f));
-  result->rewardExpText = AddLabel(scene, "RewardExp", *panel, Vec2(-120.0f, -30.0f), Vec2(200.0f, 40.0f));
-  result->rewardGoldText = AddLabel(scene, "RewardGold", *panel, Vec2(120.0f, -30.0f), Vec2(200.0f, 40.0f));
-  GameObject* button =
-      Element(scene, "NextMatchButton", *panel, Vec2(0.5f), Vec2(0.0f, -140.0f), Vec2(240.0f, 64.0f));
+  // Captions above the numbers: rank of total, kills; experience and gold below.
+  AddCaption(scene, "RankCaption", *panel, Vec2(-160.0f, 110.0f), "Rank");
+  AddCaption(scene, "TotalCaption", *panel, Vec2(0.0f, 110.0f), "Players");
+  AddCaption(scene, "KillCaption", *panel, Vec2(160.0f, 110.0f), "Kills");
+  result->rankText = AddLabel(scene, "Rank", *panel, Vec2(-160.0f, 75.0f), Vec2(150.0f, 44.0f), 36.0f);
+  result->totalNumText = AddLabel(scene, "TotalNum", *panel, Vec2(0.0f, 75.0f), Vec2(150.0f, 44.0f), 36.0f);
+  result->killNumText = AddLabel(scene, "KillNum", *panel, Vec2(160.0f, 75.0f), Vec2(150.0f, 44.0f), 36.0f);
+  AddCaption(scene, "ExpCaption", *panel, Vec2(-100.0f, 10.0f), "Experience");
+  AddCaption(scene, "GoldCaption", *panel, Vec2(100.0f, 10.0f), "Gold");
+  result->rewardExpText = AddLabel(scene, "RewardExp", *panel, Vec2(-100.0f, -25.0f), Vec2(180.0f, 40.0f));
+  result->rewardGoldText = AddLabel(scene, "RewardGold", *panel, Vec2(100.0f, -25.0f), Vec2(180.0f, 40.0f));
+  GameObject* button = Element(scene, "NextMatchButton", *panel, Vec2(0.5f), Vec2(0.0f, -140.0f), Vec2(240.0f, 64.0f));
   auto* next = button->AddComponent<Button>();
   AddLabel(scene, "Text", *button, Vec2(0.0f), Vec2(240.0f, 64.0f))->SetText("Next Match");
   result->nextMatchButton = next;
@@ -68,12 +79,14 @@ GameUI* GameHudBuilder::Build(Scene& scene) {
   ui->messagePanel = message;
   ui->messageText = AddLabel(scene, "Text", *message, Vec2(0.0f), Vec2(620.0f, 40.0f));
 
-  GameObject* top =
-      Element(scene, "TopPanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f), Vec2(360.0f, 56.0f));
+  GameObject* top = Element(scene, "TopPanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f), Vec2(360.0f, 56.0f));
   top->AddComponent<Panel>();
   auto* counts = top->AddComponent<GameUITopPanel>();
-  counts->killCountText = AddLabel(scene, "KillCount", *top, Vec2(-90.0f, 0.0f), Vec2(160.0f, 48.0f));
-  counts->liveCountText = AddLabel(scene, "LiveCount", *top, Vec2(90.0f, 0.0f), Vec2(160.0f, 48.0f));
+  // Each number beside a word that says what it counts: two bare numbers do not read.
+  AddCaption(scene, "KillCaption", *top, Vec2(-125.0f, 0.0f), "Kills");
+  counts->killCountText = AddLabel(scene, "KillCount", *top, Vec2(-50.0f, 0.0f), Vec2(80.0f, 48.0f), 30.0f);
+  AddCaption(scene, "LiveCaption", *top, Vec2(55.0f, 0.0f), "Alive");
+  counts->liveCountText = AddLabel(scene, "LiveCount", *top, Vec2(130.0f, 0.0f), Vec2(80.0f, 48.0f), 30.0f);
   ui->topPanel = counts;
 
   HudControlsBuilder::Build(scene, *ui);
