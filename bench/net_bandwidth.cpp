@@ -8,7 +8,8 @@
 //                          second (payload; UDP and ENet headers not counted), and the
 //                          error of every copy against its character's true position at
 //                          the same moment (mean, p95, p99) and the copies' jerk (mean
-//                          change of their per-frame velocity), the smoothness a player sees.
+//                          change of their per-frame velocity), the smoothness a player sees;
+//                          at the characters' transform rate of 10 and of 20 a second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,12 +90,12 @@ struct Player {
   Walker walker;
 };
 
-void Register(Client& c) {
+void Register(Client& c, float transform_rate) {
   c.scenes().Register("Empty", [](Scene&) {});
   c.scenes().Register("Arena", [](Scene&) {});
-  c.resources().RegisterPrefab("Players/Player", [](GameObject& root) {
+  c.resources().RegisterPrefab("Players/Player", [transform_rate](GameObject& root) {
     root.AddComponent<NetworkView>();
-    root.AddComponent<TransformSync>();
+    root.AddComponent<TransformSync>()->sendRate = transform_rate;
     root.AddComponent<ActorFields>();
   });
 }
@@ -120,7 +121,7 @@ void BM_FullRoomBandwidth(benchmark::State& state) {
       o.name = "P" + std::to_string(i);
       o.seed = static_cast<std::uint64_t>(i + 1);
       p.client = std::make_unique<Client>(o);
-      Register(*p.client);
+      Register(*p.client, static_cast<float>(state.range(0)));
       p.client->scenes().LoadSceneNow("Empty");
       p.net = &p.client->Get<NetClient>();
       p.net->UseLoopback(server.Network());
@@ -219,7 +220,9 @@ void BM_FullRoomBandwidth(benchmark::State& state) {
   }
   log::SetPrinting(true);
 }
-BENCHMARK(BM_FullRoomBandwidth)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// The argument: the characters' transform sends a second (the game's is TransformSync's
+// default, 10).
+BENCHMARK(BM_FullRoomBandwidth)->Arg(10)->Arg(20)->ArgNames({"transform_hz"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace gb

@@ -417,6 +417,7 @@ void BM_RoomsUnderLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomsUnderLoad)
     ->Args({1, 20})
+    ->Args({25, 20})
     ->Args({100, 20})
     ->ArgNames({"rooms", "hz"})
     ->Iterations(1)
