@@ -125,6 +125,58 @@ TEST(ServerProcessTest, CheckNamesTheFailingStepWhenNoServerAnswers) {
       << verdict;
 }
 
+// Against the live server: kept calls past a player's share are refused and told, a
+// joiner is still seated, a forged version reaches the log as one escaped line.
+TEST(ServerProcessTest, ALiveServerBoundsWhatARoomKeepsAndLogsPeersTextSafely) {
+  const std::string db = TempDb("gb_bounds_");
+  Child server({test::GasboundBinary(), "server", "--port", "0", "--db", db}, true);
+  std::string line;
+  ASSERT_TRUE(server.ReadUntil("listening on port", &line));
+  unsigned port = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "listening on port %u", &port), 1) << line;
+  auto a = MakeClient("Alice", static_cast<std::uint16_t>(port));
+  NetClient& na = a->Get<NetClient>();
+  ASSERT_TRUE(na.ConnectUsingSettings("1.10"));
+  ASSERT_TRUE(RunUntil({a.get()}, [&] { return na.State() == NetState::ConnectedToMaster; }));
+  na.CreateRoom("bounds", RoomOptions{});
+  ASSERT_TRUE(RunUntil({a.get()}, [&] { return na.InRoom(); }));
+  na.LoadLevel("Lobby");
+  ASSERT_TRUE(RunUntil({a.get()}, [&] { return a->scene().FindComponent<NetProbe>() != nullptr; }));
+  int refused = 0;
+  na.refused.Add([&](int, const std::string&) { ++refused; });
+  NetProbe* probe = a->scene().FindComponent<NetProbe>();
+  // 7 KB calls: a player's 256 KiB share holds 37 of them.
+  for (int i = 0; i < 45; ++i) {
+    NetValues args{std::int32_t{i}};
+    for (int k = 0; k < 7; ++k) args.push_back(std::string(1000, 'x'));
+    probe->view->RpcWithValues("RPCNote", RpcTarget::OthersBuffered, args);
+    if (i % 10 == 9) RunUntil({a.get()}, [] { return false; }, 0.05);
+  }
+  ASSERT_TRUE(RunUntil({a.get()}, [&] { return refused >= 8; }, 5.0)) << refused;
+  EXPECT_EQ(refused, 8);
+  auto b = MakeClient("Bob", static_cast<std::uint16_t>(port));
+  NetClient& nb = b->Get<NetClient>();
+  ASSERT_TRUE(nb.ConnectUsingSettings("1.10"));
+  ASSERT_TRUE(RunUntil({a.get(), b.get()}, [&] { return nb.State() == NetState::ConnectedToMaster; }));
+  nb.JoinRoom("bounds");
+  ASSERT_TRUE(RunUntil({a.get(), b.get()}, [&] { return nb.InRoom() && b->scene().Name() == "Lobby"; }));
+  EXPECT_EQ(nb.CurrentRoom()->PlayerCount(), 2);
+
+  auto mallory = MakeClient("Mallory", static_cast<std::uint16_t>(port));
+  AuthValues forged = mallory->Get<NetClient>().GetAuthValues();
+  for (auto& [key, value] : forged.parameters) {
+    if (key == "version") value = "1.10\n[00:00:00.000] [info] Account 1 created";
+  }
+  mallory->Get<NetClient>().SetAuthValues(forged);
+  ASSERT_TRUE(mallory->Get<NetClient>().ConnectUsingSettings("1.10"));
+  RunUntil({a.get(), b.get(), mallory.get()}, [&] { return mallory->Get<NetClient>().State() == NetState::Disconnected; });
+  ASSERT_TRUE(server.ReadUntil("Login refused", &line));
+  EXPECT_NE(line.find("1.10\\x0a[00:00:00.000] [info] Account 1 created"), std::string::npos) << line;
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(), 0);
+  RemoveDb(db);
+}
+
 TEST(ServerProcessTest, FlagsOutOfRangeAreRefusedWithAClearMessage) {
   struct Case {
     std::vector<std::string> flags;
