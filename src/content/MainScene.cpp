@@ -70,7 +70,7 @@ MainLogic* MainScene::Build(Scene& scene) {
 
   AddLabel(scene, "Title", root, Vec2(0.5f, 1.0f), Vec2(0.0f, -110.0f), Vec2(900.0f, 100.0f), 84.0f)
       ->SetText("<Color=#9BE15D>GAS</Color>BOUND");
-  AddLabel(scene, "Tagline", root, Vec2(0.5f, 1.0f), Vec2(0.0f, -180.0f), Vec2(900.0f, 40.0f), 24.0f)
+  AddLabel(scene, "Tagline", root, Vec2(0.5f, 1.0f), Vec2(0.0f, -205.0f), Vec2(900.0f, 40.0f), 24.0f)
       ->SetText("Last one standing, before the gas takes the dungeon");
   BuildLoginPanel(scene, root, *ui);
 

@@ -20,7 +20,6 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiEventSystem.h"
-#include "platform/ui/UiFactory.h"
 
 namespace gb {
 namespace {
@@ -36,19 +35,8 @@ constexpr float kFrameThickness = 3.0f;
 SettingsApplier& SettingsApplier::Attach(Client& client) {
   ApplierSlot& slot = client.Get<ApplierSlot>();
   if (SettingsApplier* existing = slot.applier.get(); existing != nullptr) return *existing;
-  Scene& persistent = client.scenes().Persistent();
-  Scene::BuildScope build(persistent);
-  // The keyboard highlight: four thin bars around the highlighted control, over everything.
-  Canvas& canvas = CreateCanvas(persistent, "KeyboardHighlight", 1000);
-  auto* applier = canvas.gameObject().AddComponent<SettingsApplier>();
-  for (auto& bar : applier->frame_) {
-    GameObject& object = CreateUiElement(persistent, "Bar", canvas.gameObject(), Vec2(0.0f), Vec2(0.0f), Vec2(1.0f));
-    auto* look = object.AddComponent<Panel>();
-    look->SetColor(Vec4(1.0f, 0.83f, 0.3f, 1.0f));
-    look->raycastTarget = false;
-    object.SetActive(false);
-    bar = &object;
-  }
+  GameObject* object = client.scenes().Persistent().CreateObject("SettingsApplier");
+  auto* applier = object->AddComponent<SettingsApplier>();
   Ref<SettingsApplier> ref(applier);
   client.scenes().sceneLoaded.Add([ref](Scene&) {
     if (ref) ++ref->sceneSerial_;
@@ -169,24 +157,32 @@ void SettingsApplier::Navigate(Scene& scene) {
 
 void SettingsApplier::PlaceFrame() {
   Selectable* target = highlighted_.get();
-  RectTransform* rect = target != nullptr ? target->rectTransform() : nullptr;
-  auto* canvas = gameObject().GetComponent<Canvas>();
+  if (target == framed_.get() && (target == nullptr || frame_[0])) return;
   for (auto& bar : frame_) {
-    if (bar) bar->SetActive(rect != nullptr && canvas != nullptr);
+    if (bar) bar->scene().Destroy(bar.get());
+    bar = nullptr;
   }
-  if (rect == nullptr || canvas == nullptr) return;
-  const float scale = canvas->ScaleFactor();
-  const Rect r = rect->ScreenRect();
-  const Vec2 min = r.min / scale - Vec2(kFrameThickness);
-  const Vec2 size = r.size / scale + Vec2(2.0f * kFrameThickness);
-  const Vec2 centre = min + size * 0.5f;
-  const Vec2 places[4][2] = {{Vec2(centre.x, min.y + kFrameThickness * 0.5f), Vec2(size.x, kFrameThickness)},
-                             {Vec2(centre.x, min.y + size.y - kFrameThickness * 0.5f), Vec2(size.x, kFrameThickness)},
-                             {Vec2(min.x + kFrameThickness * 0.5f, centre.y), Vec2(kFrameThickness, size.y)},
-                             {Vec2(min.x + size.x - kFrameThickness * 0.5f, centre.y), Vec2(kFrameThickness, size.y)}};
+  framed_ = target;
+  if (target == nullptr || target->rectTransform() == nullptr) return;
+  // Four thin bars along the control's edges, children of the control, so they move,
+  // scale and hide with it and cover nothing of it.
+  const Vec2 anchors[4][2] = {{Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f)}, {Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f)},
+                              {Vec2(0.0f, 0.0f), Vec2(0.0f, 1.0f)}, {Vec2(1.0f, 0.0f), Vec2(1.0f, 1.0f)}};
+  const float t = kFrameThickness;
+  const Vec2 sizes[4] = {Vec2(2.0f * t, t), Vec2(2.0f * t, t), Vec2(t, 2.0f * t), Vec2(t, 2.0f * t)};
+  const Vec2 offsets[4] = {Vec2(0.0f, t * 0.5f), Vec2(0.0f, -t * 0.5f), Vec2(-t * 0.5f, 0.0f), Vec2(t * 0.5f, 0.0f)};
+  Scene& scene = target->scene();
   for (int i = 0; i < 4; ++i) {
-    if (auto* bar_rect = frame_[i] ? frame_[i]->GetComponent<RectTransform>() : nullptr)
-      bar_rect->Place(Vec2(0.0f), places[i][0], places[i][1]);
+    GameObject* bar = scene.CreateObject("KeyboardHighlight", &target->transform());
+    auto* rect = bar->AddComponent<RectTransform>();
+    rect->anchorMin = anchors[i][0];
+    rect->anchorMax = anchors[i][1];
+    rect->sizeDelta = sizes[i];
+    rect->anchoredPosition = offsets[i];
+    auto* look = bar->AddComponent<Panel>();
+    look->SetColor(Vec4(1.0f, 0.83f, 0.3f, 1.0f));
+    look->raycastTarget = false;
+    frame_[i] = bar;
   }
 }
 

@@ -40,6 +40,7 @@ class SettingsApplier : public Component {
   int appliedVersion_ = -1;
   std::map<const Canvas*, Vec2> baseResolution_;
   Ref<Selectable> highlighted_;
+  Ref<Selectable> framed_;
   bool wasTyping_ = false;
   Ref<GameObject> frame_[4];
 };

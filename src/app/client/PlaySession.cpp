@@ -57,6 +57,8 @@ class Session {
     const fs::path data = options_.dataFolder.empty() ? PlaySession::DefaultDataFolder() : options_.dataFolder;
     std::error_code ec;
     fs::create_directories(data / "bots", ec);
+    // The account database and the bots' tokens are the player's alone.
+    fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace, ec);
     if (options_.serverHost.empty()) {
       server::EmbeddedOptions embedded;
       embedded.database = (data / "accounts.db").string();

@@ -1,0 +1,72 @@
+// The main menu and its settings panel drawn in a window, worked with SDL's keyboard
+// events as a person's keyboard delivers them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "SdlEvents.h"
+#include "WindowFixture.h"
+#include "app/client/GameClient.h"
+#include "lobby/SettingsApplier.h"
+#include "lobby/SettingsPanel.h"
+#include "platform/input/sdl/SdlInput.h"
+#include "platform/render/gl/GlWindow.h"
+
+namespace gb {
+namespace {
+
+TEST(MenuWindowTest, EscOpensTheSettingsOverTheMenuAndTheyAreDrawn) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gb_menu_" + std::to_string(getpid()));
+  GameClientOptions options;
+  options.name = "menu";
+  options.prefsFolder = dir;
+  options.headless = false;
+  GameClient c(options);
+  std::string why;
+  auto platform = test::OpenTestWindow(c.client(), 640, 360, &why);
+  if (!platform) GTEST_SKIP() << "no OpenGL context can be had here: " << why;
+  ASSERT_TRUE(c.Start());
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      platform->PumpEvents();
+      c.Step(1.0f / 30.0f);
+      platform->Swap();
+    }
+  };
+  frames(3);
+  const Image8 menu = platform->window().ReadPixels();
+  const auto tap = [&](SDL_Scancode key) {
+    platform->input().HandleEvent(test::KeyEvent(key, true));
+    frames(1);
+    platform->input().HandleEvent(test::KeyEvent(key, false));
+    frames(1);
+  };
+  tap(SDL_SCANCODE_ESCAPE);
+  SettingsPanel* panel = SettingsPanel::Find(c.client());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->IsOpen());
+  tap(SDL_SCANCODE_DOWN);
+  EXPECT_NE(SettingsApplier::Attach(c.client()).Highlighted(), nullptr) << "the arrow keys move the highlight";
+  const Image8 open = platform->window().ReadPixels();
+  std::filesystem::create_directories("test_artifacts");
+  SavePng("test_artifacts/menu_settings.png", open);
+  // The panel covers the middle of the menu: most of the middle's pixels change.
+  ASSERT_EQ(menu.rgba.size(), open.rgba.size());
+  int changed = 0, total = 0;
+  for (int y = open.height / 3; y < 2 * open.height / 3; ++y) {
+    for (int x = open.width / 3; x < 2 * open.width / 3; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * open.width + x) * 4;
+      changed += std::abs(menu.rgba[i] - open.rgba[i]) + std::abs(menu.rgba[i + 1] - open.rgba[i + 1]) > 12 ? 1 : 0;
+      ++total;
+    }
+  }
+  EXPECT_GT(changed, total / 4);
+  platform.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
+}  // namespace gb
