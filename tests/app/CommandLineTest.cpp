@@ -92,5 +92,25 @@ TEST(CommandLineTest, TheBinaryHelpsWithoutArgumentsAndNamesAnUnknownCommand) {
   EXPECT_NE(unknown.output.find("Subcommands:"), std::string::npos) << unknown.output;
 }
 
+TEST(CommandLineTest, AnOutOfRangeNumberIsNamedWithItsRange) {
+  struct Case {
+    const char* args;
+    const char* error;
+    const char* top;  // the range's top as printed
+  };
+  const Case cases[] = {
+      {"play --at -1", "--at: Value -1 not in range 0", "86400"},
+      {"server --port 99999", "--port: Value 99999 not in range 0", "65535"},
+  };
+  const std::string binary = test::ShellQuote(test::GasboundBinary());
+  for (const Case& c : cases) {
+    const test::ShellResult r = test::RunShell(binary + " " + c.args);
+    EXPECT_NE(r.exitCode, 0) << c.args;
+    EXPECT_NE(r.output.find(c.error), std::string::npos) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.top), std::string::npos) << c.args << ": " << r.output;
+    EXPECT_LT(r.output.size(), 200u) << c.args << ": " << r.output;
+  }
+}
+
 }  // namespace
 }  // namespace gb

@@ -27,7 +27,7 @@ void AddPlayCommand(CLI::App& app) {
   cmd->add_option("--screenshot", options->screenshot, "Save a PNG of the game room to FILE, print its scene, exit");
   cmd->add_option("--at", options->at, "Seconds of game-room time at which --screenshot is taken")
       ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Range(0.0, 86400.0));
   cmd->add_option("--countdown", options->countDown,
                   "Seconds of the prepare room's countdown when a client of this process is its master")
       ->capture_default_str()

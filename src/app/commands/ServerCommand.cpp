@@ -153,7 +153,9 @@ void AddServerCommand(CLI::App& app) {
                   "Read options from a TOML or INI file: keys are the long flag names (port = 7350), at the top or "
                   "under [server]; flags on the command line win")
       ->check(CLI::ExistingFile);
-  cmd->add_option("--port", args->options.port, "UDP port (0: any free port)")->capture_default_str();
+  cmd->add_option("--port", args->options.port, "UDP port (0: any free port)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 65535));
   cmd->add_option("--bind", args->options.bind, "Address to bind; default 127.0.0.1 serves only this machine")
       ->capture_default_str();
   cmd->add_option("--db", args->options.database, "SQLite file of the accounts")->capture_default_str();
