@@ -188,6 +188,8 @@ TEST(ServerProcessTest, FlagsOutOfRangeAreRefusedWithAClearMessage) {
       {{"--max-rooms", "-1"}, "--max-rooms: -1 is out of range"},
       {{"--max-players", "300"}, "--max-players: 300 is out of range: 1 to 255"},
       {{"--rate", "0"}, "--rate: 0 is too small"},
+      {{"--kept-kib-per-room", "10"}, "--kept-kib-per-room: 10 is out of range: 64 to 65536"},
+      {{"--new-accounts-per-hour", "0"}, "--new-accounts-per-hour: 0 is out of range"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{test::GasboundBinary(), "server", "--port", "0", "--db", TempDb("gb_flags_")};

@@ -2,6 +2,7 @@
 // probe a running one.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -33,6 +34,9 @@ struct ServerArgs {
   long long maxPeers = 4000;
   double rate = 500.0;
   double burst = 1000.0;
+  long long keptKiBPerRoom = 1024;
+  long long keptKiBPerPlayer = 256;
+  long long newAccountsPerHour = 20;
 };
 
 // A whole number in [lo, hi], with a message that says what the flag is for.
@@ -132,6 +136,10 @@ int RunServer(ServerArgs& args) {
   c.maxPeers = static_cast<std::size_t>(args.maxPeers);
   c.messagesPerSecond = args.rate;
   c.messageBurst = args.burst;
+  c.kept.bytes = static_cast<std::size_t>(args.keptKiBPerRoom) * 1024;
+  c.kept.bytesPerPlayer = static_cast<std::size_t>(std::min(args.keptKiBPerPlayer, args.keptKiBPerRoom)) * 1024;
+  c.newAccountsPerHour = static_cast<double>(args.newAccountsPerHour);
+  c.newAccountsBurst = static_cast<double>(args.newAccountsPerHour);
   args.options.onListening = [](std::uint16_t port) {
     std::printf("listening on port %u\n", static_cast<unsigned>(port));
     std::fflush(stdout);
@@ -178,6 +186,17 @@ void AddServerCommand(CLI::App& app) {
   cmd->add_option("--burst", args->burst, "Messages a client may send at once above the rate")
       ->capture_default_str()
       ->check(AtLeast(1.0, "each message takes one"));
+  cmd->add_option("--kept-kib-per-room", args->keptKiBPerRoom,
+                  "KiB of kept calls and creations a room holds for later joiners (each joiner is sent all of it)")
+      ->capture_default_str()
+      ->check(WholeIn(64, 65536, "a joiner is sent all of it"));
+  cmd->add_option("--kept-kib-per-player", args->keptKiBPerPlayer, "KiB of those one player may fill")
+      ->capture_default_str()
+      ->check(WholeIn(16, 65536, "a player keeps its character and a few calls"));
+  cmd->add_option("--new-accounts-per-hour", args->newAccountsPerHour,
+                  "New accounts one host may make an hour (as many at once)")
+      ->capture_default_str()
+      ->check(WholeIn(1, 1000000, "a player's first login makes one"));
   cmd->add_option("--status-interval", args->options.statusInterval,
                   "Seconds between status lines in the log (rooms, players, messages, refusals); 0: none")
       ->capture_default_str()
