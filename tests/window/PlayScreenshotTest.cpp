@@ -11,6 +11,7 @@
 #include "WindowFixture.h"
 #include "support/ChildProcess.h"
 #include "support/GasboundBinary.h"
+#include "support/ShellCommand.h"
 
 namespace gb::test {
 namespace {
@@ -46,6 +47,21 @@ TEST(PlayScreenshotTest, AutopilotGoesFromTheMenuToAPictureOfTheMatch) {
   }
   stbi_image_free(pixels);
   EXPECT_GT(lit, w * h / 9 / 4);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+// Without a display the window would run unseen until killed; it says so and ends at once.
+TEST(PlayScreenshotTest, PlayWithoutADisplayFailsAtOnceSayingWhy) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gb_play_nd_" + std::to_string(getpid()));
+  for (const char* environment : {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "SDL_VIDEODRIVER=offscreen"}) {
+    const ShellResult r =
+        RunShell("env " + std::string(environment) + " XDG_DATA_HOME=" + ShellQuote((dir / "d").string()) +
+                 " XDG_CONFIG_HOME=" + ShellQuote((dir / "c").string()) + " ASAN_OPTIONS=detect_leaks=0 timeout 30 " +
+                 ShellQuote(GasboundBinary()) + " play --bots 0");
+    EXPECT_EQ(r.exitCode, 1) << environment << " (124: it ran unseen until the timeout)\n" << r.output;
+    EXPECT_NE(r.output.find("there is no display to show it on"), std::string::npos) << r.output;
+  }
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }

@@ -74,6 +74,8 @@ class Session {
     window.height = options_.height;
     window.fullscreen = options_.fullscreen;
     window.hidden = !options_.screenshot.empty();
+    // A window nobody can see would play on until killed; a screenshot run needs none.
+    window.mustBeSeen = options_.screenshot.empty();
     window.vsync = options_.screenshot.empty();
     std::string error;
     platform_ = WindowPlatform::Open(player_->client(), window, &error);
