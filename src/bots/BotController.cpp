@@ -1,9 +1,9 @@
 #include "bots/BotController.h"
 
-#include "characters/Actor.h"
 #include "characters/GameInput.h"
-#include "common/ConstData.h"
 #include "hud/GameUI.h"
+#include "hud/GameUIGunPanel.h"
+#include "hud/GameUIGunPanelItem.h"
 #include "hud/GameUIResultPanel.h"
 #include "match/GameRoomLogic.h"
 #include "platform/engine/Client.h"
@@ -11,6 +11,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Toggle.h"
 
 namespace gb {
 namespace {
@@ -36,6 +37,12 @@ BotController& BotController::Attach(Client& client, const BotTraits& traits, st
   GameObject* object = client.scenes().Persistent().CreateObject("BotController");
   auto* controller = object->AddComponent<BotController>(traits, seed);
   slot.controller = controller;
+  // The listener stays with the client's scene manager, which outlives the controller;
+  // the handle turns null if the controller goes first.
+  Ref<BotController> ref(controller);
+  client.scenes().sceneLoaded.Add([ref](Scene&) {
+    if (ref) ref->sceneChanged_ = true;
+  });
   return *controller;
 }
 
@@ -50,29 +57,36 @@ void BotController::Update() {
     return;
   }
   Scene& scene = client().scene();
-  if (GameRoomLogic* logic = scene.FindComponent<GameRoomLogic>()) {
+  // Looked up once a scene (the match controller lives as long as its scene); a scene's
+  // address may be reused by the next, so a load starts afresh.
+  if (sceneChanged_) {
+    sceneChanged_ = false;
+    logic_ = Ref<GameRoomLogic>(scene.FindComponent<GameRoomLogic>());
+    perception_.Reset();
+    navigator_.SetMesh(nullptr);
+    matchScene_ = nullptr;
+  }
+  if (GameRoomLogic* logic = logic_.get(); logic != nullptr && !logic->IsDestroyed()) {
     InMatch(scene, *logic);
     return;
   }
-  matchScene_ = nullptr;
   resultShownAt_ = -1.0;
   Release();
 }
 
 void BotController::InMatch(Scene& scene, GameRoomLogic& logic) {
   const double now = client().time().GameTime();
-  if (matchScene_ != &scene) {
+  if (matchScene_ == nullptr) {
     // A new match: forget the last one's result and cool-downs.
     matchScene_ = &scene;
     resultShownAt_ = -1.0;
     rollPressedAt_ = firstAidPressedAt_ = -100.0;
   }
-  perception_.Fill(scene, view_);
-  Actor* self = logic.localPlayer.get();
-  const float roll_cool_down = self != nullptr ? self->rollCoolDownDuration : 2.0f;
-  // A person sees the action buttons greyed out while their cool-downs run.
-  view_.rollReady = now - rollPressedAt_ > roll_cool_down;
-  view_.firstAidReady = now - firstAidPressedAt_ > ConstData::FirstAidCoolDown;
+  perception_.Fill(logic, view_);
+  // The action panel greys its buttons out for a moment after a press; a click made this
+  // frame shows there only in the next, so the press itself counts until then.
+  view_.rollReady = view_.rollReady && now - rollPressedAt_ > 0.1;
+  view_.firstAidReady = view_.firstAidReady && now - firstAidPressedAt_ > 0.1;
   navigator_.SetMesh(scene.Find<NavMesh>());
   command_ = brain_.Think(view_, navigator_);
   Apply(command_, logic);
@@ -96,6 +110,25 @@ void BotController::Apply(const BotCommand& cmd, GameRoomLogic& logic) {
   if (cmd.firstAid) {
     input.SetButtonClick(Button_::FirstAid);
     firstAidPressedAt_ = now;
+  }
+  TapWeaponPanel(cmd, logic);
+}
+
+// A tap on a slot's entry switches to it; a tap on its replace button swaps the weapon
+// stood on into it.
+void BotController::TapWeaponPanel(const BotCommand& cmd, GameRoomLogic& logic) {
+  GameUI* hud = logic.gameUI.get();
+  GameUIGunPanel* panel = hud != nullptr ? hud->gunPanel.get() : nullptr;
+  if (panel == nullptr) return;
+  if (cmd.switchSlot >= 0) {
+    GameUIGunPanelItem* item = panel->Item(cmd.switchSlot);
+    if (item != nullptr && item->itemToggle && !item->itemToggle->IsOn()) item->itemToggle->Click();
+  }
+  if (cmd.replaceSlot >= 0) {
+    GameUIGunPanelItem* item = panel->Item(cmd.replaceSlot);
+    if (item != nullptr && item->replaceButton && item->replaceButton->gameObject().ActiveInHierarchy()) {
+      item->replaceButton->Click();
+    }
   }
 }
 

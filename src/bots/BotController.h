@@ -14,6 +14,7 @@
 #include "bots/BotNavigator.h"
 #include "bots/BotPerception.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 
 namespace gb {
 
@@ -47,6 +48,7 @@ class BotController : public Component {
  private:
   void InMatch(Scene& scene, GameRoomLogic& logic);
   void Apply(const BotCommand& cmd, GameRoomLogic& logic);
+  void TapWeaponPanel(const BotCommand& cmd, GameRoomLogic& logic);
   void Release();
   void WatchResult(GameRoomLogic& logic);
   void PressNextMatch(GameRoomLogic& logic);
@@ -57,6 +59,8 @@ class BotController : public Component {
   BotView view_;
   BotCommand command_;
   const Scene* matchScene_ = nullptr;
+  Ref<GameRoomLogic> logic_;
+  bool sceneChanged_ = true;
   double resultShownAt_ = -1.0;
   double rollPressedAt_ = -100.0;
   double firstAidPressedAt_ = -100.0;

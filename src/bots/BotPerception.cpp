@@ -5,15 +5,22 @@
 #include "bots/BotTraits.h"
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
+#include "hud/GameUI.h"
+#include "hud/GameUIGunPanel.h"
+#include "hud/GameUIGunPanelItem.h"
+#include "hud/GameUIRightBottomPanel.h"
 #include "match/GameRoomLogic.h"
 #include "match/RoomTile.h"
+#include "monsters/Mob.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelRoom.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Layers.h"
+#include "platform/net/NetworkView.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/Button.h"
 #include "weapons/Gun.h"
 #include "weapons/Item.h"
 
@@ -21,6 +28,7 @@ namespace gb {
 namespace {
 
 constexpr float kEyeHeight = 1.0f;
+constexpr int kMonsterKeyBase = -(1 << 26);
 
 float FlatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
@@ -47,19 +55,29 @@ void Extent(const RoomTile& tile, BotView::Room& room) {
 
 }  // namespace
 
-bool BotPerception::Fill(Scene& scene, BotView& view) {
+void BotPerception::Reset() {
+  roomsOf_ = nullptr;
+  rooms_.clear();
+  listsOf_ = nullptr;
+  listsAt_ = -1.0;
+  items_.clear();
+  mobs_.clear();
+}
+
+bool BotPerception::Fill(GameRoomLogic& logic, BotView& view) {
   view = BotView{};
+  Scene& scene = logic.scene();
   view.time = scene.client().time().GameTime();
-  GameRoomLogic* logic = scene.FindComponent<GameRoomLogic>();
-  if (logic == nullptr) return false;
-  Actor* self = logic->localPlayer.get();
-  FillRooms(*logic, view);
+  Actor* self = logic.localPlayer.get();
+  FillRooms(logic, view);
   if (self == nullptr) return false;
   FillSelf(*self, view);
   if (!view.alive) return true;
+  RefreshLists(scene, view.time);
   FillCharacters(scene, *self, view);
   FillMonsters(scene, view);
   FillItems(scene, view);
+  FillHud(logic.gameUI.get(), view);
   return true;
 }
 
@@ -128,10 +146,61 @@ void BotPerception::FillCharacters(Scene& scene, const Actor& self, BotView& vie
   }
 }
 
-void BotPerception::FillMonsters(Scene& scene, BotView& view) const {}
+void BotPerception::RefreshLists(Scene& scene, double now) {
+  if (listsOf_ == &scene && now - listsAt_ < kListSeconds && now >= listsAt_) return;
+  listsOf_ = &scene;
+  listsAt_ = now;
+  items_.clear();
+  for (Item* item : scene.FindComponents<Item>()) items_.emplace_back(item);
+  mobs_.clear();
+  for (Mob* mob : scene.FindComponents<Mob>()) mobs_.emplace_back(mob);
+}
+
+void BotPerception::FillMonsters(Scene& scene, BotView& view) const {
+  for (const Ref<Mob>& ref : mobs_) {
+    const Mob* mob = ref.get();
+    if (mob == nullptr || mob->IsDestroyed() || mob->Died() || !mob->gameObject().ActiveInHierarchy()) continue;
+    const Vec3 at = mob->transform().Position();
+    if (FlatDistance(at, view.position) > BotTraits::kViewRange) continue;
+    BotView::Seen seen;
+    // Monsters share their monsterID; the brain tells them apart by their network view.
+    seen.id = mob->netView != nullptr ? kMonsterKeyBase - static_cast<int>(mob->netView->ViewId() & 0xffffffu)
+                                      : mob->monsterID;
+    seen.monster = true;
+    seen.position = at;
+    seen.hp = mob->hp;
+    seen.clearShot = ClearShot(scene, view.position, at);
+    view.enemies.push_back(seen);
+  }
+}
+
+// What the HUD shows: the action buttons' cool-downs, and the replace button that comes up
+// while the character stands on a weapon it has no free slot for.
+void BotPerception::FillHud(const GameUI* hud, BotView& view) const {
+  if (hud == nullptr) return;
+  if (const GameUIRightBottomPanel* actions = hud->rightBottomPanel.get()) {
+    view.rollReady = !actions->RollCoolingDown();
+    view.firstAidReady = !actions->FirstAidCoolingDown();
+  }
+  const GameUIGunPanel* guns = hud->gunPanel.get();
+  const GameUIGunPanelItem* slot1 = guns != nullptr ? guns->Item(1) : nullptr;
+  if (slot1 == nullptr || !slot1->replaceButton || !slot1->replaceButton->gameObject().ActiveInHierarchy()) return;
+  // The weapon under its feet: the nearest weapon pickup it does not hold.
+  float best = 1.5f;
+  for (const BotView::SeenItem& item : view.items) {
+    if (item.kind != BotView::SeenItem::Kind::Weapon) continue;
+    const float d = FlatDistance(item.position, view.position);
+    if (d < best) {
+      best = d;
+      view.replaceOffer = item.itemID;
+    }
+  }
+}
 
 void BotPerception::FillItems(Scene& scene, BotView& view) const {
-  for (const Item* item : scene.FindComponents<Item>()) {
+  for (const Ref<Item>& ref : items_) {
+    const Item* item = ref.get();
+    if (item == nullptr || item->IsDestroyed() || !item->gameObject().ActiveInHierarchy()) continue;
     const Vec3 at = item->transform().Position();
     if (FlatDistance(at, view.position) > BotTraits::kViewRange) continue;
     BotView::SeenItem seen;

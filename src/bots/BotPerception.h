@@ -13,14 +13,19 @@
 namespace gb {
 
 class Actor;
+class GameUI;
 class GameRoomLogic;
+class Item;
+class Mob;
 class Scene;
 
 class BotPerception {
  public:
-  // Fills `view` for the match in `scene`; false (and a dead view) outside a match or
-  // before the bot's character exists.
-  bool Fill(Scene& scene, BotView& view);
+  // Fills `view` for the match of `logic`; false (and a dead view) before the bot's
+  // character exists.
+  bool Fill(GameRoomLogic& logic, BotView& view);
+  // Forgets what it took from the last scene (a new scene may reuse its address).
+  void Reset();
 
  private:
   void FillSelf(const Actor& self, BotView& view) const;
@@ -28,10 +33,20 @@ class BotPerception {
   void FillCharacters(Scene& scene, const Actor& self, BotView& view) const;
   void FillMonsters(Scene& scene, BotView& view) const;
   void FillItems(Scene& scene, BotView& view) const;
+  void FillHud(const GameUI* hud, BotView& view) const;
   bool ClearShot(Scene& scene, const Vec3& from, const Vec3& to) const;
+
+  // Searching the scene for pickups and monsters is the dearest part of a look around;
+  // the lists are taken afresh every kListSeconds, their objects read every frame.
+  static constexpr double kListSeconds = 0.2;
+  void RefreshLists(Scene& scene, double now);
 
   const Scene* roomsOf_ = nullptr;
   std::vector<BotView::Room> rooms_;
+  const Scene* listsOf_ = nullptr;
+  double listsAt_ = -1.0;
+  std::vector<Ref<Item>> items_;
+  std::vector<Ref<Mob>> mobs_;
 };
 
 }  // namespace gb

@@ -41,7 +41,7 @@ struct BotView {
 
   // --- what it sees
   struct Seen {
-    int id = 0;  // player number, or the monster's id (-1000 and below)
+    int id = 0;  // player number; for a monster a key of its own, below -1000
     bool monster = false;
     Vec3 position{0.0f};
     float hp = 0.0f;

@@ -86,6 +86,19 @@ TEST(MatchReport, RanksMustBeOneToNEachOnceWithTheWinnerFirstButConcurrentDeaths
   MatchReport traded_late = traded;
   for (auto& c : traded_late.clients) c.deaths[1].t = 15.0;
   EXPECT_FALSE(traded_late.RanksValid());
+  // Two deaths a moment apart: each of the two may have seen the other go first.
+  MatchReport together = ThreePlayers();
+  for (auto& c : together.clients) c.deaths = {{10.0, 1, 3}, {10.05, -1, 2}};
+  together.clients[1].rank = 2;
+  together.clients[2].rank = 2;
+  EXPECT_TRUE(together.RanksValid());
+  EXPECT_EQ(together.Ranks().at("3"), 3) << "the order of the deaths decides the reported ranks";
+  MatchReport apart = ThreePlayers();
+  apart.clients[2].rank = 2;
+  apart.clients[1].rank = 3;
+  std::string apart_why;
+  EXPECT_FALSE(apart.RanksValid(&apart_why));
+  EXPECT_NE(apart_why.find("panel shows rank"), std::string::npos) << apart_why;
   MatchReport nobody = ThreePlayers();
   for (auto& c : nobody.clients) c.winner = 0;
   EXPECT_FALSE(nobody.RanksValid());

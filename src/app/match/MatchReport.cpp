@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "common/KillerId.h"
 
@@ -53,9 +54,31 @@ const std::vector<MatchDeath>& MatchReport::Deaths() const { return clients.empt
 int MatchReport::Winner() const { return clients.empty() ? 0 : clients[0].winner; }
 
 std::map<std::string, int> MatchReport::Ranks() const {
+  // The first to die is last; each later death one better; the one left standing first.
   std::map<std::string, int> ranks;
-  for (const MatchClientReport& c : clients) ranks[std::to_string(c.player)] = c.rank;
+  int next = players;
+  for (const MatchDeath& d : Deaths()) {
+    const std::string key = std::to_string(d.dead);
+    if (ranks.count(key) != 0) continue;
+    bool in_match = false;
+    for (const MatchClientReport& c : clients) in_match = in_match || c.player == d.dead;
+    if (in_match) ranks[key] = next--;
+  }
+  if (Winner() > 0) ranks[std::to_string(Winner())] = 1;
   return ranks;
+}
+
+int MatchReport::ConcurrentDeaths(int dead) const {
+  const std::vector<MatchDeath>& deaths = Deaths();
+  for (const MatchDeath& d : deaths) {
+    if (d.dead != dead) continue;
+    int n = 0;
+    for (const MatchDeath& other : deaths) {
+      if (other.dead != dead && std::fabs(other.t - d.t) <= concurrentWindow) ++n;
+    }
+    return n;
+  }
+  return 0;
 }
 
 bool MatchReport::Agree(std::string* why) const {
@@ -97,35 +120,28 @@ bool MatchReport::Agree(std::string* why) const {
   return true;
 }
 
-bool MatchReport::DiedTogether(int a, int b) const {
-  const MatchDeath* da = nullptr;
-  const MatchDeath* db = nullptr;
-  for (const MatchDeath& d : Deaths()) {
-    if (d.dead == a) da = &d;
-    if (d.dead == b) db = &d;
-  }
-  return da != nullptr && db != nullptr && std::fabs(da->t - db->t) <= concurrentWindow;
-}
-
 bool MatchReport::RanksValid(std::string* why) const {
   auto fail = [&](std::string text) {
     if (why != nullptr) *why = std::move(text);
     return false;
   };
   if (Winner() <= 0) return fail("no winner");
-  std::map<int, const MatchClientReport*> seen;
+  const std::map<std::string, int> ranks = Ranks();
+  std::set<int> seen;
   for (const MatchClientReport& c : clients) {
-    if (c.rank < 1 || c.rank > players) return fail(fmt::format("{} has rank {}", c.name, c.rank));
-    const auto [it, first] = seen.emplace(c.rank, &c);
-    // Each client ranks its own player by the living it counted just before its death; two
-    // players who die in the same moment may each have seen the other fall first.
-    if (!first && !DiedTogether(it->second->player, c.player)) {
-      return fail(fmt::format("rank {} given twice", c.rank));
-    }
+    const auto it = ranks.find(std::to_string(c.player));
+    if (it == ranks.end()) return fail(fmt::format("{} neither died nor won", c.name));
+    if (!seen.insert(it->second).second) return fail(fmt::format("rank {} given twice", it->second));
   }
+  if (static_cast<int>(seen.size()) != players) return fail(fmt::format("{} ranks for {} players", seen.size(), players));
+  // What each player's own panel shows: its place in the order of deaths; deaths at the
+  // same moment are seen in either order, so their places may be swapped.
   for (const MatchClientReport& c : clients) {
-    if ((c.rank == 1) != (c.player == Winner()))
-      return fail(fmt::format("{} has rank {} but the winner is {}", c.name, c.rank, Winner()));
+    const int rank = ranks.at(std::to_string(c.player));
+    const int slack = c.player == Winner() ? 0 : ConcurrentDeaths(c.player);
+    if (c.rank < rank - slack || c.rank > rank + slack) {
+      return fail(fmt::format("{}'s result panel shows rank {}, its place is {}", c.name, c.rank, rank));
+    }
   }
   return true;
 }
@@ -163,7 +179,7 @@ std::string MatchReport::ToJsonLine() const {
                     {"name", c.name},
                     {"personality", std::string(BotTraits::Name(c.personality))},
                     {"skill", c.skill},
-                    {"rank", c.rank},
+                    {"panelRank", c.rank},
                     {"kills", c.kills},
                     {"bytesUpPerSecond", Round(c.bytesUpPerSecond, 1)},
                     {"bytesDownPerSecond", Round(c.bytesDownPerSecond, 1)},

@@ -31,7 +31,7 @@ struct MatchClientReport {
   std::string levelHash;
   std::vector<MatchDeath> deaths;
   int winner = 0;  // the player its client saw win (0: none)
-  int rank = 0;    // its own result panel's rank
+  int rank = 0;    // the rank its own result panel shows
   int kills = 0;
   double bytesUpPerSecond = 0.0;
   double bytesDownPerSecond = 0.0;
@@ -53,17 +53,17 @@ struct MatchReport {
   // The deaths and the winner as the first client saw them.
   const std::vector<MatchDeath>& Deaths() const;
   int Winner() const;
-  // Player number (as text) → rank from each player's own result panel.
+  // Player number (as text) → rank by the order of deaths: the first to die is last, the
+  // winner first. Each player's own panel must show the same, up to deaths at one moment.
   std::map<std::string, int> Ranks() const;
+  // How many other deaths happened within `concurrentWindow` of this player's.
+  int ConcurrentDeaths(int dead) const;
 
   // Every client saw the same deaths in the same order (up to concurrent ones) and the
   // same winner; `why` names the first difference.
   bool Agree(std::string* why = nullptr) const;
-  // Exactly one winner and the ranks 1..players each once, except that players whose
-  // deaths were concurrent may share a rank.
+  // Exactly one winner, the ranks 1..players each once, and every panel showing its rank.
   bool RanksValid(std::string* why = nullptr) const;
-  // Both players died, no more than `concurrentWindow` seconds apart.
-  bool DiedTogether(int a, int b) const;
   // The first fault, or "" when the match is sound.
   std::string Fault() const;
 
