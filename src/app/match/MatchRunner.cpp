@@ -19,6 +19,7 @@
 #include "lobby/PrepareLogic.h"
 #include "match/GameRoomLogic.h"
 #include "platform/engine/Client.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelGenerator.h"
 #include "platform/net/NetClient.h"
@@ -36,6 +37,7 @@ struct MatchRunner::Seat {
   BotController* bot = nullptr;
   // The current match as this client lives it.
   const Scene* matchScene = nullptr;
+  Ref<GameRoomLogic> logic;  // of the match it is in, if any
   double matchStart = 0.0;
   std::vector<MatchDeath> deaths;
   NetClient::Stats statsAtStart;
@@ -51,11 +53,6 @@ constexpr const char* kGameRoom = "GameRoom";
 // first makes a room and the others find it rather than each making its own.
 float Gap(const MatchOptions& o) { return 0.5f + 2.0f * static_cast<float>(o.latencyMs + o.jitterMs) / 1000.0f; }
 
-GameRoomLogic* LogicOf(GameClient& game) {
-  Scene& scene = game.client().scene();
-  if (scene.Name() != kGameRoom) return nullptr;
-  return scene.FindComponent<GameRoomLogic>();
-}
 
 // The roster player this client still counts alive when it counts one (0 otherwise).
 int WinnerSeenBy(const GameRoomLogic& logic) {
@@ -237,12 +234,14 @@ void MatchRunner::OnSceneLoaded(Seat& seat, Scene& scene) {
     }
     return;
   }
+  seat.logic = Ref<GameRoomLogic>();
   if (scene.Name() != kGameRoom) return;
   seat.matchScene = &scene;
   seat.matchStart = client.time().GameTime();
   seat.deaths.clear();
   seat.statsAtStart = client.Get<NetClient>().GetStats();
   if (auto* logic = scene.FindComponent<GameRoomLogic>()) {
+    seat.logic = Ref<GameRoomLogic>(logic);
     // Before the set-up (the controller's first frame) computes the start radius.
     if (options_.zoneStartDelay) logic->roomDangerRadiusStartDelay = *options_.zoneStartDelay;
     if (options_.zoneSpeed) logic->roomDangerRadiusDecreaseSpeed = *options_.zoneSpeed;
@@ -288,17 +287,25 @@ void MatchRunner::Step() {
 }
 
 bool MatchRunner::StepUntil(const std::function<bool()>& done, double max_seconds) {
+  // Looked at every few frames: the checks read every client's scene.
+  constexpr int kFramesPerCheck = 5;
   const double until = gameTime_ + max_seconds;
   while (gameTime_ < until) {
     if (done()) return true;
-    Step();
+    for (int i = 0; i < kFramesPerCheck && gameTime_ < until; ++i) Step();
   }
   return done();
 }
 
+GameRoomLogic* MatchRunner::LogicOf(const Seat& seat) {
+  GameRoomLogic* logic = seat.logic.get();
+  if (logic == nullptr || logic->IsDestroyed() || &seat.game->client().scene() != &logic->scene()) return nullptr;
+  return logic;
+}
+
 bool MatchRunner::AllInMatch() const {
   for (const auto& seat : seats_) {
-    GameRoomLogic* logic = LogicOf(*seat->game);
+    GameRoomLogic* logic = LogicOf(*seat);
     if (logic == nullptr || logic->localPlayer.get() == nullptr) return false;
     if (static_cast<int>(logic->PreparedPlayers().size()) != options_.players) return false;
   }
@@ -307,7 +314,7 @@ bool MatchRunner::AllInMatch() const {
 
 bool MatchRunner::AllOver() const {
   for (const auto& seat : seats_) {
-    GameRoomLogic* logic = LogicOf(*seat->game);
+    GameRoomLogic* logic = LogicOf(*seat);
     if (logic == nullptr) return false;
     if (logic->livePlayerCount > 1 || !seat->bot->MatchOver()) return false;
   }
@@ -322,7 +329,7 @@ MatchClientReport MatchRunner::Read(Seat& seat, double game_seconds) const {
   r.deaths = seat.deaths;
   NetClient& net = seat.game->net();
   r.player = net.LocalNumber();
-  if (GameRoomLogic* logic = LogicOf(*seat.game)) {
+  if (GameRoomLogic* logic = LogicOf(seat)) {
     r.winner = WinnerSeenBy(*logic);
     r.rank = RankShownBy(*logic);
     r.kills = logic->killed;

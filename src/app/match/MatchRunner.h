@@ -28,6 +28,7 @@
 
 namespace gb {
 class GameClient;
+class GameRoomLogic;
 class Scene;
 namespace server {
 class EmbeddedServer;
@@ -98,6 +99,7 @@ class MatchRunner {
   void StepClients();
   bool StepUntil(const std::function<bool()>& done, double max_seconds);
   void OnSceneLoaded(Seat& seat, Scene& scene);
+  static GameRoomLogic* LogicOf(const Seat& seat);
   bool AllInMatch() const;
   bool AllOver() const;
   MatchClientReport Read(Seat& seat, double game_seconds) const;
