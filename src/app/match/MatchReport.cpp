@@ -173,6 +173,9 @@ std::string MatchReport::ToJsonLine() const {
   j["deaths"] = deaths;
   j["gameSeconds"] = Round(gameSeconds, 2);
   j["wallSeconds"] = Round(wallSeconds, 3);
+  j["clientFrameMs"] = {{"mean", Round(clientFrameMeanMs, 4)},
+                        {"peak", Round(clientFramePeakMs, 4)},
+                        {"worst", Round(clientFrameWorstMs, 4)}};
   nlohmann::json list = nlohmann::json::array();
   for (const MatchClientReport& c : clients) {
     list.push_back({{"player", c.player},
@@ -196,7 +199,10 @@ std::string MatchReport::Summary() const {
   std::string out = fmt::format("match {} (seed {}, {} players): ", index + 1, seed, players);
   const int winner = Winner();
   out += winner > 0 ? fmt::format("{} won", Who(*this, winner)) : std::string("no winner");
-  out += fmt::format(" after {:.0f} game seconds ({:.1f} s wall)\n", gameSeconds, wallSeconds);
+  out += fmt::format(" after {:.0f} game seconds ({:.1f} s wall, {:.1f}x real time; a client's frame {:.2f} ms, "
+                     "{:.2f} ms at the peak)\n",
+                     gameSeconds, wallSeconds, wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0,
+                     clientFrameMeanMs, clientFramePeakMs);
   for (const MatchDeath& d : Deaths()) {
     const std::string cause = MatchDeath::Cause(d.killer, d.dead);
     if (cause == "player") {

@@ -45,7 +45,13 @@ struct MatchReport {
   int players = 0;
   std::vector<MatchClientReport> clients;
   double gameSeconds = 0.0;
+  // Wall seconds from the first frame in which every client was in the match to its end.
   double wallSeconds = 0.0;
+  // One client's frame (game logic, physics, its network), in wall milliseconds: the mean,
+  // the highest mean over a second of game time, and the slowest single frame.
+  double clientFrameMeanMs = 0.0;
+  double clientFramePeakMs = 0.0;
+  double clientFrameWorstMs = 0.0;
   double concurrentWindow = 0.1;
   // Set when the match did not end, or clients did not get into it.
   std::string fault;

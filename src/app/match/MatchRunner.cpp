@@ -42,6 +42,7 @@ struct MatchRunner::Seat {
   std::vector<MatchDeath> deaths;
   NetClient::Stats statsAtStart;
   double loginAt = 0.0;
+  double lastFrame = 0.0;  // wall seconds of its last frame
 };
 
 namespace {
@@ -253,7 +254,9 @@ void MatchRunner::StepClients() {
   const float dt = options_.frameSeconds;
   auto step_one = [this, dt](int i) {
     Seat& seat = *seats_[static_cast<std::size_t>(i)];
+    const auto start = std::chrono::steady_clock::now();
     seat.game->Step(dt);
+    seat.lastFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The menus one after another, so that the first makes a room and the others find it.
     if (gameTime_ >= seat.loginAt) seat.pilot->Step(seat.game->client(), dt);
   };
@@ -261,6 +264,30 @@ void MatchRunner::StepClients() {
     pool_->Run(ClientCount(), step_one);
   } else {
     for (int i = 0; i < ClientCount(); ++i) step_one(i);
+  }
+  frames_.Add(seats_);
+}
+
+// --- frame figures: one client's frame, averaged over the clients and over windows of a
+// second of game time, so the peak of a match shows and not one odd frame.
+
+void MatchRunner::FrameFigures::Reset() { *this = FrameFigures{}; }
+
+void MatchRunner::FrameFigures::Add(const std::vector<std::unique_ptr<Seat>>& seats) {
+  if (seats.empty()) return;
+  double sum = 0.0;
+  for (const auto& seat : seats) {
+    sum += seat->lastFrame;
+    worst = std::max(worst, seat->lastFrame);
+  }
+  const double mean_now = sum / static_cast<double>(seats.size());
+  total += mean_now;
+  ++frames;
+  window += mean_now;
+  if (++windowFrames >= 50) {
+    peak = std::max(peak, window / windowFrames);
+    window = 0.0;
+    windowFrames = 0;
   }
 }
 
@@ -346,7 +373,6 @@ MatchClientReport MatchRunner::Read(Seat& seat, double game_seconds) const {
 
 MatchReport MatchRunner::RunMatch(int index) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point wall_start = Clock::now();
   MatchReport report;
   report.index = index;
   report.seed = currentSeed_;
@@ -366,10 +392,15 @@ MatchReport MatchRunner::RunMatch(int index) {
     return report;
   }
   const double start = gameTime_;
+  const Clock::time_point match_wall_start = Clock::now();
+  frames_.Reset();
   const bool ended = StepUntil([this] { return AllOver(); }, options_.boundSeconds);
   report.gameSeconds = gameTime_ - start;
   for (auto& seat : seats_) report.clients.push_back(Read(*seat, report.gameSeconds));
-  report.wallSeconds = std::chrono::duration<double>(Clock::now() - wall_start).count();
+  report.wallSeconds = std::chrono::duration<double>(Clock::now() - match_wall_start).count();
+  report.clientFrameMeanMs = frames_.frames > 0 ? 1000.0 * frames_.total / frames_.frames : 0.0;
+  report.clientFramePeakMs = 1000.0 * frames_.peak;
+  report.clientFrameWorstMs = 1000.0 * frames_.worst;
   if (!ended) {
     report.fault = fmt::format("the match did not end within {:.0f} game seconds", options_.boundSeconds);
     return report;

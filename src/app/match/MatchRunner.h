@@ -105,7 +105,19 @@ class MatchRunner {
   MatchClientReport Read(Seat& seat, double game_seconds) const;
   int SeatSeed(int index) const;
 
+  struct FrameFigures {
+    double total = 0.0;  // sum over frames of the mean client frame
+    int frames = 0;
+    double window = 0.0;
+    int windowFrames = 0;
+    double peak = 0.0;
+    double worst = 0.0;
+    void Reset();
+    void Add(const std::vector<std::unique_ptr<Seat>>& seats);
+  };
+
   MatchOptions options_;
+  FrameFigures frames_;
   std::unique_ptr<server::EmbeddedServer> server_;
   std::vector<std::unique_ptr<Seat>> seats_;
   std::filesystem::path prefsRoot_;

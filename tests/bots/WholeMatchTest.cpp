@@ -1,0 +1,102 @@
+// Whole matches of bot clients in process, under loss and latency, as `gasbound match`
+// runs them: from the login through the prepare room to the result panels and on through
+// the next-match button into the next match. The gas is fast and the countdown short, so
+// a match takes a minute or two of game time.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/match/MatchRunner.h"
+
+namespace gb::app {
+namespace {
+
+MatchOptions FastMatches(int players, int seed) {
+  MatchOptions o;
+  o.players = players;
+  o.seed = seed;
+  o.zoneStartDelay = 2.0f;
+  o.zoneSpeed = 6.0f;
+  o.prepareCountdown = 3.0f;
+  o.boundSeconds = 300.0;
+  return o;
+}
+
+void ExpectSound(const MatchReport& r, int players) {
+  EXPECT_EQ(r.Fault(), "") << r.Summary();
+  EXPECT_EQ(r.players, players);
+  ASSERT_EQ(static_cast<int>(r.clients.size()), players);
+  EXPECT_GT(r.Winner(), 0);
+  std::string why;
+  EXPECT_TRUE(r.Agree(&why)) << why;
+  EXPECT_TRUE(r.RanksValid(&why)) << why;
+  std::set<int> ranks;
+  for (const auto& [player, rank] : r.Ranks()) ranks.insert(rank);
+  EXPECT_EQ(static_cast<int>(ranks.size()), players);
+  EXPECT_EQ(*ranks.begin(), 1);
+  EXPECT_EQ(*ranks.rbegin(), players);
+  EXPECT_EQ(static_cast<int>(r.Deaths().size()), players - 1) << "everybody but the winner dies once";
+  for (const MatchClientReport& c : r.clients) {
+    EXPECT_FALSE(c.levelHash.empty()) << c.name;
+    EXPECT_GT(c.bytesUpPerSecond, 0.0) << c.name;
+    EXPECT_GT(c.messagesDownPerSecond, 0.0) << c.name;
+  }
+}
+
+TEST(WholeMatch, FourBotsUnderLossAndLatencyPlayTwoMatchesToOneWinner) {
+  MatchOptions o = FastMatches(4, 11);
+  o.loss = 0.05;
+  o.latencyMs = 40.0;
+  o.jitterMs = 20.0;
+  MatchRunner runner(o);
+  std::string error;
+  ASSERT_TRUE(runner.Start(error)) << error;
+  const MatchReport first = runner.RunMatch(0);
+  ExpectSound(first, 4);
+  // The next-match button took every bot into one new match, on the next seed.
+  const MatchReport second = runner.RunMatch(1);
+  ExpectSound(second, 4);
+  EXPECT_EQ(second.seed, first.seed + 1);
+  EXPECT_NE(second.clients[0].levelHash, first.clients[0].levelHash);
+}
+
+TEST(WholeMatch, SixMixedBotsWithJitterAgreeOnEveryDeath) {
+  MatchOptions o = FastMatches(6, 23);
+  o.latencyMs = 20.0;
+  o.jitterMs = 30.0;
+  std::string error;
+  ASSERT_TRUE(MatchOptions::ParseMix("offensive:5,defensive:1,hidensive:3", o.mix, error)) << error;
+  MatchRunner runner(o);
+  ASSERT_TRUE(runner.Start(error)) << error;
+  ExpectSound(runner.RunMatch(0), 6);
+}
+
+TEST(MatchOptions, MixesAndBadOnesAreNamed) {
+  std::vector<BotSpec> mix;
+  std::string error;
+  ASSERT_TRUE(MatchOptions::ParseMix("Offensive:5,hidensive", mix, error)) << error;
+  ASSERT_EQ(mix.size(), 2u);
+  EXPECT_EQ(mix[0].personality, BotTraits::Personality::Offensive);
+  EXPECT_EQ(mix[0].skill, 5);
+  MatchOptions o;
+  o.mix = mix;
+  o.skill = 2;
+  EXPECT_EQ(o.SpecOf(1).skill, 2) << "no level given: the default level";
+  EXPECT_EQ(o.SpecOf(2).personality, BotTraits::Personality::Offensive) << "cycled";
+  ASSERT_TRUE(MatchOptions::ParseMix("all", mix, error));
+  EXPECT_EQ(mix.size(), 15u);
+  EXPECT_FALSE(MatchOptions::ParseMix("sneaky:3", mix, error));
+  EXPECT_NE(error.find("sneaky"), std::string::npos) << error;
+  EXPECT_FALSE(MatchOptions::ParseMix("defensive:7", mix, error));
+  EXPECT_NE(error.find("1 to 5"), std::string::npos) << error;
+
+  MatchOptions bad;
+  bad.server = "localhost";
+  MatchRunner runner(bad);
+  EXPECT_FALSE(runner.Start(error));
+  EXPECT_NE(error.find("HOST:PORT"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace gb::app
