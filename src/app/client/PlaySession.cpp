@@ -42,9 +42,9 @@ std::string BotName(int index) {
   return round == 0 ? base + " (bot)" : fmt::format("{}{} (bot)", base, round + 1);
 }
 
-BotTraits BotTraitsFor(int index) {
+BotTraits BotTraitsFor(int index, int skill) {
   const auto personality = static_cast<BotTraits::Personality>(index % 3);
-  return BotTraits::For(personality, 2 + index % 3);
+  return BotTraits::For(personality, skill > 0 ? skill : 2 + index % 3);
 }
 
 // Everything of one run, destroyed in reverse order: the bots and the window before the
@@ -96,7 +96,7 @@ class Session {
     });
     typeIn_ = 1;
     if (options_.autopilot) {
-      BotController::Attach(player_->client(), BotTraitsFor(0), 4242);
+      BotController::Attach(player_->client(), BotTraitsFor(0, options_.botSkill), 4242);
       pilots_.emplace_back(player_.get(), MenuPilot(options_.name));
     }
     WindowLoopOptions loop;
@@ -141,7 +141,7 @@ class Session {
       o.prefsFolder = data / "bots" / fmt::format("bot{:02d}", i + 1);
       auto bot = std::make_unique<GameClient>(o);
       if (!Prepare(*bot)) continue;
-      BotController::Attach(bot->client(), BotTraitsFor(i + 1), 1000 + static_cast<unsigned>(i));
+      BotController::Attach(bot->client(), BotTraitsFor(i + 1, options_.botSkill), 1000 + static_cast<unsigned>(i));
       pilots_.emplace_back(bot.get(), MenuPilot(o.name));
       bots_.push_back(std::move(bot));
     }

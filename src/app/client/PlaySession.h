@@ -22,6 +22,8 @@ struct PlayOptions {
   std::string name;  // typed into the menu's nickname field
   int bots = 7;
   bool autopilot = false;
+  // Skill level 1..5 of the bots and the autopilot; 0 gives each bot a level of its own.
+  int botSkill = 0;
   std::string screenshot;
   float at = 0.0f;
   // Seconds of the prepare room's countdown when this process's clients are its master.

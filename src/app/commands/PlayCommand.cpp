@@ -24,6 +24,9 @@ void AddPlayCommand(CLI::App& app) {
       ->check(CLI::Range(0, 19));
   cmd->add_flag("--autopilot", options->autopilot,
                 "The computer brain plays for you, menus included (tests, screenshots, demos)");
+  cmd->add_option("--bot-skill", options->botSkill,
+                  "Skill level of the bots and the autopilot, 1 (weakest) to 5; by default they differ")
+      ->check(CLI::Range(1, 5));
   cmd->add_option("--screenshot", options->screenshot, "Save a PNG of the game room to FILE, print its scene, exit");
   cmd->add_option("--at", options->at, "Seconds of game-room time at which --screenshot is taken")
       ->capture_default_str()
