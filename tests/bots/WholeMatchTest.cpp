@@ -45,7 +45,7 @@ void ExpectSound(const MatchReport& r, int players) {
 }
 
 TEST(WholeMatch, FourBotsUnderLossAndLatencyPlayTwoMatchesToOneWinner) {
-  MatchOptions o = FastMatches(4, 11);
+  MatchOptions o = FastMatches(4, 31);
   o.loss = 0.05;
   o.latencyMs = 40.0;
   o.jitterMs = 20.0;
