@@ -39,16 +39,15 @@ void BuildLoginPanel(Scene& scene, GameObject& root, MainUI& ui) {
   GameObject& login = AddPanel(scene, "LoginPanel", root, Vec2(0.5f), Vec2(0.0f, 20.0f), Vec2(520.0f, 220.0f),
                                Vec4(0.08f, 0.10f, 0.14f, 0.85f));
   ui.loginPanel = &login;
-  AddLabel(scene, "Prompt", login, Vec2(0.5f), Vec2(0.0f, 70.0f), Vec2(480.0f, 40.0f), 26.0f)
-      ->SetText("Your nickname");
+  AddLabel(scene, "Prompt", login, Vec2(0.5f), Vec2(0.0f, 70.0f), Vec2(480.0f, 40.0f), 26.0f)->SetText("Your nickname");
   auto* field = CreateUiElement(scene, "Nickname", login, Vec2(0.5f), Vec2(0.0f, 15.0f), Vec2(400.0f, 54.0f))
                     .AddComponent<TextInput>();
   field->fontSize = 28.0f;
   field->characterLimit = 24;
   field->placeholder = "Nickname";
   ui.loginNickname = field;
-  GameObject& button = CreateUiElement(scene, "LoginButton", login, Vec2(0.5f), Vec2(0.0f, -62.0f),
-                                       Vec2(240.0f, 64.0f));
+  GameObject& button =
+      CreateUiElement(scene, "LoginButton", login, Vec2(0.5f), Vec2(0.0f, -62.0f), Vec2(240.0f, 64.0f));
   auto* login_button = button.AddComponent<Button>();
   login_button->color = Vec4(0.16f, 0.45f, 0.28f, 0.95f);
   ui.loginButton = login_button;
@@ -79,8 +78,8 @@ MainLogic* MainScene::Build(Scene& scene) {
   ui->infoPanel = &info;
   ui->infoText = AddLabel(scene, "Text", info, Vec2(0.5f), Vec2(0.0f), Vec2(700.0f, 48.0f), 24.0f);
 
-  GameObject& loading = CreateUiElement(scene, "LoadingPanel", root, Vec2(0.5f), Vec2(0.0f, -180.0f),
-                                        Vec2(300.0f, 40.0f));
+  GameObject& loading =
+      CreateUiElement(scene, "LoadingPanel", root, Vec2(0.5f), Vec2(0.0f, -180.0f), Vec2(300.0f, 40.0f));
   ui->loadingPanel = &loading;
   AddLabel(scene, "Text", loading, Vec2(0.5f), Vec2(0.0f), Vec2(300.0f, 40.0f), 22.0f)
       ->SetText("<Color=#A0A8B8>Please wait ...</Color>");
@@ -90,19 +89,19 @@ MainLogic* MainScene::Build(Scene& scene) {
   ui->errorPanel = &error;
   ui->errorText = AddLabel(scene, "Text", error, Vec2(0.5f), Vec2(0.0f), Vec2(700.0f, 48.0f), 24.0f);
 
-  GameObject& steam = AddPanel(scene, "SteamPanel", root, Vec2(0.0f, 1.0f), Vec2(180.0f, -30.0f),
-                               Vec2(320.0f, 40.0f), Vec4(0.08f, 0.10f, 0.14f, 0.8f));
+  GameObject& steam = AddPanel(scene, "SteamPanel", root, Vec2(0.0f, 1.0f), Vec2(180.0f, -30.0f), Vec2(320.0f, 40.0f),
+                               Vec4(0.08f, 0.10f, 0.14f, 0.8f));
   ui->steamPanel = &steam;
   ui->steamUsernameText = AddLabel(scene, "Text", steam, Vec2(0.5f), Vec2(0.0f), Vec2(300.0f, 36.0f), 20.0f);
 
   ui->accountText = AddLabel(scene, "Account", root, Vec2(1.0f, 1.0f), Vec2(-260.0f, -30.0f), Vec2(500.0f, 36.0f),
                              22.0f, TextAlign::Right);
-  ui->versionText = AddLabel(scene, "Version", root, Vec2(1.0f, 0.0f), Vec2(-80.0f, 24.0f), Vec2(140.0f, 30.0f),
-                             20.0f, TextAlign::Right);
+  ui->versionText = AddLabel(scene, "Version", root, Vec2(1.0f, 0.0f), Vec2(-80.0f, 24.0f), Vec2(140.0f, 30.0f), 20.0f,
+                             TextAlign::Right);
 
   SettingsPanel* settings = SettingsPanelBuilder::Build(scene);
-  GameObject& open = CreateUiElement(scene, "SettingsButton", root, Vec2(0.0f, 0.0f), Vec2(110.0f, 40.0f),
-                                     Vec2(180.0f, 48.0f));
+  GameObject& open =
+      CreateUiElement(scene, "SettingsButton", root, Vec2(0.0f, 0.0f), Vec2(110.0f, 40.0f), Vec2(180.0f, 48.0f));
   auto* open_button = open.AddComponent<Button>();
   AddLabel(scene, "Text", open, Vec2(0.5f), Vec2(0.0f), Vec2(180.0f, 48.0f), 22.0f)->SetText("Settings  [Esc]");
   Ref<SettingsPanel> panel(settings);

@@ -19,11 +19,11 @@
 namespace gb {
 namespace {
 
-constexpr float kLeft = -150.0f;   // labels' centre
-constexpr float kRight = 110.0f;   // controls' centre
+constexpr float kLeft = -150.0f;  // labels' centre
+constexpr float kRight = 110.0f;  // controls' centre
 
-Label* AddLabel(Scene& scene, GameObject& parent, const std::string& name, const Vec2& at, const Vec2& size,
-                float font, TextAlign align) {
+Label* AddLabel(Scene& scene, GameObject& parent, const std::string& name, const Vec2& at, const Vec2& size, float font,
+                TextAlign align) {
   auto* label = CreateUiElement(scene, name, parent, Vec2(0.5f), at, size).AddComponent<Label>();
   label->fontSize = font;
   label->alignment = align;
@@ -32,8 +32,8 @@ Label* AddLabel(Scene& scene, GameObject& parent, const std::string& name, const
 
 Slider* AddSlider(Scene& scene, GameObject& parent, const std::string& name, float y, float min, float max) {
   AddLabel(scene, parent, name + "Label", Vec2(kLeft, y), Vec2(220.0f, 36.0f), 22.0f, TextAlign::Left)->SetText(name);
-  auto* slider = CreateUiElement(scene, name, parent, Vec2(0.5f), Vec2(kRight, y), Vec2(300.0f, 26.0f))
-                     .AddComponent<Slider>();
+  auto* slider =
+      CreateUiElement(scene, name, parent, Vec2(0.5f), Vec2(kRight, y), Vec2(300.0f, 26.0f)).AddComponent<Slider>();
   slider->SetMinValue(min);
   slider->SetMaxValue(max);
   return slider;
@@ -58,8 +58,8 @@ Button* AddButton(Scene& scene, GameObject& parent, const std::string& name, con
 SettingsPanel* SettingsPanelBuilder::Build(Scene& scene) {
   Scene::BuildScope build(scene);
   Canvas& canvas = CreateCanvas(scene, "SettingsCanvas", kSortOrder);
-  GameObject& panel = CreateUiElement(scene, "SettingsPanel", canvas.gameObject(), Vec2(0.5f), Vec2(0.0f),
-                                      Vec2(680.0f, 640.0f));
+  GameObject& panel =
+      CreateUiElement(scene, "SettingsPanel", canvas.gameObject(), Vec2(0.5f), Vec2(0.0f), Vec2(680.0f, 640.0f));
   panel.AddComponent<Panel>()->SetColor(Vec4(0.06f, 0.07f, 0.10f, 0.96f));
   auto* settings = panel.AddComponent<SettingsPanel>();
   AddLabel(scene, panel, "Title", Vec2(0.0f, 280.0f), Vec2(600.0f, 50.0f), 36.0f, TextAlign::Center)
@@ -78,8 +78,7 @@ SettingsPanel* SettingsPanelBuilder::Build(Scene& scene) {
   settings->masterVolume = AddSlider(scene, panel, "Master volume", 145.0f, 0.0f, 1.0f);
   settings->effectsVolume = AddSlider(scene, panel, "Effects volume", 100.0f, 0.0f, 1.0f);
   settings->musicVolume = AddSlider(scene, panel, "Music volume", 55.0f, 0.0f, 1.0f);
-  settings->uiScale =
-      AddSlider(scene, panel, "UI scale", 10.0f, GameSettings::kMinUiScale, GameSettings::kMaxUiScale);
+  settings->uiScale = AddSlider(scene, panel, "UI scale", 10.0f, GameSettings::kMinUiScale, GameSettings::kMaxUiScale);
   settings->fullscreen = AddToggle(scene, panel, "Fullscreen", -35.0f);
   settings->touchControls = AddToggle(scene, panel, "Touch controls", -80.0f);
 
@@ -89,8 +88,8 @@ SettingsPanel* SettingsPanelBuilder::Build(Scene& scene) {
     const Vec2 at(a % 2 == 0 ? -150.0f : 150.0f, a < 2 ? -170.0f : -220.0f);
     Label* text = nullptr;
     settings->bindingButtons[a] =
-        AddButton(scene, panel, std::string("Key") + KeyBindings::ActionName(static_cast<KeyBindings::Action>(a)),
-                  at, Vec2(280.0f, 40.0f), &text);
+        AddButton(scene, panel, std::string("Key") + KeyBindings::ActionName(static_cast<KeyBindings::Action>(a)), at,
+                  Vec2(280.0f, 40.0f), &text);
     settings->bindingLabels[a] = text;
   }
   Label* close_text = nullptr;

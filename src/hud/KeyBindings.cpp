@@ -25,10 +25,10 @@ const char* KeyBindings::ActionName(Action action) {
 }
 
 const char* KeyBindings::KeyName(Key key) {
-  static const char* const kNames[] = {"0", "1", "2",  "3",    "4",     "5",      "6",         "7",     "8",
-                                       "9", "W", "A",  "S",    "D",     "Q",      "E",         "R",     "F",
-                                       "M", "Up", "Down", "Left", "Right", "Space", "Return", "Escape",
-                                       "Backspace", "Tab", "Shift", "F1", "F3", "F11"};
+  static const char* const kNames[] = {"0",      "1",      "2",         "3",   "4",     "5",    "6",     "7",
+                                       "8",      "9",      "W",         "A",   "S",     "D",    "Q",     "E",
+                                       "R",      "F",      "M",         "Up",  "Down",  "Left", "Right", "Space",
+                                       "Return", "Escape", "Backspace", "Tab", "Shift", "F1",   "F3",    "F11"};
   static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<std::size_t>(Key::Count));
   const auto i = static_cast<std::size_t>(key);
   return i < static_cast<std::size_t>(Key::Count) ? kNames[i] : "?";
@@ -36,12 +36,24 @@ const char* KeyBindings::KeyName(Key key) {
 
 bool KeyBindings::Bindable(Key key) {
   switch (key) {
-    case Key::Q: case Key::E: case Key::R: case Key::F: case Key::M: case Key::Space: case Key::Return:
-    case Key::Tab: case Key::LeftShift: case Key::F1: case Key::Alpha0: case Key::Alpha4: case Key::Alpha5:
-    case Key::Alpha6: case Key::Alpha7: case Key::Alpha8: case Key::Alpha9:
-      return true;
-    default:
-      return false;
+    case Key::Q:
+    case Key::E:
+    case Key::R:
+    case Key::F:
+    case Key::M:
+    case Key::Space:
+    case Key::Return:
+    case Key::Tab:
+    case Key::LeftShift:
+    case Key::F1:
+    case Key::Alpha0:
+    case Key::Alpha4:
+    case Key::Alpha5:
+    case Key::Alpha6:
+    case Key::Alpha7:
+    case Key::Alpha8:
+    case Key::Alpha9: return true;
+    default: return false;
   }
 }
 

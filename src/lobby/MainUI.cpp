@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <cctype>
-
 #include "common/ConstData.h"
 #include "common/Log.h"
 #include "lobby/Account.h"
+#include "lobby/Nickname.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InteractionGroup.h"
@@ -14,18 +13,6 @@
 #include "platform/ui/TextInput.h"
 
 namespace gb {
-namespace {
-
-std::string Trim(const std::string& text) {
-  const auto is_space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && is_space(text[begin])) ++begin;
-  while (end > begin && is_space(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
-}  // namespace
 
 void MainUI::Awake() {
   HidePanel(LoadingPanel | InfoPanel | ErrorPanel | SteamPanel);
@@ -50,14 +37,10 @@ void MainUI::OnDestroy() {
 
 void MainUI::loginButtonClicked() {
   if (!loginNickname) return;
-  const std::string nickname = Trim(loginNickname->Text());
+  const std::string nickname = Nickname::Trim(loginNickname->Text());
   loginNickname->SetText(nickname);
-  if (nickname.empty()) {
-    ShowError("Nickname should NOT empty");
-    return;
-  }
-  if (nickname[0] >= '0' && nickname[0] <= '9') {
-    ShowError("Nickname should NOT begin with number(0-9)");
+  if (const char* error = Nickname::Error(nickname)) {
+    ShowError(error);
     return;
   }
   registerAction.Raise(nickname);

@@ -6,8 +6,8 @@
 
 #include "characters/Actor.h"
 #include "common/Log.h"
-#include "data/CoreDataManager.h"
 #include "content/GameRoomScene.h"
+#include "data/CoreDataManager.h"
 #include "hud/GameUI.h"
 #include "lobby/MainLogic.h"
 #include "match/GameRoomLogic.h"
@@ -36,8 +36,7 @@ void PrepareLogic::Start() {
   const NetRoom* room = net().CurrentRoom();
   const NetValue* seed = room != nullptr ? room->Property("MapSeed") : nullptr;
   log::Info("Map seed: {}", seed != nullptr ? NetValueToString(*seed) : std::string());
-  if (gameUI)
-    gameUI->HidePanel(GameUI::ResultPanel | GameUI::TopPanel | GameUI::MessagePanel | GameUI::MiniMapPanel);
+  if (gameUI) gameUI->HidePanel(GameUI::ResultPanel | GameUI::TopPanel | GameUI::MessagePanel | GameUI::MiniMapPanel);
   Random& random = client().random();
   const float u = random.Value();
   const float v = random.Value();

@@ -104,19 +104,16 @@ void SettingsApplier::Navigate(Scene& scene) {
     if (auto* field = dynamic_cast<TextInput*>(s); field != nullptr && field->Focused()) typing = field;
   }
   const bool shift = in.GetKey(Key::LeftShift);
-  const int step = (in.GetKeyDown(Key::Down) || in.GetPadButtonDown(PadButton::DPadDown) ||
-                    (in.GetKeyDown(Key::Tab) && !shift))
-                       ? 1
-                   : (in.GetKeyDown(Key::Up) || in.GetPadButtonDown(PadButton::DPadUp) ||
-                      (in.GetKeyDown(Key::Tab) && shift))
-                       ? -1
-                       : 0;
+  const int step =
+      (in.GetKeyDown(Key::Down) || in.GetPadButtonDown(PadButton::DPadDown) || (in.GetKeyDown(Key::Tab) && !shift)) ? 1
+      : (in.GetKeyDown(Key::Up) || in.GetPadButtonDown(PadButton::DPadUp) || (in.GetKeyDown(Key::Tab) && shift))    ? -1
+                                                                                                                    : 0;
   if (step != 0 && !controls.empty()) {
     if (typing != nullptr) typing->Submit();
     const auto n = static_cast<int>(controls.size());
     const auto at = std::find(controls.begin(), controls.end(), current);
-    const int index = current == nullptr ? (step > 0 ? 0 : n - 1)
-                                         : (static_cast<int>(at - controls.begin()) + step + n) % n;
+    const int index =
+        current == nullptr ? (step > 0 ? 0 : n - 1) : (static_cast<int>(at - controls.begin()) + step + n) % n;
     current = controls[static_cast<std::size_t>(index)];
   }
   // Return that ends typing in a field (the field has just let go of the focus) moves on
@@ -126,8 +123,9 @@ void SettingsApplier::Navigate(Scene& scene) {
     const auto at = std::find(controls.begin(), controls.end(), current);
     current = controls[static_cast<std::size_t>((at - controls.begin() + 1) % static_cast<long>(controls.size()))];
   }
-  const bool press = !finished_typing && (in.GetPadButtonDown(PadButton::South) ||
-                                          (typing == nullptr && (in.GetKeyDown(Key::Return) || in.GetKeyDown(Key::Space))));
+  const bool press =
+      !finished_typing && (in.GetPadButtonDown(PadButton::South) ||
+                           (typing == nullptr && (in.GetKeyDown(Key::Return) || in.GetKeyDown(Key::Space))));
   if (press && current != nullptr) {
     if (auto* button = dynamic_cast<Button*>(current)) button->Click();
     if (auto* toggle = dynamic_cast<Toggle*>(current)) toggle->Click();
@@ -166,8 +164,10 @@ void SettingsApplier::PlaceFrame() {
   if (target == nullptr || target->rectTransform() == nullptr) return;
   // Four thin bars along the control's edges, children of the control, so they move,
   // scale and hide with it and cover nothing of it.
-  const Vec2 anchors[4][2] = {{Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f)}, {Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f)},
-                              {Vec2(0.0f, 0.0f), Vec2(0.0f, 1.0f)}, {Vec2(1.0f, 0.0f), Vec2(1.0f, 1.0f)}};
+  const Vec2 anchors[4][2] = {{Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f)},
+                              {Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f)},
+                              {Vec2(0.0f, 0.0f), Vec2(0.0f, 1.0f)},
+                              {Vec2(1.0f, 0.0f), Vec2(1.0f, 1.0f)}};
   const float t = kFrameThickness;
   const Vec2 sizes[4] = {Vec2(2.0f * t, t), Vec2(2.0f * t, t), Vec2(t, 2.0f * t), Vec2(t, 2.0f * t)};
   const Vec2 offsets[4] = {Vec2(0.0f, t * 0.5f), Vec2(0.0f, -t * 0.5f), Vec2(-t * 0.5f, 0.0f), Vec2(t * 0.5f, 0.0f)};

@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <cctype>
-
 #include "lobby/Account.h"
 #include "lobby/GameSettings.h"
 #include "lobby/MainUI.h"
+#include "lobby/Nickname.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -19,18 +18,6 @@
 #include "platform/ui/Toggle.h"
 
 namespace gb {
-namespace {
-
-std::string Trim(const std::string& text) {
-  const auto is_space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && is_space(text[begin])) ++begin;
-  while (end > begin && is_space(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
-}  // namespace
 
 SettingsPanel* SettingsPanel::Find(Client& client) { return client.scene().FindComponent<SettingsPanel>(true); }
 
@@ -118,21 +105,18 @@ void SettingsPanel::RefreshBindings() {
   for (int a = 0; a < KeyBindings::Count; ++a) {
     if (!bindingLabels[a]) continue;
     const auto action = static_cast<KeyBindings::Action>(a);
-    bindingLabels[a]->SetText(a == rebinding_ ? fmt::format("{}: <Color=#FFD34D>press a key</Color>",
-                                                            KeyBindings::ActionName(action))
-                                              : fmt::format("{}: {}", KeyBindings::ActionName(action),
-                                                            KeyBindings::KeyName(keys.Get(action))));
+    bindingLabels[a]->SetText(
+        a == rebinding_
+            ? fmt::format("{}: <Color=#FFD34D>press a key</Color>", KeyBindings::ActionName(action))
+            : fmt::format("{}: {}", KeyBindings::ActionName(action), KeyBindings::KeyName(keys.Get(action))));
   }
 }
 
 void SettingsPanel::ApplyNickname(const std::string& typed) {
-  const std::string name = Trim(typed);
+  const std::string name = Nickname::Trim(typed);
   if (nickname) nickname->SetTextWithoutNotify(name);
-  // The menu's rules: a nickname is not empty and does not begin with a digit.
-  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) {
-    if (nicknameError)
-      nicknameError->SetText(name.empty() ? "<Color=Red>Nickname should NOT empty</Color>"
-                                          : "<Color=Red>Nickname should NOT begin with number(0-9)</Color>");
+  if (const char* error = Nickname::Error(name)) {
+    if (nicknameError) nicknameError->SetText(fmt::format("<Color=Red>{}</Color>", error));
     return;
   }
   if (nicknameError) nicknameError->SetText("");

@@ -141,7 +141,8 @@ TEST(LoginTest, LoginWhileStillConnectedGoesStraightToJoining) {
   ASSERT_TRUE(room.LoginToPrepareRoom(c, "Ann"));
   // Leaving the room keeps the connection to the master server; the menu comes back.
   c.net().LeaveRoom();
-  ASSERT_TRUE(room.StepUntil([&] { return c.SceneName() == "Main" && c.net().State() == NetState::ConnectedToMaster; }));
+  ASSERT_TRUE(
+      room.StepUntil([&] { return c.SceneName() == "Main" && c.net().State() == NetState::ConnectedToMaster; }));
   room.Step();
   int authentications = 0;
   c.net().customAuthenticationResponse.Add([&](const AuthResponse&) { ++authentications; });

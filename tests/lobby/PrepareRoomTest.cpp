@@ -69,7 +69,8 @@ TEST_F(PrepareRoomTest, SecondPlayerStartsTheCountdownAndBothGoToTheSameMatch) {
   }
   while (ann.SceneName() == "PrepareRoom" || ben.SceneName() == "PrepareRoom") {
     if (ann.SceneName() == "PrepareRoom" && Banner(ann) != seen_ann.back()) seen_ann.push_back(Banner(ann));
-    if (ben.SceneName() == "PrepareRoom" && !Banner(ben).empty() && (seen_ben.empty() || Banner(ben) != seen_ben.back()))
+    if (ben.SceneName() == "PrepareRoom" && !Banner(ben).empty() &&
+        (seen_ben.empty() || Banner(ben) != seen_ben.back()))
       seen_ben.push_back(Banner(ben));
     if (ann.net().CurrentRoom()->IsOpen() == false && start_calls == 0) ++start_calls;
     room.Step();
@@ -159,8 +160,8 @@ TEST_F(PrepareRoomTest, RosterIsThePlayerListWhenTheStartCallArrives) {
   for (GameClient* c : {&ann, &ben, &cid}) {
     c->net().playerLeftRoom.Add([](const NetPlayer&) {});
   }
-  ASSERT_TRUE(room.StepUntil([&] { return ann.SceneName() == "GameRoom" && ben.SceneName() == "GameRoom" &&
-                                          cid.SceneName() == "GameRoom"; }));
+  ASSERT_TRUE(room.StepUntil(
+      [&] { return ann.SceneName() == "GameRoom" && ben.SceneName() == "GameRoom" && cid.SceneName() == "GameRoom"; }));
   for (GameClient* c : {&ann, &ben, &cid}) {
     std::set<std::string> names;
     for (const NetPlayer& p : GameRoomLogic::Shared(c->client()).preparedPlayers) names.insert(p.nickname);

@@ -28,11 +28,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 TEST(MatchRoadProcessTest, TwoClientsGoFromTheMenuIntoOneMatchWithOneSeed) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("gb_road_" + std::to_string(getpid()));
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gb_road_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  Child server({GasboundBinary(), "server", "--port", "0", "--db", (dir / "accounts.db").string(), "--log-level",
-                "warning"});
+  Child server(
+      {GasboundBinary(), "server", "--port", "0", "--db", (dir / "accounts.db").string(), "--log-level", "warning"});
   ASSERT_TRUE(server.Started());
   const std::string line = server.ReadLine();
   unsigned port = 0;

@@ -33,18 +33,10 @@ TEST(LevelViewTest, ScreenshotOfTheViewIsWritten) {
   const int code = RunLevelView(options);
   if (code != 0 && !std::filesystem::exists(path)) GTEST_SKIP() << "no window could be opened here";
   ASSERT_EQ(code, 0);
-  int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  ASSERT_NE(pixels, nullptr);
-  EXPECT_EQ(w, 480);
-  EXPECT_EQ(h, 270);
   // The level fills the middle of the picture: floors are lighter than the background.
-  int lit = 0;
-  for (int y = h / 3; y < 2 * h / 3; ++y) {
-    for (int x = w / 3; x < 2 * w / 3; ++x) lit += pixels[(y * w + x) * 4] > 60 ? 1 : 0;
-  }
-  stbi_image_free(pixels);
-  EXPECT_GT(lit, w * h / 9 / 10);
+  const std::optional<int> lit = test::LitPixelsInTheMiddle(path, 480, 270);
+  ASSERT_TRUE(lit.has_value()) << "a 480 x 270 picture";
+  EXPECT_GT(*lit, 480 * 270 / 9 / 10);
 }
 
 // The viewer's zone, headless: the ring shrinks at its speed and passed rooms turn to gas.

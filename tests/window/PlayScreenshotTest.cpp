@@ -35,18 +35,10 @@ TEST(PlayScreenshotTest, AutopilotGoesFromTheMenuToAPictureOfTheMatch) {
   if (code == 1 && out.find("Screenshot") == std::string::npos) GTEST_SKIP() << "no window could be opened here";
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("taken in scene GameRoom"), std::string::npos) << out;
-  int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &channels, 4);
-  ASSERT_NE(pixels, nullptr);
-  EXPECT_EQ(w, 480);
-  EXPECT_EQ(h, 270);
-  // The level under the character: the middle of the picture is lit floor, not the clear colour.
-  int lit = 0;
-  for (int y = h / 3; y < 2 * h / 3; ++y) {
-    for (int x = w / 3; x < 2 * w / 3; ++x) lit += pixels[(y * w + x) * 4] > 60 ? 1 : 0;
-  }
-  stbi_image_free(pixels);
-  EXPECT_GT(lit, w * h / 9 / 4);
+  // The level under the character: the middle of the picture is lit floor.
+  const std::optional<int> lit = LitPixelsInTheMiddle(shot, 480, 270);
+  ASSERT_TRUE(lit.has_value()) << "a 480 x 270 picture";
+  EXPECT_GT(*lit, 480 * 270 / 9 / 4);
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }

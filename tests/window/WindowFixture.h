@@ -3,10 +3,12 @@
 // offscreen driver when there is no display. Tests skip, saying why, where no OpenGL
 // context can be had.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/engine/Client.h"
@@ -21,6 +23,22 @@ inline void UseOffscreenVideoWithoutDisplay() {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
   }
+}
+
+// Of a PNG of `width` x `height` pixels, how many in the middle third have a red above 60
+// (lit floor, not the dark clear colour); none when the file cannot be read or has
+// another size.
+inline std::optional<int> LitPixelsInTheMiddle(const std::string& png, int width, int height) {
+  int w = 0, h = 0, channels = 0;
+  unsigned char* rgba = stbi_load(png.c_str(), &w, &h, &channels, 4);
+  if (rgba == nullptr) return std::nullopt;
+  int lit = 0;
+  for (int y = h / 3; y < 2 * h / 3; ++y) {
+    for (int x = w / 3; x < 2 * w / 3; ++x) lit += rgba[(y * w + x) * 4] > 60 ? 1 : 0;
+  }
+  stbi_image_free(rgba);
+  if (w != width || h != height) return std::nullopt;
+  return lit;
 }
 
 inline WindowOptions TestWindowOptions(int width, int height) {

@@ -32,8 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Names a player reads at a glance; none starts with a digit, as the menu requires.
-constexpr std::array<const char*, 19> kBotNames{"Ada",  "Boris", "Cleo",  "Dmitri", "Edda", "Finn",  "Greta",
-                                                "Hugo", "Ines",  "Jonas", "Kira",   "Lenz", "Mila",  "Nils",
+constexpr std::array<const char*, 19> kBotNames{"Ada",  "Boris", "Cleo",  "Dmitri", "Edda", "Finn", "Greta",
+                                                "Hugo", "Ines",  "Jonas", "Kira",   "Lenz", "Mila", "Nils",
                                                 "Olga", "Pavel", "Quinn", "Runa",   "Sven"};
 
 std::string BotName(int index) {
@@ -87,9 +87,7 @@ class Session {
     // The settings' fullscreen is the window's; F11 still switches it for the moment.
     GameSettings& settings = GameSettings::Of(player_->client());
     if (settings.fullscreen && !options_.fullscreen) platform_->window().SetFullscreen(true);
-    settings.changed.Add([this] {
-      platform_->window().SetFullscreen(GameSettings::Of(player_->client()).fullscreen);
-    });
+    settings.changed.Add([this] { platform_->window().SetFullscreen(GameSettings::Of(player_->client()).fullscreen); });
     // The run's nickname goes into each menu once its own first frame has filled the field.
     player_->client().scenes().sceneLoaded.Add([this](Scene& scene) {
       if (scene.Name() == MainLogic::kSceneName) typeIn_ = 2;
@@ -107,8 +105,8 @@ class Session {
     loop.afterFrame = [this](float dt) { return AfterFrame(dt); };
     const int code = RunWindowLoop(player_->client(), *platform_, loop);
     if (!options_.screenshot.empty()) {
-      fmt::print("Screenshot {} taken in scene {} after {:.1f} s of game-room time\n", options_.screenshot,
-                 shotScene_, gameRoomTime_);
+      fmt::print("Screenshot {} taken in scene {} after {:.1f} s of game-room time\n", options_.screenshot, shotScene_,
+                 gameRoomTime_);
       std::fflush(stdout);
       if (code == 0 && shotScene_ != GameRoomScene::kName) return 1;
     }
