@@ -30,7 +30,8 @@ void AddCaption(Scene& scene, const std::string& name, GameObject& parent, const
 
 void BuildResultPanel(Scene& scene, GameObject& root, GameUI& ui) {
   GameObject* panel = Element(scene, "ResultPanel", root, Vec2(0.5f), Vec2(0.0f), Vec2(520.0f, 420.0f));
-  panel->AddComponent<Panel>();
+  // Nearly opaque: the kill messages and the match behind it must not show through its words.
+  panel->AddComponent<Panel>()->SetColor(Vec4(0.08f, 0.09f, 0.12f, 0.95f));
   auto* result = panel->AddComponent<GameUIResultPanel>();
   result->playerName = AddLabel(scene, "PlayerName", *panel, Vec2(0.0f, 160.0f), Vec2(480.0f, 48.0f), 36.0f);
   // Captions above the numbers: rank of total, kills; experience and gold below.
