@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/commands/Commands.h"
 #include "app/match/MatchRunner.h"
@@ -40,20 +41,22 @@ int RunMatches(MatchCommandOptions& o) {
              o.match.server.empty() ? "in-process server, simulated time" : "server " + o.match.server + ", real time",
              o.match.server.empty() && o.match.threads > 1 ? fmt::format(", {} threads", o.match.threads) : "");
   MatchTally tally;
+  std::vector<std::string> faults;
   for (int k = 0; k < o.match.matches; ++k) {
     const MatchReport report = runner.RunMatch(k);
     fmt::print("{}\n", report.ToJsonLine());
     std::fflush(stdout);
     fmt::print(stderr, "{}", report.Summary());
     const std::string fault = report.Fault();
-    if (!fault.empty()) {
-      fmt::print(stderr, "gasbound match: match {} (seed {}): {}\n", k + 1, report.seed, fault);
-      return 1;
-    }
+    if (!fault.empty()) faults.push_back(fmt::format("match {} (seed {}): {}", k + 1, report.seed, fault));
+    // A match that did not end leaves the bots nowhere in particular: no next match. One
+    // that ended in disagreement still sent every bot on through the next-match button.
+    if (!report.fault.empty()) break;
     tally.Add(report);
   }
   if (o.match.matches > 1) fmt::print(stderr, "{}", tally.Summary());
-  return 0;
+  for (const std::string& f : faults) fmt::print(stderr, "gasbound match: {}\n", f);
+  return faults.empty() ? 0 : 1;
 }
 
 }  // namespace
