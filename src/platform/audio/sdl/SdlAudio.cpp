@@ -14,6 +14,8 @@ namespace gb {
 namespace {
 
 constexpr int kMusicChannel = 0;
+// The effect channels (1 .. kMaxVoices), so a free one can be found before it plays.
+constexpr int kVoiceGroup = 1;
 
 Uint8 ToVolume(float gain) { return static_cast<Uint8>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
@@ -52,6 +54,7 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* error, const AudioCatalogu
   std::unique_ptr<SdlAudio> audio(new SdlAudio(catalogue));
   Mix_AllocateChannels(static_cast<int>(kMaxVoices) + 1);
   Mix_ReserveChannels(1);
+  Mix_GroupChannels(1, static_cast<int>(kMaxVoices), kVoiceGroup);
   audio->ownerOf_.assign(kMaxVoices + 1, 0);
   audio->Synthesise();
   return audio;
@@ -96,11 +99,14 @@ void SdlAudio::Apply(int channel, const AudioVoice& voice) {
 void SdlAudio::OnVoiceStart(const AudioVoice& voice) {
   auto* chunk = static_cast<Mix_Chunk*>(ChunkFor(*voice.item));
   if (chunk == nullptr) return;
-  const int channel = Mix_PlayChannel(-1, chunk, voice.item->loop ? -1 : 0);
+  // The mixer runs on its own thread: the channel gets its gain and side before the sound
+  // starts, or a first buffer could go out at the channel's old volume.
+  const int channel = Mix_GroupAvailable(kVoiceGroup);
   if (channel < 0 || channel >= static_cast<int>(ownerOf_.size())) return;
+  Apply(channel, voice);
+  if (Mix_PlayChannel(channel, chunk, voice.item->loop ? -1 : 0) != channel) return;
   ownerOf_[static_cast<std::size_t>(channel)] = voice.handle;
   channelOf_[voice.handle] = channel;
-  Apply(channel, voice);
 }
 
 void SdlAudio::OnVoiceChange(const AudioVoice& voice) {
@@ -123,8 +129,8 @@ void SdlAudio::OnVoiceStop(const AudioVoice& voice) {
 void SdlAudio::OnTrackStart(const AudioItem& track, float gain) {
   auto* chunk = static_cast<Mix_Chunk*>(ChunkFor(track));
   if (chunk == nullptr) return;
-  Mix_PlayChannel(kMusicChannel, chunk, 0);
   Mix_Volume(kMusicChannel, ToVolume(gain));
+  Mix_PlayChannel(kMusicChannel, chunk, 0);
 }
 
 void SdlAudio::OnMusicStop() { Mix_HaltChannel(kMusicChannel); }
