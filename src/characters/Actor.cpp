@@ -82,7 +82,11 @@ void Actor::Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const
     RPCHit(damage, damage_type, hit_pos, hit_dir, from_id);
     return;
   }
-  netView->RPC("RPCHit", RpcTarget::All, damage, static_cast<int>(damage_type), hit_pos, hit_dir, from_id);
+  // Through the server, the sender included: every client then applies the hits on a
+  // character in the one order the server relayed them, so two nearly simultaneous fatal
+  // hits are credited to the same killer everywhere (run at once on the sender, each
+  // shooter's own hit would come first on his own client).
+  netView->RPC("RPCHit", RpcTarget::AllViaServer, damage, static_cast<int>(damage_type), hit_pos, hit_dir, from_id);
 }
 
 void Actor::RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id) {

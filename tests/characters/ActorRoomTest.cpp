@@ -115,14 +115,14 @@ TEST_F(ActorRoomTest, TwoKillingHitsInOneFrameRaiseOneDeathOnEachClient) {
     EXPECT_EQ(DeathsOn(*viewer), 1) << viewer->Name();
     EXPECT_TRUE(On(*viewer, c)->Died());
   }
+  // Hits travel through the server, the shooters' own included, so every client applies
+  // them in the one order the server relayed them and credits the same killer.
+  ASSERT_FALSE(deaths.empty());
+  const int killer = deaths.front().killer;
+  EXPECT_TRUE(killer == Number(a) || killer == Number(b)) << killer;
   for (const Death& d : deaths) {
     EXPECT_EQ(d.dead, Number(c));
-    // Each client credits the hit that reached it first: the shooter's own client its own.
-    if (d.viewer == &a) {
-      EXPECT_EQ(d.killer, Number(a));
-    } else if (d.viewer == &b) {
-      EXPECT_EQ(d.killer, Number(b));
-    }
+    EXPECT_EQ(d.killer, killer) << d.viewer->Name();
   }
 }
 

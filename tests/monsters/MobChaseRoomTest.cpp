@@ -170,8 +170,9 @@ TEST_F(MobChaseRoomTest, ADeadTargetIsDroppedInTheSameFrame) {
   TargetBen();
   m.room.StepFor(0.5f, kDt);
   m.Local(ben())->Hit(1000.0f, Actor::Gas, -1);
-  ASSERT_TRUE(m.Local(ben())->Died());
-  ben().Tick(kDt);  // Ben's next frame, the first that knows of the death
+  // Hits come back through the server, so the death lands in one of the next steps.
+  ASSERT_TRUE(m.room.StepUntil([&] { return m.Local(ben())->Died(); }, 1.0f, kDt));
+  ben().Tick(kDt);  // Ben's next frame, the first that surely knows of the death
   EXPECT_EQ(On(ben())->targetPlayerID, -1);
   EXPECT_EQ(On(ben())->TargetPlayer(), nullptr);
   m.room.StepFor(0.3f, kDt);
