@@ -17,7 +17,7 @@ namespace {
 constexpr float kWaveHeight = 0.25f;
 constexpr float kTriggerRadius = 0.6f;
 
-void BuildItem(GameObject& root, const ItemPrefabs::Spec& spec) {
+void BuildItem(GameObject& root, const ItemPrefabs::Row& row) {
   Scene& scene = root.scene();
   root.SetLayer(layers::kItem);
   root.AddComponent<NetworkView>();
@@ -29,23 +29,23 @@ void BuildItem(GameObject& root, const ItemPrefabs::Spec& spec) {
   GameObject* look = scene.CreateObject("ItemObject", &root.transform());
   look->SetLayer(layers::kItem);
   look->transform().SetLocalPosition(Vec3(0.0f, 0.1f, 0.0f));
-  WeaponVisuals::Of(root.client()).AddPickup(root, *look, spec.itemID);
+  WeaponVisuals::Of(root.client()).AddPickup(root, *look, row.itemID);
 
   auto* item = root.AddComponent<Item>();
-  item->itemType = static_cast<Item::ItemType>(spec.itemType);
-  item->itemID = spec.itemID;
-  item->itemDescription = spec.description;
-  item->itemParam1 = spec.amount;
+  item->itemType = static_cast<Item::ItemType>(row.itemType);
+  item->itemID = row.itemID;
+  item->itemDescription = row.description;
+  item->itemParam1 = row.amount;
   item->itemObject = Ref<GameObject>(look);
   item->waveHeight = kWaveHeight;
 }
 
 }  // namespace
 
-const std::vector<ItemPrefabs::Spec>& ItemPrefabs::Items() {
+const std::vector<ItemPrefabs::Row>& ItemPrefabs::Items() {
   // A weapon's amount is the ammunition it comes with when it is placed at the start of a
   // match or dropped by a monster (a gun dropped by a player carries its own count).
-  static const std::vector<Spec> kItems{
+  static const std::vector<Row> kItems{
       {"Items/HandGun", Item::Weapon, 1, "48", "Hand gun"},
       {"Items/Rifle", Item::Weapon, 2, "90", "Rifle"},
       {"Items/Shotgun", Item::Weapon, 3, "24", "Shotgun"},
@@ -59,8 +59,8 @@ const std::vector<ItemPrefabs::Spec>& ItemPrefabs::Items() {
 }
 
 void ItemPrefabs::Register(Client& client) {
-  for (const Spec& spec : Items()) {
-    client.resources().RegisterPrefab(spec.path, [spec](GameObject& root) { BuildItem(root, spec); });
+  for (const Row& row : Items()) {
+    client.resources().RegisterPrefab(row.path, [row](GameObject& root) { BuildItem(root, row); });
   }
 }
 

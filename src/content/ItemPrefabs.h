@@ -13,14 +13,14 @@ class Client;
 
 class ItemPrefabs {
  public:
-  struct Spec {
+  struct Row {
     const char* path;
     int itemType;  // Item::ItemType
     int itemID;
     const char* amount;  // itemParam1: rounds, kits or hit points
     const char* description;
   };
-  static const std::vector<Spec>& Items();
+  static const std::vector<Row>& Items();
 
   static void Register(Client& client);
 };

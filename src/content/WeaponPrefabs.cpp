@@ -63,68 +63,68 @@ void AddShotPart(GameObject& root, const std::shared_ptr<Mesh>& mesh, const std:
   renderer->castShadows = false;
 }
 
-void BuildGun(GameObject& root, const WeaponSpec& spec) {
+void BuildGun(GameObject& root, const WeaponSpec& row) {
   root.AddComponent<NetworkView>();
-  WeaponVisuals::Of(root.client()).AddGun(root, spec.gunID);
+  WeaponVisuals::Of(root.client()).AddGun(root, row.gunID);
   GameObject* muzzle = root.scene().CreateObject("Muzzle", &root.transform());
-  muzzle->transform().SetLocalPosition(WeaponVisuals::Muzzle(spec.gunID));
+  muzzle->transform().SetLocalPosition(WeaponVisuals::Muzzle(row.gunID));
 
   auto* gun = root.AddComponent<ProjectileGun>();
-  gun->gunID = spec.gunID;
-  gun->gunType = spec.gunType;
-  gun->gunAnimType = spec.gunAnimType;
+  gun->gunID = row.gunID;
+  gun->gunType = row.gunType;
+  gun->gunAnimType = row.gunAnimType;
   gun->muzzlePosition = Ref<GameObject>(muzzle);
-  gun->clipSize = spec.clipSize;
-  gun->ammoMax = spec.ammoMax;
-  gun->infiniteAmmo = spec.infiniteAmmo;
-  gun->bulletID = spec.bulletID;
-  gun->bulletDamage = spec.bulletDamage;
-  gun->bulletType = spec.bulletType;
-  gun->reloadDuration = spec.reloadDuration;
-  gun->fireRate = spec.fireRate;
-  gun->fireCount = spec.fireCount;
-  gun->fireDuration = spec.fireDuration;
-  gun->aimSpread = spec.aimSpread;
-  gun->fireSound = spec.fireSound;
-  gun->reloadSound = spec.reloadSound;
+  gun->clipSize = row.clipSize;
+  gun->ammoMax = row.ammoMax;
+  gun->infiniteAmmo = row.infiniteAmmo;
+  gun->bulletID = row.bulletID;
+  gun->bulletDamage = row.bulletDamage;
+  gun->bulletType = row.bulletType;
+  gun->reloadDuration = row.reloadDuration;
+  gun->fireRate = row.fireRate;
+  gun->fireCount = row.fireCount;
+  gun->fireDuration = row.fireDuration;
+  gun->aimSpread = row.aimSpread;
+  gun->fireSound = row.fireSound;
+  gun->reloadSound = row.reloadSound;
 }
 
-void BuildPooledShot(GameObject& root, const WeaponSpec& spec) {
+void BuildPooledShot(GameObject& root, const WeaponSpec& row) {
   root.SetLayer(layers::kProjectile);
   root.AddComponent<CacheObject>();
   auto* trigger = root.AddComponent<BoxCollider>();
   trigger->isTrigger = true;
-  const float reach = std::max(kShotThickness, spec.flySpeed * 2.0f * kPhysicsStep);
+  const float reach = std::max(kShotThickness, row.flySpeed * 2.0f * kPhysicsStep);
   trigger->size = Vec3(kShotThickness, kShotThickness, reach);
 
   PooledBullet* bullet = nullptr;
-  if (spec.circleRadius > 0.0f) {
+  if (row.circleRadius > 0.0f) {
     auto* circle = root.AddComponent<CircleBullet>();
-    circle->radius = spec.circleRadius;
-    circle->circleMultiplier = spec.circleMultiplier;
+    circle->radius = row.circleRadius;
+    circle->circleMultiplier = row.circleMultiplier;
     bullet = circle;
   } else {
     bullet = root.AddComponent<ProjectileBullet>();
   }
-  bullet->flySpeed = spec.flySpeed;
-  bullet->maxFlyDuration = spec.maxFlyDuration;
-  bullet->damage = spec.bulletDamage;
+  bullet->flySpeed = row.flySpeed;
+  bullet->maxFlyDuration = row.maxFlyDuration;
+  bullet->damage = row.bulletDamage;
 
   // Each weapon's shot in its accent colour; pellets small, rifle tracers long, the
   // circle gun's shots round.
   ShotLooks& looks = root.client().Get<ShotLooks>();
-  const std::shared_ptr<Material>& glow = looks.Glow(WeaponVisuals::Accent(spec.gunID));
+  const std::shared_ptr<Material>& glow = looks.Glow(WeaponVisuals::Accent(row.gunID));
   // Sized to be seen from the play camera, about 18 units up.
-  if (spec.circleRadius > 0.0f) {
+  if (row.circleRadius > 0.0f) {
     AddShotPart(root, looks.sphere, glow, Vec3(0.42f));
-  } else if (spec.fireCount > 1) {
+  } else if (row.fireCount > 1) {
     AddShotPart(root, looks.sphere, glow, Vec3(0.22f));
   } else {
-    AddShotPart(root, looks.box, glow, Vec3(0.15f, 0.15f, spec.flySpeed > 25.0f ? 0.95f : 0.6f));
+    AddShotPart(root, looks.box, glow, Vec3(0.15f, 0.15f, row.flySpeed > 25.0f ? 0.95f : 0.6f));
   }
 }
 
-void BuildGrenade(GameObject& root, const WeaponSpec& spec) {
+void BuildGrenade(GameObject& root, const WeaponSpec& row) {
   root.SetLayer(layers::kProjectile);
   root.AddComponent<NetworkView>();
   auto* sync = root.AddComponent<TransformSync>();
@@ -138,14 +138,14 @@ void BuildGrenade(GameObject& root, const WeaponSpec& spec) {
   body->drag = 0.05f;
   auto* grenade = root.AddComponent<GrenadeBullet>();
   grenade->type = Bullet::BulletType::Grenade;
-  grenade->damage = spec.bulletDamage;
-  grenade->startSpeed = spec.flySpeed;
-  grenade->upSpeed = spec.upSpeed;
-  grenade->explodeRadius = spec.explodeRadius;
+  grenade->damage = row.bulletDamage;
+  grenade->startSpeed = row.flySpeed;
+  grenade->upSpeed = row.upSpeed;
+  grenade->explodeRadius = row.explodeRadius;
 
   ShotLooks& looks = root.client().Get<ShotLooks>();
   AddShotPart(root, looks.sphere, looks.Glow(Vec4(0.2f, 0.32f, 0.12f, 1.0f)), Vec3(kGrenadeRadius * 2.0f));
-  AddShotPart(root, looks.box, looks.Glow(WeaponVisuals::Accent(spec.gunID)),
+  AddShotPart(root, looks.box, looks.Glow(WeaponVisuals::Accent(row.gunID)),
               Vec3(kGrenadeRadius * 2.2f, 0.06f, kGrenadeRadius * 2.2f));
 }
 
@@ -164,13 +164,13 @@ void BuildEffect(GameObject& root, Visuals::Look look, float lifetime, float sca
 void WeaponPrefabs::Register(Client& client) {
   Resources& resources = client.resources();
   float blast_radius = 2.0f;
-  for (const WeaponSpec& spec : WeaponSpecs::All()) {
-    resources.RegisterPrefab(spec.resource, [spec](GameObject& root) { BuildGun(root, spec); });
-    if (spec.bulletType == Bullet::BulletType::Grenade) {
-      resources.RegisterPrefab(spec.bulletResource, [spec](GameObject& root) { BuildGrenade(root, spec); });
-      blast_radius = spec.explodeRadius;
+  for (const WeaponSpec& row : WeaponSpecs::All()) {
+    resources.RegisterPrefab(row.resource, [row](GameObject& root) { BuildGun(root, row); });
+    if (row.bulletType == Bullet::BulletType::Grenade) {
+      resources.RegisterPrefab(row.bulletResource, [row](GameObject& root) { BuildGrenade(root, row); });
+      blast_radius = row.explodeRadius;
     } else {
-      resources.RegisterPrefab(spec.bulletResource, [spec](GameObject& root) { BuildPooledShot(root, spec); });
+      resources.RegisterPrefab(row.bulletResource, [row](GameObject& root) { BuildPooledShot(root, row); });
     }
   }
   resources.RegisterPrefab(kMuzzleFlashPath, [](GameObject& root) {

@@ -65,8 +65,8 @@ const LaserSpec WeaponSpecs::kLaser{
 };
 
 const WeaponSpec* WeaponSpecs::Find(int gun_id) {
-  for (const WeaponSpec& spec : All()) {
-    if (spec.gunID == gun_id) return &spec;
+  for (const WeaponSpec& row : All()) {
+    if (row.gunID == gun_id) return &row;
   }
   return nullptr;
 }

@@ -94,7 +94,9 @@ TEST_P(AIPlayerUpgradeTest, StandingOnABetterWeaponWithFullSlotsReplacesSlotOneT
   for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(SlotGun(slot), c.after[static_cast<std::size_t>(slot)]) << slot;
   const bool replaced = c.after != c.slots;
   EXPECT_EQ(PickupsOf(c.standing_on), replaced ? lying : lying + 1) << "the pickup is taken only on an upgrade";
-  if (replaced) EXPECT_EQ(PickupsOf(given_up), lying_given_up + 1) << "weapon " << given_up << " lies on the floor";
+  if (replaced) {
+    EXPECT_EQ(PickupsOf(given_up), lying_given_up + 1) << "weapon " << given_up << " lies on the floor";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, AIPlayerUpgradeTest,

@@ -112,7 +112,9 @@ TEST_F(OfflineScene, AReloadRefillsTheWholeClipFromTheReserve) {
     EXPECT_EQ(gun->ClipRemain(), k.clipAfter) << k.name;
     EXPECT_EQ(gun->AmmoRemain(), k.reserveAfter) << k.name;
     EXPECT_EQ(starts, k.reloads ? 1 : 0) << k.name;
-    if (!k.reloads) EXPECT_EQ(progress, 0) << k.name;
+    if (!k.reloads) {
+      EXPECT_EQ(progress, 0) << k.name;
+    }
     client.scene().Destroy(object);
   }
 }

@@ -240,9 +240,9 @@ class FiredToAKill : public ::testing::TestWithParam<int> {};
 
 TEST_P(FiredToAKill, EveryClientAgreesWhoDiedAndByWhom) {
   const int gun_id = GetParam();
-  const WeaponSpec& spec = *WeaponSpecs::Find(gun_id);
+  const WeaponSpec& row = *WeaponSpecs::Find(gun_id);
   const float ahead =
-      spec.circleRadius > 0.0f ? 2.0f * spec.circleRadius + spec.flySpeed * 3.1415927f / spec.circleMultiplier : 3.5f;
+      row.circleRadius > 0.0f ? 2.0f * row.circleRadius + row.flySpeed * 3.1415927f / row.circleMultiplier : 3.5f;
   WeaponRoom w;
   // The muzzle is 0.3 to the right of a character facing +z.
   w.Spawn(Vec3(0, 0.1f, 0), Vec3(0.3f, 0.1f, 1.0f + ahead), Vec3(-8, 0.1f, -4));

@@ -31,7 +31,7 @@ namespace gb::app {
 
 struct MatchRunner::Seat {
   int index = 0;
-  BotSpec spec;
+  BotSpec pick;
   std::unique_ptr<GameClient> game;
   std::unique_ptr<MenuPilot> pilot;
   BotController* bot = nullptr;
@@ -97,8 +97,8 @@ bool MatchOptions::ParseMix(const std::string& text, std::vector<BotSpec>& out, 
     const std::size_t comma = std::min(text.find(',', start), text.size());
     const std::string entry = text.substr(start, comma - start);
     const std::size_t colon = entry.find(':');
-    BotSpec spec;
-    if (!BotTraits::Parse(entry.substr(0, colon), spec.personality)) {
+    BotSpec pick;
+    if (!BotTraits::Parse(entry.substr(0, colon), pick.personality)) {
       error = fmt::format("unknown personality '{}' (offensive, defensive or hidensive)", entry.substr(0, colon));
       return false;
     }
@@ -108,11 +108,11 @@ bool MatchOptions::ParseMix(const std::string& text, std::vector<BotSpec>& out, 
         error = fmt::format("level '{}' of '{}' is not 1 to 5", level, entry);
         return false;
       }
-      spec.skill = level[0] - '0';
+      pick.skill = level[0] - '0';
     } else {
-      spec.skill = 0;  // the default level, filled in by SpecOf
+      pick.skill = 0;  // the default level, filled in by SpecOf
     }
-    out.push_back(spec);
+    out.push_back(pick);
     start = comma + 1;
   }
   return true;
@@ -120,15 +120,15 @@ bool MatchOptions::ParseMix(const std::string& text, std::vector<BotSpec>& out, 
 
 BotSpec MatchOptions::SpecOf(int player_index) const {
   static const Personality kTurns[] = {Personality::Offensive, Personality::Defensive, Personality::Hidensive};
-  BotSpec spec;
+  BotSpec pick;
   if (mix.empty()) {
-    spec.personality = kTurns[player_index % 3];
-    spec.skill = skill;
+    pick.personality = kTurns[player_index % 3];
+    pick.skill = skill;
   } else {
-    spec = mix[static_cast<std::size_t>(player_index) % mix.size()];
-    if (spec.skill == 0) spec.skill = skill;
+    pick = mix[static_cast<std::size_t>(player_index) % mix.size()];
+    if (pick.skill == 0) pick.skill = skill;
   }
-  return spec;
+  return pick;
 }
 
 // --- the runner
@@ -182,7 +182,7 @@ bool MatchRunner::Start(std::string& error) {
   for (int i = 0; i < options_.players; ++i) {
     auto seat = std::make_unique<Seat>();
     seat->index = i;
-    seat->spec = options_.SpecOf(i);
+    seat->pick = options_.SpecOf(i);
     GameClientOptions o;
     o.name = fmt::format("Bot{:02d}", i + 1);
     o.seed = static_cast<std::uint64_t>(SeatSeed(i));
@@ -200,7 +200,7 @@ bool MatchRunner::Start(std::string& error) {
     }
     Client& client = seat->game->client();
     BotController& bot =
-        BotController::Attach(client, BotTraits::For(seat->spec.personality, seat->spec.skill), o.seed);
+        BotController::Attach(client, BotTraits::For(seat->pick.personality, seat->pick.skill), o.seed);
     seat->bot = &bot;
     seat->pilot = std::make_unique<MenuPilot>(o.name);
     // One after another, so that they meet in one room rather than each making its own.
@@ -351,8 +351,8 @@ bool MatchRunner::AllOver() const {
 MatchClientReport MatchRunner::Read(Seat& seat, double game_seconds) const {
   MatchClientReport r;
   r.name = seat.game->Name();
-  r.personality = seat.spec.personality;
-  r.skill = seat.spec.skill;
+  r.personality = seat.pick.personality;
+  r.skill = seat.pick.skill;
   r.deaths = seat.deaths;
   NetClient& net = seat.game->net();
   r.player = net.LocalNumber();
