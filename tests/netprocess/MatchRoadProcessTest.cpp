@@ -33,9 +33,8 @@ TEST(MatchRoadProcessTest, TwoClientsGoFromTheMenuIntoOneMatchWithOneSeed) {
   Child server(
       {GasboundBinary(), "server", "--port", "0", "--db", (dir / "accounts.db").string(), "--log-level", "warning"});
   ASSERT_TRUE(server.Started());
-  const std::string line = server.ReadLine();
-  unsigned port = 0;
-  ASSERT_EQ(std::sscanf(line.c_str(), "listening on port %u", &port), 1) << line;
+  const std::uint16_t port = server.ListeningPort();
+  ASSERT_NE(port, 0);
 
   std::vector<std::unique_ptr<GameClient>> clients;
   std::vector<MenuPilot> pilots;
@@ -44,7 +43,7 @@ TEST(MatchRoadProcessTest, TwoClientsGoFromTheMenuIntoOneMatchWithOneSeed) {
     o.name = name;
     o.prefsFolder = dir / name;
     auto c = std::make_unique<GameClient>(o);
-    c->UseServer("127.0.0.1", static_cast<std::uint16_t>(port));
+    c->UseServer("127.0.0.1", port);
     GameScenes::Of(c->client()).countDownDuration = 2.0f;
     ASSERT_TRUE(c->Start());
     clients.push_back(std::move(c));

@@ -33,6 +33,12 @@ bool RunUntil(std::vector<Client*> clients, const std::function<bool()>& done, d
   return true;
 }
 
+// Logs `net` in and steps `pump` until it is on the master server.
+bool ReachMaster(NetClient& net, const std::vector<Client*>& pump) {
+  return net.ConnectUsingSettings("1.10") &&
+         RunUntil(pump, [&] { return net.State() == NetState::ConnectedToMaster; });
+}
+
 std::string TempDb(const char* name) {
   return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(getpid()) + ".db")).string();
 }
@@ -62,20 +68,18 @@ std::unique_ptr<Client> MakeClient(const std::string& name, std::uint16_t port) 
 }
 
 TEST(ServerProcessTest, ClientsMeetOverEnetAndTheProbePasses) {
-  const std::string db = (std::filesystem::temp_directory_path() / ("gb_e2e_" + std::to_string(getpid()) + ".db")).string();
+  const std::string db = TempDb("gb_e2e_");
   Child server({test::GasboundBinary(), "server", "--port", "0", "--db", db, "--log-level", "warning"});
   ASSERT_TRUE(server.Started());
-  const std::string line = server.ReadLine();
-  unsigned port = 0;
-  ASSERT_EQ(std::sscanf(line.c_str(), "listening on port %u", &port), 1) << line;
+  const std::uint16_t port = server.ListeningPort();
+  ASSERT_NE(port, 0);
 
-  auto a = MakeClient("Alice", static_cast<std::uint16_t>(port));
-  auto b = MakeClient("Bob", static_cast<std::uint16_t>(port));
+  auto a = MakeClient("Alice", port);
+  auto b = MakeClient("Bob", port);
   NetClient& na = a->Get<NetClient>();
   NetClient& nb = b->Get<NetClient>();
   std::vector<Client*> both{a.get(), b.get()};
-  ASSERT_TRUE(na.ConnectUsingSettings("1.10"));
-  ASSERT_TRUE(RunUntil(both, [&] { return na.State() == NetState::ConnectedToMaster; }));
+  ASSERT_TRUE(ReachMaster(na, both));
   RoomOptions options;
   options.maxPlayers = 20;
   options.customRoomProperties["ver"] = std::string("1.10");
@@ -84,8 +88,7 @@ TEST(ServerProcessTest, ClientsMeetOverEnetAndTheProbePasses) {
   na.CreateRoom("", options);
   ASSERT_TRUE(RunUntil(both, [&] { return na.InRoom(); }));
   na.LoadLevel("Lobby");
-  ASSERT_TRUE(nb.ConnectUsingSettings("1.10"));
-  ASSERT_TRUE(RunUntil(both, [&] { return nb.State() == NetState::ConnectedToMaster; }));
+  ASSERT_TRUE(ReachMaster(nb, both));
   nb.JoinRandomRoom(NetProperties{{"ver", std::string("1.10")}}, 20);
   ASSERT_TRUE(RunUntil(both, [&] { return nb.InRoom() && b->scene().Name() == "Lobby"; }));
   EXPECT_NE(nb.CurrentRoom()->Property("MapSeed"), nullptr);
@@ -130,14 +133,11 @@ TEST(ServerProcessTest, CheckNamesTheFailingStepWhenNoServerAnswers) {
 TEST(ServerProcessTest, ALiveServerBoundsWhatARoomKeepsAndLogsPeersTextSafely) {
   const std::string db = TempDb("gb_bounds_");
   Child server({test::GasboundBinary(), "server", "--port", "0", "--db", db}, true);
-  std::string line;
-  ASSERT_TRUE(server.ReadUntil("listening on port", &line));
-  unsigned port = 0;
-  ASSERT_EQ(std::sscanf(line.c_str(), "listening on port %u", &port), 1) << line;
-  auto a = MakeClient("Alice", static_cast<std::uint16_t>(port));
+  const std::uint16_t port = server.ListeningPort();
+  ASSERT_NE(port, 0);
+  auto a = MakeClient("Alice", port);
   NetClient& na = a->Get<NetClient>();
-  ASSERT_TRUE(na.ConnectUsingSettings("1.10"));
-  ASSERT_TRUE(RunUntil({a.get()}, [&] { return na.State() == NetState::ConnectedToMaster; }));
+  ASSERT_TRUE(ReachMaster(na, {a.get()}));
   na.CreateRoom("bounds", RoomOptions{});
   ASSERT_TRUE(RunUntil({a.get()}, [&] { return na.InRoom(); }));
   na.LoadLevel("Lobby");
@@ -154,15 +154,14 @@ TEST(ServerProcessTest, ALiveServerBoundsWhatARoomKeepsAndLogsPeersTextSafely) {
   }
   ASSERT_TRUE(RunUntil({a.get()}, [&] { return refused >= 8; }, 5.0)) << refused;
   EXPECT_EQ(refused, 8);
-  auto b = MakeClient("Bob", static_cast<std::uint16_t>(port));
+  auto b = MakeClient("Bob", port);
   NetClient& nb = b->Get<NetClient>();
-  ASSERT_TRUE(nb.ConnectUsingSettings("1.10"));
-  ASSERT_TRUE(RunUntil({a.get(), b.get()}, [&] { return nb.State() == NetState::ConnectedToMaster; }));
+  ASSERT_TRUE(ReachMaster(nb, {a.get(), b.get()}));
   nb.JoinRoom("bounds");
   ASSERT_TRUE(RunUntil({a.get(), b.get()}, [&] { return nb.InRoom() && b->scene().Name() == "Lobby"; }));
   EXPECT_EQ(nb.CurrentRoom()->PlayerCount(), 2);
 
-  auto mallory = MakeClient("Mallory", static_cast<std::uint16_t>(port));
+  auto mallory = MakeClient("Mallory", port);
   AuthValues forged = mallory->Get<NetClient>().GetAuthValues();
   for (auto& [key, value] : forged.parameters) {
     if (key == "version") value = "1.10\n[00:00:00.000] [info] Account 1 created";
@@ -170,6 +169,7 @@ TEST(ServerProcessTest, ALiveServerBoundsWhatARoomKeepsAndLogsPeersTextSafely) {
   mallory->Get<NetClient>().SetAuthValues(forged);
   ASSERT_TRUE(mallory->Get<NetClient>().ConnectUsingSettings("1.10"));
   RunUntil({a.get(), b.get(), mallory.get()}, [&] { return mallory->Get<NetClient>().State() == NetState::Disconnected; });
+  std::string line;
   ASSERT_TRUE(server.ReadUntil("Login refused", &line));
   EXPECT_NE(line.find("1.10\\x0a[00:00:00.000] [info] Account 1 created"), std::string::npos) << line;
   server.Signal(SIGTERM);
@@ -210,15 +210,12 @@ TEST(ServerProcessTest, TheOperatorSeesWhoComesAndTheCheckLeavesNoTrace) {
                 "1"},
                true);
   ASSERT_TRUE(server.Started());
-  std::string line;
-  ASSERT_TRUE(server.ReadUntil("listening on port", &line));
-  unsigned port = 0;
-  ASSERT_EQ(std::sscanf(line.c_str(), "listening on port %u", &port), 1) << line;
+  const std::uint16_t port = server.ListeningPort();
+  ASSERT_NE(port, 0);
 
-  auto a = MakeClient("Alice", static_cast<std::uint16_t>(port));
+  auto a = MakeClient("Alice", port);
   NetClient& na = a->Get<NetClient>();
-  ASSERT_TRUE(na.ConnectUsingSettings("1.10"));
-  ASSERT_TRUE(RunUntil({a.get()}, [&] { return na.State() == NetState::ConnectedToMaster; }));
+  ASSERT_TRUE(ReachMaster(na, {a.get()}));
   EXPECT_TRUE(server.ReadUntil("connected from 127.0.0.1:"));
   EXPECT_TRUE(server.ReadUntil("(127.0.0.1:"));  // the account line names the address
   EXPECT_TRUE(server.ReadUntil("logged in as user"));
@@ -231,12 +228,11 @@ TEST(ServerProcessTest, TheOperatorSeesWhoComesAndTheCheckLeavesNoTrace) {
   };
   const std::int64_t before = accounts();
   EXPECT_EQ(before, 1);
-  auto b = MakeClient("Bob", static_cast<std::uint16_t>(port));
+  auto b = MakeClient("Bob", port);
   NetClient& nb = b->Get<NetClient>();
-  ASSERT_TRUE(nb.ConnectUsingSettings("1.10"));
-  ASSERT_TRUE(RunUntil({a.get(), b.get()}, [&] { return nb.State() == NetState::ConnectedToMaster; }));
+  ASSERT_TRUE(ReachMaster(nb, {a.get(), b.get()}));
   // The server is full now: a third connection hears of it at once.
-  auto c = MakeClient("Carol", static_cast<std::uint16_t>(port));
+  auto c = MakeClient("Carol", port);
   NetClient& nc = c->Get<NetClient>();
   std::optional<DisconnectCause> cause;
   nc.disconnected.Add([&](DisconnectCause why) { cause = why; });

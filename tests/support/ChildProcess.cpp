@@ -41,6 +41,14 @@ bool Child::ReadUntil(const std::string& fragment, std::string* found) {
   return false;
 }
 
+std::uint16_t Child::ListeningPort() {
+  std::string line;
+  unsigned port = 0;
+  if (!ReadUntil("listening on port", &line)) return 0;
+  if (std::sscanf(line.c_str() + line.find("listening on port"), "listening on port %u", &port) != 1) return 0;
+  return port <= 65535 ? static_cast<std::uint16_t>(port) : 0;
+}
+
 Child::~Child() {
   if (pid_ > 0 && !waited_) {
     kill(pid_, SIGKILL);

@@ -4,6 +4,7 @@
 // unless it was waited for.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ class Child {
   std::string ReadLine();
   // Reads lines until one contains `fragment` (true, the line in *found) or the output ends.
   bool ReadUntil(const std::string& fragment, std::string* found = nullptr);
+  // A `gasbound server` child's port, read from its "listening on port N" line; 0 when it
+  // never said it.
+  std::uint16_t ListeningPort();
   void Signal(int sig);
   // Exit code, -2 when a signal ended it, or -1 when it did not exit in time (it is then
   // killed).
