@@ -12,6 +12,7 @@
 #include "hud/GameUIGunPanelItem.h"
 #include "hud/GameUILeftBottomPanel.h"
 #include "hud/GameUIRightBottomPanel.h"
+#include "hud/KeyCaption.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -32,6 +33,15 @@ namespace {
 using hud::AddButton;
 using hud::AddLabel;
 using hud::Element;
+
+// The label under `holder` names the action and its bound key, and follows a rebinding.
+void CaptionWithKey(GameObject& holder, const char* caption, KeyBindings::Action action) {
+  auto* key = holder.AddComponent<KeyCaption>();
+  key->label = holder.GetComponentInChildren<Label>();
+  key->caption = caption;
+  key->action = action;
+  key->Refresh();
+}
 
 constexpr Vec4 kOverlay{0.0f, 0.0f, 0.0f, 0.62f};
 
@@ -143,18 +153,18 @@ void BuildRightBottomPanel(Scene& scene, GameObject& root, GameUI& ui) {
   right->shootStick = BuildStick(scene, *panel, "ShootStick", Vec2(0.0f), Vec2(30.0f, 18.0f),
                                  GameInput::InputAxis::AimX, GameInput::InputAxis::AimY);
   Ref<GameUIRightBottomPanel> actions(right);
-  Button* roll = AddButton(scene, "RollButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 164.0f), Vec2(186.0f, 64.0f),
-                           "Roll  [Space]");
+  Button* roll = AddButton(scene, "RollButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 164.0f), Vec2(186.0f, 64.0f), "");
+  CaptionWithKey(roll->gameObject(), "Roll", KeyBindings::Roll);
   roll->onClick.Add([actions] {
     if (actions) actions->RollClicked();
   });
-  Button* reload = AddButton(scene, "ReloadButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 88.0f), Vec2(186.0f, 64.0f),
-                             "Reload  [R]");
+  Button* reload = AddButton(scene, "ReloadButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 88.0f), Vec2(186.0f, 64.0f), "");
+  CaptionWithKey(reload->gameObject(), "Reload", KeyBindings::Reload);
   reload->onClick.Add([actions] {
     if (actions) actions->ReloadClicked();
   });
-  Button* aid = AddButton(scene, "FirstAidButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 12.0f), Vec2(186.0f, 64.0f),
-                          "First Aid  [Q]");
+  Button* aid = AddButton(scene, "FirstAidButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 12.0f), Vec2(186.0f, 64.0f), "");
+  CaptionWithKey(aid->gameObject(), "First Aid", KeyBindings::FirstAid);
   aid->color = Vec4(0.18f, 0.42f, 0.26f, 0.92f);
   aid->onClick.Add([actions] {
     if (actions) actions->FirstAidClicked();
@@ -181,7 +191,8 @@ Toggle* BuildMiniMapPanel(Scene& scene, GameObject& root, GameUI& ui) {
   GameObject* switch_object = Element(scene, "MiniMapToggle", *panel, Vec2(0.5f, 0.0f), Vec2(0.0f, -44.0f),
                                       Vec2(160.0f, 36.0f));
   auto* toggle = switch_object->AddComponent<Toggle>();
-  AddLabel(scene, "Text", *switch_object, Vec2(0.0f), Vec2(160.0f, 36.0f), 20.0f)->SetText("Big map  [M]");
+  AddLabel(scene, "Text", *switch_object, Vec2(0.0f), Vec2(160.0f, 36.0f), 20.0f);
+  CaptionWithKey(*switch_object, "Big map", KeyBindings::BigMap);
   // The toggle control's binding to the HUD's minimap toggle.
   Ref<GameUI> hud(&ui);
   toggle->onValueChanged.Add([hud](bool on) {

@@ -6,7 +6,9 @@
 #include "content/GameHudBuilder.h"
 #include "hud/GameUI.h"
 #include "hud/GameUIResultPanel.h"
+#include "hud/GameUIRightBottomPanel.h"
 #include "hud/GameUITopPanel.h"
+#include "hud/KeyBindings.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -150,6 +152,26 @@ TEST_F(GameUITest, NextMatchButtonReachesTheHudRequest) {
   ui->HidePanel(GameUI::ResultPanel);
   EXPECT_FALSE(ui->resultPanel->nextMatchButton->Click()) << "a hidden panel's button does nothing";
   EXPECT_EQ(requests, 1);
+}
+
+TEST_F(GameUITest, ButtonCaptionsNameTheBoundKeysAndFollowARebinding) {
+  auto caption = [](Ref<Button>& button) {
+    return button->gameObject().GetComponentInChildren<Label>()->Text();
+  };
+  GameUIRightBottomPanel& actions = *ui->rightBottomPanel;
+  EXPECT_EQ(caption(actions.rollButton), "Roll  [Space]");
+  EXPECT_EQ(caption(actions.firstAidButton), "First Aid  [Q]");
+
+  // Taking Reload's key swaps the two, and both buttons say so by the next frame.
+  KeyBindings::Of(client).Set(KeyBindings::Roll, Key::R);
+  Run(0.1f);
+  EXPECT_EQ(caption(actions.rollButton), "Roll  [R]");
+  Button* reload = nullptr;
+  for (Button* b : ui->gameObject().GetComponentsInChildren<Button>(true)) {
+    if (b->gameObject().Name() == "ReloadButton") reload = b;
+  }
+  ASSERT_NE(reload, nullptr);
+  EXPECT_EQ(reload->gameObject().GetComponentInChildren<Label>()->Text(), "Reload  [Space]");
 }
 
 }  // namespace
