@@ -576,12 +576,15 @@ void RoomServer::Handle(Peer& p, wire::Ownership& m) {
   const bool controller = room.ControllerOf(m.viewId) == p.number;
   // A created room object (a monster, a pickup) may be taken by any client for itself,
   // also from the player driving it now: a monster follows the client of its target.
+  // A scene-placed one (the match controller) is the master's to keep or give: whoever
+  // held it would write the match's state and announce in the master's place.
   const ViewRecord* record = room.FindView(m.viewId);
   const bool createdRoomObject = record != nullptr && record->roomObject;
-  const bool takesRoomObject = (owner == 0 || createdRoomObject) && m.owner == p.number;
+  const bool sceneView = room.IsSceneViewId(m.viewId);
+  const bool takesRoomObject = !sceneView && (owner == 0 || createdRoomObject) && m.owner == p.number;
   const bool validTarget = m.owner == 0 || room.FindPlayer(m.owner) != nullptr;
   if (!(controller || takesRoomObject) || !validTarget) {
-    Refuse(p, Refusal::NotController, "ownership");
+    Refuse(p, sceneView && !controller ? Refusal::NotMaster : Refusal::NotController, "ownership");
     // Only the sender hears of it: its copy goes back to the real owner.
     SendTo(p.id, wire::Ownership{0, room.Epoch(), m.viewId, owner});
     return;
@@ -608,6 +611,9 @@ void RoomServer::Handle(Peer& p, wire::Rpc& m) {
     return Refuse(p, Refusal::MasterOnlyCall, "remote-call");
   }
   m.sender = p.number;
+  // Stamped here and kept with the call: receivers of the master's announcements check
+  // it, also when the call is replayed after that master has left.
+  m.fromMaster = p.number == room.Master();
   switch (audience) {
     case wire::RpcAudience::Others: Broadcast(room, m, p.number); break;
     case wire::RpcAudience::OthersBuffered:

@@ -10,7 +10,8 @@ namespace gb::server {
 enum class Refusal {
   NotAuthenticated,   // anything but a login before logging in
   NotInRoom,          // a room message outside a room
-  NotMaster,          // room-object creation, room property change or scene load by a non-master
+  NotMaster,          // room-object creation, room property change, scene load or taking
+                      // a scene object, by a non-master
   NotController,      // stream, destroy or ownership change of an object the sender does not control
   UnknownView,        // a message for a view the room does not have
   BadViewId,          // a creation whose view id is taken or not the sender's

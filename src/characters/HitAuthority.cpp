@@ -57,6 +57,15 @@ bool HitAuthority::AcceptOwnerCall(int victim_owner, int sender, std::string_vie
       fmt::format("{} on player {} refused: sent by player {}, not the owner", call, victim_owner, sender));
 }
 
+bool HitAuthority::AcceptMasterCall(const NetworkView* view, std::string_view call) {
+  return AcceptMasterCall(view == nullptr || view->CurrentRpcFromMaster(), SenderOf(view), call);
+}
+
+bool HitAuthority::AcceptMasterCall(bool from_master, int sender, std::string_view call) {
+  if (sender <= 0 || from_master) return true;
+  return Refuse(fmt::format("{} refused: sent by player {}, who was not the master", call, sender));
+}
+
 void HitAuthority::SetRoster(Component& owner, std::function<bool(int)> counted_out) {
   rosterOwner_ = Ref<Component>(&owner);
   countedOut_ = std::move(counted_out);

@@ -10,7 +10,10 @@
 //     the player out as well;
 //   - anything else (0, -4 .. -999) and a damage type other than Normal or Gas: never.
 // Heals and skin changes come from the owner only; a monster takes only a player's own
-// shot. A refusal is logged and counted and
+// shot. The master's announcements on the scene's controllers (the players counted out,
+// a room's danger, the start of a match) come only from the player that was master when
+// the server relayed them, as the server stamped it: a kept one replayed to a later
+// joiner still passes after that master left. A refusal is logged and counted and
 // changes nothing. A call made on this client outside a room (sender 0 or below) is
 // the client's own and passes.
 //
@@ -40,10 +43,13 @@ class HitAuthority {
   // A hit on a monster (its NetworkView): only a player's own shot, whatever client
   // drives the monster; nothing else hurts one.
   bool AcceptMonsterHit(const NetworkView* view, int from_id);
+  // A call only the room's master may make (the call being run on `view`).
+  bool AcceptMasterCall(const NetworkView* view, std::string_view call);
 
   // The same rules on plain numbers; sender <= 0 is a call made on this client.
   bool AcceptHit(int victim_owner, int sender, int from_id, int damage_type);
   bool AcceptOwnerCall(int victim_owner, int sender, std::string_view call);
+  bool AcceptMasterCall(bool from_master, int sender, std::string_view call);
 
   // `counted_out(player)` answers for the roster while `owner` lives.
   void SetRoster(Component& owner, std::function<bool(int)> counted_out);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "characters/Actor.h"
+#include "characters/HitAuthority.h"
 #include "common/Log.h"
 #include "content/GameRoomScene.h"
 #include "data/CoreDataManager.h"
@@ -106,6 +107,7 @@ void PrepareLogic::StartGame() {
 }
 
 void PrepareLogic::RPCStartGame(int dungeon_seed) {
+  if (!HitAuthority::Of(client()).AcceptMasterCall(netView_, "RPCStartGame")) return;
   GameRoomLogic::Shared(client()).dungeonSeed = dungeon_seed;
   GameRoomLogic::AddPlayersAtPrepare(client());
   log::Info("Start game with seed {}", dungeon_seed);

@@ -1,6 +1,7 @@
 // GameRoomLogic: the shrinking danger zone and the danger state of the level's rooms.
 #include <glm/geometric.hpp>
 
+#include "characters/HitAuthority.h"
 #include "match/GameRoomLogic.h"
 #include "match/RoomDangerRules.h"
 #include "match/RoomTile.h"
@@ -61,6 +62,7 @@ void GameRoomLogic::SendDangerRoom(int tile_id, bool pre_danger) {
 }
 
 void GameRoomLogic::RPCDangerRoom(int tile_id, bool pre_danger) {
+  if (!HitAuthority::Of(client()).AcceptMasterCall(netView_, "RPCDangerRoom")) return;
   RoomTile* tile = GetRoomTileByID(tile_id);
   if (tile == nullptr) return;  // not a room of this client's level
   if (pre_danger) {

@@ -3,6 +3,7 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
+#include "characters/HitAuthority.h"
 #include "common/KillerId.h"
 #include "hud/GameUI.h"
 #include "hud/GameUIResultPanel.h"
@@ -108,6 +109,8 @@ void GameRoomLogic::KillAllNotJoinedPlayers() {
 }
 
 void GameRoomLogic::RPCKillAllNotJoinedPlayers() {
+  // A forged count-out would let forged removals (-3) of everyone not yet in through.
+  if (!HitAuthority::Of(client()).AcceptMasterCall(netView_, "RPCKillAllNotJoinedPlayers")) return;
   // No recount here: the sender recounts right after sending, the others at their next.
   for (RosterEntry& entry : roster) {
     if (!entry.joined) entry.died = true;

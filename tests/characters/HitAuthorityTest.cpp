@@ -91,6 +91,17 @@ TEST_F(HitAuthorityTest, HealsAndSkinsOnlyFromTheOwner) {
             1);
 }
 
+TEST_F(HitAuthorityTest, AnnouncementsOnlyFromWhoWasMasterWhenSent) {
+  test::LogCapture log;
+  EXPECT_TRUE(authority().AcceptMasterCall(true, 4, "RPCKillAllNotJoinedPlayers"));
+  EXPECT_FALSE(authority().AcceptMasterCall(false, 4, "RPCKillAllNotJoinedPlayers"));
+  EXPECT_TRUE(authority().AcceptMasterCall(false, 0, "RPCDangerRoom")) << "a local call";
+  EXPECT_EQ(authority().Refused(), 1);
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning,
+                                "RPCKillAllNotJoinedPlayers refused: sent by player 4, who was not the master"),
+            1);
+}
+
 TEST_F(HitAuthorityTest, WithoutARosterNobodyIsCountedOut) {
   test::LogCapture log;
   ASSERT_TRUE(authority().AcceptHit(5, 4, -3, 0));

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "characters/Actor.h"
+#include "characters/HitAuthority.h"
 #include "content/GameScenes.h"
 #include "hud/GameUI.h"
 #include "lobby/LobbyRoom.h"
@@ -15,6 +16,7 @@
 #include "platform/level/LevelGenerator.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetRoom.h"
+#include "platform/net/NetworkView.h"
 #include "platform/ui/Label.h"
 
 namespace gb::test {
@@ -92,6 +94,23 @@ TEST_F(PrepareRoomTest, SecondPlayerStartsTheCountdownAndBothGoToTheSameMatch) {
     EXPECT_EQ(roster[1].nickname, "Ben");
   }
   EXPECT_FALSE(ann.net().CurrentRoom()->IsOpen()) << "closed before the start call";
+}
+
+// Ben holds the prepare room's controller (the master gave it to him), which gets his
+// start call past the server; nobody takes it from him.
+TEST_F(PrepareRoomTest, OnlyTheMasterStartsTheMatch) {
+  GameClient& ann = Join("Ann");
+  GameClient& ben = Join("Ben");
+  auto controller = [](GameClient& c) { return Logic(c)->gameObject().GetComponent<NetworkView>(); };
+  ASSERT_TRUE(controller(ann)->TransferOwnership(ben.net().LocalNumber()));
+  ASSERT_TRUE(room.StepUntil([&] { return controller(ben)->IsMine(); }, 1.0f));
+  controller(ben)->RPC("RPCStartGame", RpcTarget::AllBufferedViaServer, 7);
+  room.StepFor(1.0f);
+  for (GameClient* c : {&ann, &ben}) {
+    EXPECT_EQ(c->SceneName(), "PrepareRoom") << c->Name();
+    EXPECT_NE(GameRoomLogic::Shared(c->client()).dungeonSeed, 7) << c->Name();
+    EXPECT_EQ(HitAuthority::Of(c->client()).Refused(), 1) << c->Name();
+  }
 }
 
 TEST_F(PrepareRoomTest, LeaverStopsTheCountdownAndANewJoinRestartsItAt30) {

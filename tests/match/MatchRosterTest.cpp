@@ -8,11 +8,13 @@
 #include "characters/HitAuthority.h"
 #include "common/KillerId.h"
 #include "match/GameRoomLogic.h"
+#include "match/RoomTile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/render/Camera.h"
 #include "platform/net/NetRoom.h"
+#include "platform/net/NetworkView.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/PostProcessProfile.h"
 #include "support/LogCapture.h"
@@ -200,6 +202,36 @@ TEST(MatchRosterTest, RemovalIsTakenOnlyWhereTheOwnRosterCountsThePlayerOut) {
     EXPECT_EQ(HitAuthority::Of(c).Refused(), 1) << c.Name();
   }
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "killer id -3"), 3);
+}
+
+// The master's announcements are taken from the master alone (a count-out lets removals,
+// -3, through): here Ben holds the controller (the master gave it to him), which gets his
+// calls past the server.
+TEST(MatchRosterTest, TheMastersAnnouncementsAreTakenOnlyFromTheMaster) {
+  MatchRoom m({"Ann", "Ben", "Cid"});
+  m.holdBack.insert("Cid");
+  m.Start();
+  Client& ann = m.C(0);
+  Client& ben = m.C(1);
+  Client& cid = m.C(2);
+  auto controller = [&](Client& c) { return m.Logic(c)->gameObject().GetComponent<NetworkView>(); };
+  ASSERT_TRUE(controller(ann)->TransferOwnership(m.Number(ben)));
+  ASSERT_TRUE(m.room.StepUntil([&] { return controller(ben)->IsMine(); }));
+  for (Client* c : {&ann, &ben, &cid}) ASSERT_NE(m.Tile(*c, 1), nullptr);
+  LogCapture log;
+  controller(ben)->RPC("RPCKillAllNotJoinedPlayers", RpcTarget::AllBuffered);
+  controller(ben)->RPC("RPCDangerRoom", RpcTarget::All, 1, false);
+  m.room.StepFor(0.3f);
+  for (Client* c : {&ann, &ben, &cid}) {
+    EXPECT_TRUE(m.Logic(*c)->CheckPlayerAlive(m.Number(cid))) << c->Name() << " still waits for Cid";
+    EXPECT_FALSE(m.Tile(*c, 1)->IsDanger()) << c->Name();
+    EXPECT_EQ(HitAuthority::Of(*c).Refused(), 2) << c->Name();
+  }
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "RPCKillAllNotJoinedPlayers refused: sent by player 2"), 3);
+  // So Cid, once he comes, plays.
+  ASSERT_NE(m.MakeCharacter(cid), nullptr);
+  m.room.StepFor(0.3f);
+  for (Client* c : {&ann, &ben, &cid}) EXPECT_FALSE(m.ActorOn(*c, cid)->Died()) << c->Name();
 }
 
 TEST(MatchRosterTest, TheRosterIsTheMatchsOwnAndADeathAfterTheCameraWentIsSafe) {

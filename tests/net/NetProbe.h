@@ -20,6 +20,7 @@ class NetProbe : public Component, public NetObserver, public NetInstantiateList
     std::string name;
     int value;
     int sender;
+    bool fromMaster = false;
   };
   std::vector<Call> calls;
   std::vector<int> streamed;  // what a reader read, in order
@@ -34,7 +35,9 @@ class NetProbe : public Component, public NetObserver, public NetInstantiateList
     view->RegisterRpc("RPCNote", this, &NetProbe::RPCNote);
     view->RegisterRpc("RPCVector", this, &NetProbe::RPCVector);
   }
-  void RPCNote(int value) { calls.push_back({"RPCNote", value, view->net()->CurrentRpcSender()}); }
+  void RPCNote(int value) {
+    calls.push_back({"RPCNote", value, view->net()->CurrentRpcSender(), view->CurrentRpcFromMaster()});
+  }
   void RPCVector(float f, bool b, Vec3 v) {
     calls.push_back({"RPCVector", static_cast<int>(f + (b ? 1000 : 0) + v.x + v.y + v.z), view->net()->CurrentRpcSender()});
   }

@@ -76,6 +76,9 @@ TEST_F(TrustTest, RefusedMessagesAreCountedAndTheOthersNeverNotice) {
        [&] { mallory.Send(wire::Destroy{0, mallory.epoch, alicesObject}); }},
       {"taking another player's object", Refusal::NotController,
        [&] { mallory.Send(wire::Ownership{0, mallory.epoch, alicesObject, mallory.number}); }},
+      // Whoever held the match controller would write its stream and announce for the room.
+      {"taking the room's scene object by a non-master", Refusal::NotMaster,
+       [&] { mallory.Send(wire::Ownership{0, mallory.epoch, 1, mallory.number}); }},
       {"call to all on the room's scene object by a non-master", Refusal::MasterOnlyCall,
        [&] { mallory.Send(wire::Rpc{0, mallory.epoch, 1, 0, "RPCNote", {std::int32_t{-1}}}); }},
       {"kept call to all on the room's scene object by a non-master", Refusal::MasterOnlyCall,
@@ -115,6 +118,7 @@ TEST_F(TrustTest, RefusedMessagesAreCountedAndTheOthersNeverNotice) {
   EXPECT_NE(room.Net(b).CurrentRoom()->Property("MapSeed"), nullptr);
   EXPECT_NE(NetValueAsInt(*room.Net(b).CurrentRoom()->Property("MapSeed")), 1);
   EXPECT_TRUE(room.Net(b).CurrentRoom()->IsOpen());
+  for (Client* cl : {&a, &b}) EXPECT_EQ(room.Net(*cl).FindView(1)->OwnerNumber(), 0) << cl->Name();
   for (Client* cl : {&a, &b}) {
     EXPECT_EQ(room.Net(*cl).FindView(mine), nullptr);
     EXPECT_EQ(room.Net(*cl).FindView(alicesRange), nullptr);
@@ -193,6 +197,53 @@ TEST_F(TrustTest, OnlyTheMasterAnnouncesThroughTheRoomsSceneObjects) {
   mallory.Poll();
   EXPECT_EQ(received(1, 6), 1);
   EXPECT_EQ(Refused(Refusal::MasterOnlyCall), 1u);
+}
+
+// Whether a call came from the master is the server's word, kept with a kept call: a
+// later joiner learns who was master when it was sent, not who is master now.
+TEST_F(TrustTest, TheServerStampsWhetherTheSenderWasTheMaster) {
+  NetProbe* controllerOnB = b.scene().FindComponent<NetProbe>();
+  // Mallory claims to be the master, on an object that takes her calls.
+  wire::Rpc forged{0, mallory.epoch, alicesObject, 0, "RPCNote", {std::int32_t{1}}};
+  forged.fromMaster = true;
+  mallory.Send(forged);
+  // She asks the master, as anyone may.
+  wire::Rpc ask{0, mallory.epoch, 1, 2, "RPCNote", {std::int32_t{2}}};
+  ask.fromMaster = true;
+  mallory.Send(ask);
+  a.scene().FindComponent<NetProbe>()->view->RPC("RPCNote", RpcTarget::AllBuffered, 3);
+  Step();
+  ASSERT_EQ(OnBob(alicesObject)->calls.size(), 1u);
+  EXPECT_FALSE(OnBob(alicesObject)->calls[0].fromMaster);
+  const auto& onA = a.scene().FindComponent<NetProbe>()->calls;
+  ASSERT_EQ(onA.size(), 2u);
+  for (const auto& call : onA) EXPECT_EQ(call.fromMaster, call.value == 3) << call.value;
+  ASSERT_EQ(controllerOnB->calls.size(), 1u);
+  EXPECT_TRUE(controllerOnB->calls[0].fromMaster);
+
+  // Alice leaves; Bob is master now. Carol comes later and gets Alice's kept call.
+  const int alice = room.Net(a).LocalNumber();
+  room.Net(a).LeaveRoom();
+  ASSERT_TRUE(room.StepUntil([&] { return room.Net(b).IsMasterClient(); }));
+  Client& c = room.AddClient("Carol");
+  ASSERT_TRUE(room.ConnectAndJoin(c));
+  ASSERT_TRUE(room.StepUntil([&] {
+    return c.scene().Name() == "Lobby" && !c.scene().FindComponent<NetProbe>()->calls.empty();
+  }));
+  const auto& onCarol = c.scene().FindComponent<NetProbe>()->calls;
+  ASSERT_EQ(onCarol.size(), 1u);
+  EXPECT_EQ(onCarol[0].value, 3);
+  EXPECT_EQ(onCarol[0].sender, alice);
+  EXPECT_TRUE(onCarol[0].fromMaster) << "the replay carries the stamp of when it was kept";
+  // A call Bob makes now, as master, is stamped so; Mallory's never.
+  controllerOnB->view->RPC("RPCNote", RpcTarget::All, 4);
+  mallory.Send(wire::Rpc{0, mallory.epoch, 1, 2, "RPCNote", {std::int32_t{5}}});
+  Step();
+  ASSERT_EQ(onCarol.size(), 2u);
+  EXPECT_TRUE(onCarol[1].fromMaster);
+  ASSERT_EQ(controllerOnB->calls.size(), 3u);
+  EXPECT_EQ(controllerOnB->calls[2].value, 5);
+  EXPECT_FALSE(controllerOnB->calls[2].fromMaster);
 }
 
 TEST_F(TrustTest, FloodsPastTheRateLimitAreDropped) {

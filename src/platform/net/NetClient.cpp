@@ -779,8 +779,10 @@ bool NetClient::TransferOwnership(NetworkView& view, int new_owner) {
     return true;
   }
   const bool controller = CanControl(view);
-  // Created room objects may be taken from whoever holds them (the server agrees).
-  const bool takeRoomObject = (view.owner_ == 0 || view.roomObject_) && new_owner == localNumber_;
+  // Created room objects may be taken from whoever holds them (the server agrees); the
+  // scene's own objects only change hands by their controller.
+  const bool takeRoomObject =
+      !view.IsSceneView() && (view.owner_ == 0 || view.roomObject_) && new_owner == localNumber_;
   if (!controller && !takeRoomObject) {
     log::Warning("Ownership change of view {} refused: it belongs to player {}", view.ViewId(), view.owner_);
     return false;
@@ -809,14 +811,14 @@ void NetClient::SendRpc(NetworkView& view, const std::string& name, RpcTarget ta
   const bool networked = InRoom() && view.IsNetworked();
   if (!networked) {
     if (target != RpcTarget::Others && target != RpcTarget::OthersBuffered) {
-      RunRpc(view, name, args, LocalNumber());
+      RunRpc(view, name, args, LocalNumber(), !InRoom() || IsMasterClient());
     }
     return;
   }
   const bool runNow = target == RpcTarget::All || target == RpcTarget::AllBuffered ||
                       (target == RpcTarget::MasterClient && IsMasterClient());
   if (target == RpcTarget::MasterClient && IsMasterClient()) {
-    RunRpc(view, name, args, localNumber_);
+    RunRpc(view, name, args, localNumber_, true);
     return;
   }
   wire::Rpc m;
@@ -826,13 +828,14 @@ void NetClient::SendRpc(NetworkView& view, const std::string& name, RpcTarget ta
   m.name = name;
   m.args = std::move(args);
   Send(m);
-  if (runNow) RunRpc(view, name, m.args, localNumber_);
+  if (runNow) RunRpc(view, name, m.args, localNumber_, IsMasterClient());
 }
 
-void NetClient::RunRpc(NetworkView& view, const std::string& name, const NetValues& args, int sender) {
+void NetClient::RunRpc(NetworkView& view, const std::string& name, const NetValues& args, int sender,
+                       bool from_master) {
   const int previous = currentRpcSender_;
   currentRpcSender_ = sender;
-  view.RunRpc(RpcCall{name, args, sender});
+  view.RunRpc(RpcCall{name, args, sender, from_master});
   currentRpcSender_ = previous;
 }
 
@@ -846,7 +849,7 @@ void NetClient::Handle(const wire::Rpc& m) {
     log::Warning("Remote call {} for view {} that is not on this client; ignored", Printable(m.name), m.viewId);
     return;
   }
-  RunRpc(*view, m.name, m.args, m.sender);
+  RunRpc(*view, m.name, m.args, m.sender, m.fromMaster);
 }
 
 void NetClient::WriteStreams() {

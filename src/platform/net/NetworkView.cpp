@@ -19,7 +19,9 @@ bool NetworkView::IsMine() const { return net_ == nullptr || net_->CanControl(*t
 
 void NetworkView::RpcWithValues(const std::string& name, RpcTarget target, NetValues args) {
   if (net_ == nullptr) {
-    if (target != RpcTarget::Others && target != RpcTarget::OthersBuffered) RunRpc(RpcCall{name, std::move(args), 0});
+    if (target != RpcTarget::Others && target != RpcTarget::OthersBuffered) {
+      RunRpc(RpcCall{name, std::move(args), 0, true});
+    }
     return;
   }
   net_->SendRpc(*this, name, target, std::move(args));
@@ -47,7 +49,9 @@ void NetworkView::RunRpc(const RpcCall& call) {
   bool found = false;
   // Restored after: a handler may run another call on this view.
   const int previous_sender = currentSender_;
+  const bool previous_from_master = currentFromMaster_;
   currentSender_ = call.sender;
+  currentFromMaster_ = call.fromMaster;
   // By index: a handler may register another one.
   for (std::size_t i = 0; i < handlers_.size(); ++i) {
     if (handlers_[i].name != call.name || !handlers_[i].owner) continue;
@@ -56,6 +60,7 @@ void NetworkView::RunRpc(const RpcCall& call) {
     fn(call);
   }
   currentSender_ = previous_sender;
+  currentFromMaster_ = previous_from_master;
   if (!found) log::Warning("Remote call {} has no receiver on {} (view {})", Printable(call.name), gameObject().Name(), viewId_);
 }
 

@@ -44,6 +44,9 @@ struct RpcCall {
   std::string name;
   NetValues args;
   int sender = 0;
+  // The sender was the room's master when the server relayed the call (or, for a call this
+  // client runs itself, is master now). Set by the server, so it holds for replayed calls.
+  bool fromMaster = false;
 };
 
 class NetworkView : public Component {
@@ -101,6 +104,10 @@ class NetworkView : public Component {
   // or for a call made on this client outside a room), so a receiver can check a
   // sender-named field against who really sent it.
   int CurrentRpcSender() const { return currentSender_; }
+  // Whether the remote call being run now comes from the room's master (see RpcCall):
+  // receivers of the master's announcements check it. True outside a remote call and for
+  // a call made on this client outside a room, which are the client's own.
+  bool CurrentRpcFromMaster() const { return currentFromMaster_; }
 
   // Gives the object to another player (or 0: the room). The controller may give it to
   // anyone; any client may take a room object for itself, also a created room object
@@ -149,6 +156,7 @@ class NetworkView : public Component {
   };
   std::vector<Handler> handlers_;
   int currentSender_ = 0;
+  bool currentFromMaster_ = true;
   NetClient* net_ = nullptr;
   std::uint32_t viewId_ = 0;
   int owner_ = 0;

@@ -343,9 +343,13 @@ struct Rpc {
   std::uint8_t audience = 0;
   std::string name;
   NetValues args;
+  // Whether the sender was the room's master when the server relayed the call. Like
+  // `sender`, only the server sets it, from its own room, and a kept call keeps it: a
+  // later joiner that gets the call replayed learns who was master then, not now.
+  bool fromMaster = false;
   template <class S>
   bool Serialize(S& s) {
-    return s.I32(sender) && s.U32(epoch) && s.U32(viewId) && s.U8(audience) && audience <= 4 &&
+    return s.I32(sender) && s.U32(epoch) && s.U32(viewId) && s.U8(audience) && audience <= 4 && s.Bool(fromMaster) &&
            s.Str(name, kMaxName) && SerializeValues(s, args);
   }
 };
