@@ -68,29 +68,40 @@ TEST(FormatScriptTest, FormatsTheGivenFilesAndChecksWithoutChanging) {
   fs::remove_all(dir);
 }
 
-// Without files it formats what changed against main, committed or not, and nothing else.
-TEST(FormatScriptTest, WithoutFilesOnlyTheChangesAgainstMainAreFormatted) {
+// --changed formats what changed against main, committed or not, and nothing else; without
+// paths the whole of the C++ folders is covered, and nothing outside them.
+TEST(FormatScriptTest, ChangedFilesOnlyOrTheWholeTree) {
   const fs::path repo = fs::temp_directory_path() / ("gb-format-repo-" + std::to_string(::getpid()));
   fs::remove_all(repo);
-  fs::create_directories(repo / "scripts");
+  for (const char* folder : {"scripts", "src", "tests", "server", "assets"}) fs::create_directories(repo / folder);
   fs::copy_file(fs::path(test::SourceDir()) / "scripts" / "format", repo / "scripts" / "format");
   fs::copy_file(fs::path(test::SourceDir()) / ".clang-format", repo / ".clang-format");
   const std::string messy = "int  a(){return 1;}\n";
-  for (const char* name : {"old.cpp", "committed.cpp", "edited.h"}) std::ofstream(repo / name) << messy;
-  const std::string git =
-      "cd " + test::ShellQuote(repo.string()) + " && git -c user.name=t -c user.email=t@t -c init.defaultBranch=main ";
+  for (const char* name : {"src/old.cpp", "src/committed.cpp", "tests/edited.h", "assets/outside.cpp"}) {
+    std::ofstream(repo / name) << messy;
+  }
+  const std::string in_repo = "cd " + test::ShellQuote(repo.string()) + " && ";
+  const std::string git = in_repo + "git -c user.name=t -c user.email=t@t -c init.defaultBranch=main ";
   ASSERT_EQ(test::RunShell(git + "init -q && " + git + "add -A && " + git + "commit -qm base && " + git +
-                           "checkout -qb topic && echo '//' >> committed.cpp && " + git +
-                           "commit -qam c && echo '//' >> edited.h")
+                           "checkout -qb topic && echo '//' >> src/committed.cpp && " + git +
+                           "commit -qam c && echo '//' >> tests/edited.h")
                 .exitCode,
             0);
-  std::ofstream(repo / "new.cpp") << messy;
-  const test::ShellResult r = test::RunShell("cd " + test::ShellQuote(repo.string()) + " && scripts/format");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(Read(repo / "old.cpp"), messy) << "unchanged files are left alone";
-  for (const char* name : {"committed.cpp", "edited.h", "new.cpp"}) {
+  std::ofstream(repo / "server" / "new.cpp") << messy;
+
+  const test::ShellResult changed = test::RunShell(in_repo + "scripts/format --changed");
+  EXPECT_EQ(changed.exitCode, 0) << changed.output;
+  EXPECT_EQ(Read(repo / "src" / "old.cpp"), messy) << "unchanged files are left alone";
+  for (const char* name : {"src/committed.cpp", "tests/edited.h", "server/new.cpp"}) {
     EXPECT_EQ(Read(repo / name).rfind("int a() { return 1; }\n", 0), 0u) << name << ":\n" << Read(repo / name);
   }
+
+  const test::ShellResult tree = test::RunShell(in_repo + "scripts/format --check");
+  EXPECT_EQ(tree.exitCode, 1) << tree.output;
+  EXPECT_EQ(tree.output, "src/old.cpp\n") << "only the unformatted file, and nothing outside the C++ folders";
+  const test::ShellResult apply = test::RunShell(in_repo + "scripts/format && scripts/format --check");
+  EXPECT_EQ(apply.exitCode, 0) << apply.output;
+  EXPECT_EQ(Read(repo / "assets" / "outside.cpp"), messy);
   fs::remove_all(repo);
 }
 
