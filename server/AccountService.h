@@ -23,6 +23,9 @@ struct sqlite3_stmt;
 
 namespace gb::server {
 
+// The user id of the probe's passing login: no stored account has it (ids start at 1).
+inline constexpr const char* kUnstoredUserId = "0";
+
 struct AuthResult {
   bool ok = false;
   std::string userId;

@@ -1,6 +1,5 @@
 #include "server/Room.h"
 
-
 namespace gb::server {
 
 const RoomPlayer* Room::FindPlayer(int number) const {
@@ -8,12 +7,20 @@ const RoomPlayer* Room::FindPlayer(int number) const {
   return it == players_.end() ? nullptr : &it->second;
 }
 
-RoomPlayer& Room::AddPlayer(PeerId peer, const std::string& nickname) {
+RoomPlayer& Room::AddPlayer(PeerId peer, const std::string& nickname, const std::string& account) {
   const int number = nextNumber_++;
   RoomPlayer& p = players_[number];
-  p = RoomPlayer{number, peer, nickname};
+  p = RoomPlayer{number, peer, nickname, account};
   if (master_ == 0) master_ = number;
   return p;
+}
+
+bool Room::HasAccount(const std::string& account) const {
+  if (account.empty()) return false;
+  for (const auto& [number, player] : players_) {
+    if (player.account == account) return true;
+  }
+  return false;
 }
 
 int Room::RemovePlayer(int number) {

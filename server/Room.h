@@ -19,6 +19,8 @@ struct RoomPlayer {
   int number = 0;
   PeerId peer = 0;
   std::string nickname;
+  // The stored account the connection logged in with; empty for a login that has none.
+  std::string account;
 };
 
 enum class KeepVerdict { Kept, RoomFull, PlayerShareFull };
@@ -53,7 +55,9 @@ class Room {
   const RoomPlayer* FindPlayer(int number) const;
   // Adds a player with the next number (numbers are never reused in a room). The first
   // player becomes master.
-  RoomPlayer& AddPlayer(PeerId peer, const std::string& nickname);
+  RoomPlayer& AddPlayer(PeerId peer, const std::string& nickname, const std::string& account = {});
+  // Whether a connection of this account plays here (never for an empty account).
+  bool HasAccount(const std::string& account) const;
   // Removes the player; the master moves to the lowest remaining number. Returns the new
   // master (0 when the room is empty).
   int RemovePlayer(int number);

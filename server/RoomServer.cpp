@@ -20,6 +20,7 @@ constexpr int kCodeFull = 32765;
 constexpr int kCodeClosed = 32764;
 constexpr int kCodeInvalid = 32762;
 constexpr int kCodeServerFull = 32763;
+constexpr int kCodeAlreadyJoined = 32750;
 // Refusals logged per peer before the log goes quiet about that peer.
 constexpr std::uint64_t kLoggedRefusals = 20;
 // Connections refused as "server full" that are logged one by one; the status line
@@ -288,6 +289,7 @@ void RoomServer::Handle(Peer& p, wire::Hello& m) {
     }
     ok.userId = r.userId;
     ok.data = r.data;
+    if (r.userId != kUnstoredUserId) p.account = r.userId;
     if (r.created) log::Info("Account {} created for peer {} ({})", r.userId, p.id, p.address);
   } else {
     ok.userId = std::to_string(++anonymousUsers_);
@@ -367,6 +369,9 @@ Room* RoomServer::FindMatch(const Peer& p, const wire::JoinRandom& m) {
   for (auto& [name, room] : rooms_) {
     Room& r = *room;
     if (!r.isOpen || !r.isVisible || r.Full() || r.GameVersion() != p.gameVersion) continue;
+    // A second connection of an account that plays here (a second window on the same
+    // preferences) gets a room of its own: one player, one seat.
+    if (r.HasAccount(p.account)) continue;
     if (m.expectedMaxPlayers != 0 && r.maxPlayers != m.expectedMaxPlayers) continue;
     bool match = true;
     for (const auto& [key, value] : m.expected) {
@@ -410,11 +415,14 @@ void RoomServer::Handle(Peer& p, wire::JoinRoom& m) {
   if (!room.isOpen) return fail(kCodeClosed, "The room is closed");
   if (room.Full()) return fail(kCodeFull, "The room is full");
   if (room.GameVersion() != p.gameVersion) return fail(kCodeNoRoom, "No room of that name");
+  if (room.HasAccount(p.account)) {
+    return fail(kCodeAlreadyJoined, "This account already plays in that room (from another connection)");
+  }
   Join(p, room, wire::Operation::JoinRoom);
 }
 
 void RoomServer::Join(Peer& p, Room& room, wire::Operation operation) {
-  RoomPlayer& player = room.AddPlayer(p.id, p.nickname);
+  RoomPlayer& player = room.AddPlayer(p.id, p.nickname, p.account);
   wire::Joined j;
   j.room = room.Name();
   j.localNumber = player.number;

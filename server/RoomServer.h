@@ -75,6 +75,9 @@ class RoomServer {
     RateLimiter limiter;
     std::uint64_t refusals = 0;
     std::string address;
+    // The stored account behind the login (its user id); empty when there is none (a
+    // server without accounts, the probe's passing login). One account plays in a room once.
+    std::string account;
   };
 
   // Encodes into buffer_; false (logged and counted) when the message cannot be sent.

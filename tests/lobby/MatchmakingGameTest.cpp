@@ -126,5 +126,21 @@ TEST(MatchmakingGameTest, TwoSimultaneousFailedJoinsMakeTwoRooms) {
   EXPECT_TRUE(ben.net().IsMasterClient());
 }
 
+// Two windows on one preferences folder are one account: the second plays in a prepare
+// room of its own instead of beside the first, and a third player still joins the first.
+TEST(MatchmakingGameTest, ASecondWindowOfTheSameDeviceGetsARoomOfItsOwn) {
+  LobbyRoom room;
+  GameClient& first = room.Add("first", "pc");
+  ASSERT_TRUE(room.LoginToPrepareRoom(first, "Ann"));
+  GameClient& second = room.Add("second", "pc");
+  ASSERT_TRUE(room.LoginToPrepareRoom(second, "Ann"));
+  EXPECT_EQ(first.net().UserId(), second.net().UserId());
+  EXPECT_NE(first.net().CurrentRoom()->Name(), second.net().CurrentRoom()->Name());
+  EXPECT_EQ(second.net().CurrentRoom()->PlayerCount(), 1);
+  GameClient& ben = room.Add("ben");
+  ASSERT_TRUE(room.LoginToPrepareRoom(ben, "Ben"));
+  EXPECT_EQ(ben.net().CurrentRoom()->Name(), first.net().CurrentRoom()->Name());
+}
+
 }  // namespace
 }  // namespace gb::test

@@ -177,6 +177,49 @@ TEST(ServerProcessTest, ALiveServerBoundsWhatARoomKeepsAndLogsPeersTextSafely) {
   RemoveDb(db);
 }
 
+// Two connections of one account against the live server (two windows on one
+// preferences file): the matchmaker never seats the second beside the first, a join by
+// name is refused with the reason, and another player still gets the older room.
+TEST(ServerProcessTest, OneAccountPlaysInARoomOnce) {
+  const std::string db = TempDb("gb_twins_");
+  Child server({test::GasboundBinary(), "server", "--port", "0", "--db", db, "--log-level", "warning"});
+  ASSERT_TRUE(server.Started());
+  const std::uint16_t port = server.ListeningPort();
+  ASSERT_NE(port, 0);
+  auto first = MakeClient("Alice", port);
+  auto second = MakeClient("Alice", port);  // the same token
+  auto bob = MakeClient("Bob", port);
+  NetClient& n1 = first->Get<NetClient>();
+  NetClient& n2 = second->Get<NetClient>();
+  NetClient& nb = bob->Get<NetClient>();
+  std::vector<Client*> all{first.get(), second.get(), bob.get()};
+  for (NetClient* n : {&n1, &n2, &nb}) ASSERT_TRUE(ReachMaster(*n, all));
+  ASSERT_EQ(n1.UserId(), n2.UserId());
+  RoomOptions options;
+  options.customRoomProperties["ver"] = std::string("1.10");
+  options.customRoomPropertiesForLobby = {"ver"};
+  n1.CreateRoom("alices", options);
+  ASSERT_TRUE(RunUntil(all, [&] { return n1.InRoom(); }));
+
+  std::optional<int> randomFailed;
+  n2.joinRandomFailed.Add([&](int code, const std::string&) { randomFailed = code; });
+  n2.JoinRandomRoom(NetProperties{{"ver", std::string("1.10")}}, 0);
+  ASSERT_TRUE(RunUntil(all, [&] { return randomFailed.has_value() || n2.InRoom(); }));
+  EXPECT_FALSE(n2.InRoom());
+  std::optional<std::string> byName;
+  n2.joinRoomFailed.Add([&](int, const std::string& message) { byName = message; });
+  n2.JoinRoom("alices");
+  ASSERT_TRUE(RunUntil(all, [&] { return byName.has_value() || n2.InRoom(); }));
+  EXPECT_EQ(byName.value_or(""), "This account already plays in that room (from another connection)");
+
+  nb.JoinRandomRoom(NetProperties{{"ver", std::string("1.10")}}, 0);
+  ASSERT_TRUE(RunUntil(all, [&] { return nb.InRoom() && n1.CurrentRoom()->PlayerCount() == 2; }));
+  EXPECT_EQ(nb.CurrentRoom()->Name(), "alices");
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(), 0);
+  RemoveDb(db);
+}
+
 TEST(ServerProcessTest, FlagsOutOfRangeAreRefusedWithAClearMessage) {
   struct Case {
     std::vector<std::string> flags;
