@@ -37,9 +37,8 @@ struct PoolScene {
     r.SetText("Data/ResourceData", "1801,Bullets/Test\n2002,Effects/Flash\n");
     r.SetText("Data/WeaponData", "1,1\n");
     r.RegisterPrefab("Bullets/Test", [](gb::GameObject& root) { root.AddComponent<gb::CacheObject>(); });
-    r.RegisterPrefab("Effects/Flash", [](gb::GameObject& root) {
-      root.AddComponent<gb::CacheObject>()->autoPushToCache = true;
-    });
+    r.RegisterPrefab("Effects/Flash",
+                     [](gb::GameObject& root) { root.AddComponent<gb::CacheObject>()->autoPushToCache = true; });
     client.scenes().Register("Game", [](gb::Scene&) {});
     client.scenes().LoadSceneNow("Game");
   }
@@ -56,8 +55,8 @@ void BM_PoolPopPush(benchmark::State& state) {
     gb::GameObject* copy = gb::CacheManager::PopCacheObject(scene, 1801);
     copy->GetComponent<gb::CacheObject>()->PushToCache();
   }
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
-                                                benchmark::Counter::kAvgIterations);
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PoolPopPush);
 
@@ -73,8 +72,8 @@ void BM_PoolPopPushAutoReturn(benchmark::State& state) {
     copy->GetComponent<gb::CacheObject>()->PushToCache();
     scene.RunSequences();  // drops the ended return, as every frame does
   }
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
-                                                benchmark::Counter::kAvgIterations);
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PoolPopPushAutoReturn);
 

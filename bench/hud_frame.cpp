@@ -44,7 +44,6 @@ std::atomic<std::uint64_t> g_allocations{0};
 volatile bool g_measuring = false;
 }  // namespace
 
-
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 // A debugger's breakpoint here shows where the measured frames allocate.
@@ -162,8 +161,8 @@ void RunFrames(benchmark::State& state, bool drawn, bool with_hud = true) {
   g_measuring = true;
   for (auto _ : state) hud.Frame();
   g_measuring = false;
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
-                                                static_cast<double>(state.iterations()));
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_HudFrame_Headless(benchmark::State& state) { RunFrames(state, false); }

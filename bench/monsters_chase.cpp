@@ -54,8 +54,10 @@ struct ChaseWorld {
       gb::LevelRoom* room = rooms[static_cast<std::size_t>(i) % rooms.size()];
       const gb::Vec3 spot = room->monsterSpawnPoints.front()->Position();
       const float lane = static_cast<float>(i / static_cast<int>(rooms.size()));
-      gb::GameObject* m = client.resources().Instantiate(scene, "Monsters/Monster001", spot + gb::Vec3(lane * 1.5f, 0, 0));
-      gb::GameObject* t = client.resources().Instantiate(scene, "Players/Player", room->playerSpawnPoints.front()->Position());
+      gb::GameObject* m =
+          client.resources().Instantiate(scene, "Monsters/Monster001", spot + gb::Vec3(lane * 1.5f, 0, 0));
+      gb::GameObject* t =
+          client.resources().Instantiate(scene, "Players/Player", room->playerSpawnPoints.front()->Position());
       mobs.push_back(m->GetComponent<gb::Mob>());
       agents.push_back(m->GetComponent<gb::NavMeshAgent>());
       targets.push_back(t->GetComponent<gb::Actor>());

@@ -128,8 +128,11 @@ void BM_FullRoomBandwidth(benchmark::State& state) {
       p.net->SetNickName(o.name);
       p.net->SetAutomaticallySyncScene(true);
       AuthValues auth;
-      for (auto [k, v] : {std::pair<std::string, std::string>{"user", o.name}, {"pass", "bench-" + o.name},
-                          {"version", ConstData::Version}, {"platform", "Linux"}, {"mode", "0"}}) {
+      for (auto [k, v] : {std::pair<std::string, std::string>{"user", o.name},
+                          {"pass", "bench-" + o.name},
+                          {"version", ConstData::Version},
+                          {"platform", "Linux"},
+                          {"mode", "0"}}) {
         auth.AddAuthParameter(k, v);
       }
       p.net->SetAuthValues(auth);
@@ -206,7 +209,9 @@ void BM_FullRoomBandwidth(benchmark::State& state) {
     std::sort(errors.begin(), errors.end());
     double sum = 0.0;
     for (float e : errors) sum += e;
-    auto pct = [&](double q) { return errors.empty() ? 0.0 : errors[static_cast<std::size_t>(q * (errors.size() - 1))]; };
+    auto pct = [&](double q) {
+      return errors.empty() ? 0.0 : errors[static_cast<std::size_t>(q * (errors.size() - 1))];
+    };
     state.counters["down_bytes_per_client_s"] = static_cast<double>(bytes - bytesBefore) / kMeasureSeconds / kPlayers;
     state.counters["down_datagrams_per_client_s"] =
         static_cast<double>(packets - packetsBefore) / kMeasureSeconds / kPlayers;
@@ -222,7 +227,13 @@ void BM_FullRoomBandwidth(benchmark::State& state) {
 }
 // The argument: the characters' transform sends a second (the game's is TransformSync's
 // default, 10).
-BENCHMARK(BM_FullRoomBandwidth)->Arg(10)->Arg(20)->ArgNames({"transform_hz"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_FullRoomBandwidth)
+    ->Arg(10)
+    ->Arg(20)
+    ->ArgNames({"transform_hz"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace gb

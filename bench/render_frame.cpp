@@ -41,9 +41,7 @@ struct Bed {
     client.scenes().Register("Bench", [&](gb::Scene& s) { view = gb::BuildLevelView(s, options); });
     client.scenes().LoadSceneNow("Bench");
   }
-  ~Bed() {
-    platform.reset();
-  }
+  ~Bed() { platform.reset(); }
 };
 
 void RenderFrames(benchmark::State& state, float camera_distance) {

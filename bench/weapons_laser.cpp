@@ -38,8 +38,8 @@ struct Room {
       body->SetLayer(gb::layers::kPlayer);
       body->transform().SetPosition(spots[static_cast<std::size_t>(i) % spots.size()]);
       body->AddComponent<gb::CharacterController>()->center = gb::Vec3(0, 0.9f, 0);
-      gb::GameObject* gun = client.resources().Instantiate(client.scene(), gb::LaserGunPrefab::kPath,
-                                                           gb::Vec3(0.0f), gb::kIdentityRotation, &body->transform());
+      gb::GameObject* gun = client.resources().Instantiate(client.scene(), gb::LaserGunPrefab::kPath, gb::Vec3(0.0f),
+                                                           gb::kIdentityRotation, &body->transform());
       gun->transform().SetLocalPosition(gb::Vec3(0.3f, 1.1f, 0.35f));
       gun->transform().SetLocalRotation(gb::kIdentityRotation);
       auto* laser = gun->GetComponent<gb::LaserGun>();

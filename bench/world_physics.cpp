@@ -102,12 +102,7 @@ void BM_PhysicsStep(benchmark::State& state) {
   state.counters["colliders"] = static_cast<double>(m.world->ColliderCount());
 }
 // 20 characters + 40 monsters + 200 shots; then the parts alone, to see what costs.
-BENCHMARK(BM_PhysicsStep)
-    ->Args({60, 200})
-    ->Args({60, 0})
-    ->Args({0, 200})
-    ->Args({0, 0})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->Args({60, 200})->Args({60, 0})->Args({0, 200})->Args({0, 0})->Unit(benchmark::kMicrosecond);
 
 void BM_PhysicsFrame(benchmark::State& state) {
   Match m(60, 200);

@@ -38,11 +38,9 @@ std::shared_ptr<Material> Glow(const char* name, const Vec4& colour, const Vec3&
 void CharacterEffects::Register(Client& client) {
   Resources& resources = client.resources();
   resources.RegisterPrefab(
-      kHitEffectPath,
-      Burst(0.15f, 0.4f, Glow("HitEffect", Vec4(0.9f, 0.15f, 0.1f, 0.8f), Vec3(0.6f, 0.1f, 0.05f))));
+      kHitEffectPath, Burst(0.15f, 0.4f, Glow("HitEffect", Vec4(0.9f, 0.15f, 0.1f, 0.8f), Vec3(0.6f, 0.1f, 0.05f))));
   resources.RegisterPrefab(
-      kDeathEffectPath,
-      Burst(0.6f, 1.5f, Glow("DeathEffect", Vec4(0.2f, 0.05f, 0.05f, 0.7f), Vec3(0.3f, 0.0f, 0.0f))));
+      kDeathEffectPath, Burst(0.6f, 1.5f, Glow("DeathEffect", Vec4(0.2f, 0.05f, 0.05f, 0.7f), Vec3(0.3f, 0.0f, 0.0f))));
 }
 
 }  // namespace gb

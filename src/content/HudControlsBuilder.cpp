@@ -59,8 +59,8 @@ GameUIGunPanelItem* BuildGunItem(Scene& scene, GameObject& panel, ToggleGroup& g
   auto* toggle = entry->AddComponent<Toggle>();
   toggle->SetGroup(&group);
   item->itemToggle = toggle;
-  GameObject* icon = Element(scene, "Icon", *entry, Vec2(0.5f), Vec2(0.0f, 12.0f),
-                             Vec2(WeaponIcons::kWidth, WeaponIcons::kHeight));
+  GameObject* icon =
+      Element(scene, "Icon", *entry, Vec2(0.5f), Vec2(0.0f, 12.0f), Vec2(WeaponIcons::kWidth, WeaponIcons::kHeight));
   item->itemIcon = AddImage(*icon, Vec4(1.0f), false);
   item->ammoText = AddLabel(scene, "Ammo", *entry, Vec2(0.0f, -28.0f), Vec2(136.0f, 28.0f), 22.0f);
   Label* key = AddLabel(scene, "Key", *entry, Vec2(-56.0f, 30.0f), Vec2(24.0f, 24.0f), 18.0f);
@@ -147,7 +147,8 @@ void BuildLeftBottomPanel(Scene& scene, GameObject& root, GameUI& ui) {
 }
 
 void BuildRightBottomPanel(Scene& scene, GameObject& root, GameUI& ui) {
-  GameObject* panel = Element(scene, "RightBottomPanel", root, Vec2(1.0f, 0.0f), Vec2(-28.0f, 20.0f), Vec2(420.0f, 236.0f));
+  GameObject* panel =
+      Element(scene, "RightBottomPanel", root, Vec2(1.0f, 0.0f), Vec2(-28.0f, 20.0f), Vec2(420.0f, 236.0f));
   auto* right = panel->AddComponent<GameUIRightBottomPanel>();
   // Clear of the weapon panel's third slot.
   right->shootStick = BuildStick(scene, *panel, "ShootStick", Vec2(0.0f), Vec2(30.0f, 18.0f),
@@ -158,12 +159,14 @@ void BuildRightBottomPanel(Scene& scene, GameObject& root, GameUI& ui) {
   roll->onClick.Add([actions] {
     if (actions) actions->RollClicked();
   });
-  Button* reload = AddButton(scene, "ReloadButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 88.0f), Vec2(186.0f, 64.0f), "");
+  Button* reload =
+      AddButton(scene, "ReloadButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 88.0f), Vec2(186.0f, 64.0f), "");
   CaptionWithKey(reload->gameObject(), "Reload", KeyBindings::Reload);
   reload->onClick.Add([actions] {
     if (actions) actions->ReloadClicked();
   });
-  Button* aid = AddButton(scene, "FirstAidButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 12.0f), Vec2(186.0f, 64.0f), "");
+  Button* aid =
+      AddButton(scene, "FirstAidButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 12.0f), Vec2(186.0f, 64.0f), "");
   CaptionWithKey(aid->gameObject(), "First Aid", KeyBindings::FirstAid);
   aid->color = Vec4(0.18f, 0.42f, 0.26f, 0.92f);
   aid->onClick.Add([actions] {
@@ -171,7 +174,8 @@ void BuildRightBottomPanel(Scene& scene, GameObject& root, GameUI& ui) {
   });
   // The kits left, on a badge at the button's corner.
   GameObject* badge = Element(scene, "Count", aid->gameObject(), Vec2(0.0f, 1.0f), Vec2(-6.0f, 10.0f), Vec2(34.0f));
-  AddImage(*badge, Vec4(0.85f, 0.2f, 0.2f, 1.0f), false)->SetSprite(scene.client().Get<SpriteLibrary>().Load(hud::kDiscSprite));
+  AddImage(*badge, Vec4(0.85f, 0.2f, 0.2f, 1.0f), false)
+      ->SetSprite(scene.client().Get<SpriteLibrary>().Load(hud::kDiscSprite));
   right->firstAidText = AddLabel(scene, "Text", *badge, Vec2(0.0f), Vec2(34.0f, 34.0f), 20.0f);
   right->firstAidText->SetText("0");
   right->rollButton = roll;
@@ -188,8 +192,8 @@ Toggle* BuildMiniMapPanel(Scene& scene, GameObject& root, GameUI& ui) {
   GameObject* map = scene.CreateObject("MiniMap", &panel->transform());
   map->AddComponent<RectTransform>()->Stretch(Vec2(0.0f), Vec2(1.0f), 6.0f);
   AddImage(*map, Vec4(1.0f), false);
-  GameObject* switch_object = Element(scene, "MiniMapToggle", *panel, Vec2(0.5f, 0.0f), Vec2(0.0f, -44.0f),
-                                      Vec2(160.0f, 36.0f));
+  GameObject* switch_object =
+      Element(scene, "MiniMapToggle", *panel, Vec2(0.5f, 0.0f), Vec2(0.0f, -44.0f), Vec2(160.0f, 36.0f));
   auto* toggle = switch_object->AddComponent<Toggle>();
   AddLabel(scene, "Text", *switch_object, Vec2(0.0f), Vec2(160.0f, 36.0f), 20.0f);
   CaptionWithKey(*switch_object, "Big map", KeyBindings::BigMap);

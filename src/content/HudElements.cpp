@@ -14,15 +14,15 @@
 
 namespace gb::hud {
 
-GameObject* Element(Scene& scene, const std::string& name, GameObject& parent, const Vec2& anchor,
-                    const Vec2& position, const Vec2& size) {
+GameObject* Element(Scene& scene, const std::string& name, GameObject& parent, const Vec2& anchor, const Vec2& position,
+                    const Vec2& size) {
   GameObject* object = scene.CreateObject(name, &parent.transform());
   object->AddComponent<RectTransform>()->Place(anchor, position, size);
   return object;
 }
 
-Label* AddLabel(Scene& scene, const std::string& name, GameObject& parent, const Vec2& position,
-                const Vec2& size, float font_size) {
+Label* AddLabel(Scene& scene, const std::string& name, GameObject& parent, const Vec2& position, const Vec2& size,
+                float font_size) {
   GameObject* object = Element(scene, name, parent, Vec2(0.5f), position, size);
   auto* label = object->AddComponent<Label>();
   label->fontSize = font_size;
@@ -30,8 +30,8 @@ Label* AddLabel(Scene& scene, const std::string& name, GameObject& parent, const
   return label;
 }
 
-Button* AddButton(Scene& scene, const std::string& name, GameObject& parent, const Vec2& anchor,
-                  const Vec2& position, const Vec2& size, const std::string& caption, float font_size) {
+Button* AddButton(Scene& scene, const std::string& name, GameObject& parent, const Vec2& anchor, const Vec2& position,
+                  const Vec2& size, const std::string& caption, float font_size) {
   GameObject* object = Element(scene, name, parent, anchor, position, size);
   auto* button = object->AddComponent<Button>();
   AddLabel(scene, "Text", *object, Vec2(0.0f), size, font_size)->SetText(caption);

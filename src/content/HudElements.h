@@ -17,14 +17,14 @@ namespace hud {
 inline constexpr const char* kDiscSprite = "Ui/Disc";
 
 // A child of `parent` whose pivot sits at `anchor` of the parent, moved by `position`.
-GameObject* Element(Scene& scene, const std::string& name, GameObject& parent, const Vec2& anchor,
-                    const Vec2& position, const Vec2& size);
+GameObject* Element(Scene& scene, const std::string& name, GameObject& parent, const Vec2& anchor, const Vec2& position,
+                    const Vec2& size);
 // A centred label.
-Label* AddLabel(Scene& scene, const std::string& name, GameObject& parent, const Vec2& position,
-                const Vec2& size, float font_size = 24.0f);
+Label* AddLabel(Scene& scene, const std::string& name, GameObject& parent, const Vec2& position, const Vec2& size,
+                float font_size = 24.0f);
 // A button with a centred caption filling it.
-Button* AddButton(Scene& scene, const std::string& name, GameObject& parent, const Vec2& anchor,
-                  const Vec2& position, const Vec2& size, const std::string& caption, float font_size = 22.0f);
+Button* AddButton(Scene& scene, const std::string& name, GameObject& parent, const Vec2& anchor, const Vec2& position,
+                  const Vec2& size, const std::string& caption, float font_size = 22.0f);
 // Registers the round sprite with the scene's client unless it has it.
 void RegisterDisc(Scene& scene);
 

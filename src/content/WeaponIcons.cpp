@@ -30,7 +30,8 @@ struct Mask {
     for (int k = 0; k < h; ++k) Rect(x - k / 3, y + k, w, 1);
   }
   bool At(int i, int j) const {
-    return i >= 0 && j >= 0 && i < WeaponIcons::kWidth && j < WeaponIcons::kHeight && on[j * WeaponIcons::kWidth + i] != 0;
+    return i >= 0 && j >= 0 && i < WeaponIcons::kWidth && j < WeaponIcons::kHeight &&
+           on[j * WeaponIcons::kWidth + i] != 0;
   }
 };
 
@@ -42,31 +43,31 @@ bool Ends(const std::string& s, const char* tail) {
 void Shape(Mask& m, const std::string& name) {
   // Rows run from the top; muzzles point right.
   if (Ends(name, "Rifle")) {
-    m.Rect(10, 18, 24, 10);   // stock
-    m.Rect(30, 16, 34, 9);    // body
-    m.Rect(62, 18, 28, 4);    // barrel
+    m.Rect(10, 18, 24, 10);  // stock
+    m.Rect(30, 16, 34, 9);   // body
+    m.Rect(62, 18, 28, 4);   // barrel
     m.Grip(44, 25, 7, 14);
-    m.Rect(54, 25, 6, 10);    // magazine
+    m.Rect(54, 25, 6, 10);  // magazine
   } else if (Ends(name, "Shotgun")) {
     m.Rect(8, 20, 22, 10);
     m.Rect(28, 18, 28, 8);
     m.Rect(54, 18, 36, 4);
-    m.Rect(54, 23, 30, 4);    // pump
+    m.Rect(54, 23, 30, 4);  // pump
     m.Grip(36, 26, 7, 12);
   } else if (Ends(name, "GrenadeLauncher")) {
     m.Rect(14, 20, 18, 9);
-    m.Rect(30, 13, 46, 16);   // tube
+    m.Rect(30, 13, 46, 16);  // tube
     m.Disc(78, 21, 8);
     m.Grip(42, 29, 8, 13);
   } else if (Ends(name, "CircleGun")) {
-    m.Disc(44, 22, 13);       // drum
+    m.Disc(44, 22, 13);  // drum
     m.Rect(20, 19, 16, 8);
     m.Rect(54, 19, 34, 6);
     m.Grip(30, 27, 7, 13);
   } else if (Ends(name, "LaserGun")) {
     m.Rect(16, 18, 50, 10);
     m.Rect(64, 20, 8, 6);
-    m.Disc(76, 23, 5);        // emitter
+    m.Disc(76, 23, 5);  // emitter
     m.Rect(82, 22, 10, 2);
     m.Grip(34, 28, 8, 12);
   } else {  // the hand gun, and anything else

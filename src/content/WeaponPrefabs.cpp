@@ -173,10 +173,10 @@ void WeaponPrefabs::Register(Client& client) {
       resources.RegisterPrefab(row.bulletResource, [row](GameObject& root) { BuildPooledShot(root, row); });
     }
   }
-  resources.RegisterPrefab(kMuzzleFlashPath, [](GameObject& root) {
-    BuildEffect(root, Visuals::Look::MuzzleFlash, 0.06f, 1.0f);
-  });
-  resources.RegisterPrefab(kImpactPath, [](GameObject& root) { BuildEffect(root, Visuals::Look::Impact, 0.45f, 1.0f); });
+  resources.RegisterPrefab(kMuzzleFlashPath,
+                           [](GameObject& root) { BuildEffect(root, Visuals::Look::MuzzleFlash, 0.06f, 1.0f); });
+  resources.RegisterPrefab(kImpactPath,
+                           [](GameObject& root) { BuildEffect(root, Visuals::Look::Impact, 0.45f, 1.0f); });
   // The blast's look is as wide as the grenade's reach (the shared look reaches 2 units).
   resources.RegisterPrefab(kExplosionPath, [blast_radius](GameObject& root) {
     BuildEffect(root, Visuals::Look::Explosion, 0.5f, blast_radius / 2.0f);

@@ -13,6 +13,9 @@ using AT = Gun::GunAnimType;
 // Characters have 100 hit points. Roughly: the hand gun kills in 9 hits at 4 a second, the
 // rifle in 13 at 10 a second, the shotgun in two close blasts, the grenade launcher in two
 // blasts, the circle gun's loops sweep a corridor.
+// The rows keep a gun's fields in groups (identity, clip, firing, sounds, projectile), which
+// clang-format would put one to a line.
+// clang-format off
 const std::vector<WeaponSpec>& WeaponSpecs::All() {
   static const std::vector<WeaponSpec> kSpecs{
       // The hand gun every character starts with: never runs dry, reloads quickly.
@@ -55,14 +58,17 @@ const std::vector<WeaponSpec>& WeaponSpecs::All() {
   };
   return kSpecs;
 }
+// clang-format on
 
 // 100 energy lasts 10 s of fire; 30 a second of contact takes a fresh character down in a
 // little over 3 s, which the target can answer by rolling out of it.
+// clang-format off
 const LaserSpec WeaponSpecs::kLaser{
     .gunID = 6, .resource = "Weapons/LaserGun", .beamDamagePerSecond = 30.0f, .energyCostPerSec = 10.0f,
     .energyMax = 100, .fireSound = "LaserShot",
     .maxSegmentLength = 10.0f, .maxReflection = 2, .doDamageInterval = 0.3f, .laserWidth = 0.2f, .beamWidth = 0.12f,
 };
+// clang-format on
 
 const WeaponSpec* WeaponSpecs::Find(int gun_id) {
   for (const WeaponSpec& row : All()) {

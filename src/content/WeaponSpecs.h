@@ -24,11 +24,11 @@ struct WeaponSpec {
   int clipSize;
   int ammoMax;
   bool infiniteAmmo;
-  float reloadDuration;  // seconds
-  float fireRate;        // shots per second
-  int fireCount;         // projectiles per shot
-  float fireDuration;    // seconds a shot's projectiles are spread over (0: all at once)
-  float aimSpread;       // degrees either way
+  float reloadDuration;     // seconds
+  float fireRate;           // shots per second
+  int fireCount;            // projectiles per shot
+  float fireDuration;       // seconds a shot's projectiles are spread over (0: all at once)
+  float aimSpread;          // degrees either way
   const char* fireSound;    // per projectile; "" for none
   const char* reloadSound;  // "" for none
   // The projectile.
@@ -49,10 +49,10 @@ struct WeaponSpec {
 // The energy laser, which fires a beam instead of projectiles (LaserGun, LaserBullet).
 struct LaserSpec {
   int gunID;
-  const char* resource;  // "Weapons/..."
+  const char* resource;       // "Weapons/..."
   float beamDamagePerSecond;  // Gun::bulletDamage: per second of contact
   float energyCostPerSec;
-  int energyMax;  // Gun::ammoMax
+  int energyMax;          // Gun::ammoMax
   const char* fireSound;  // looped while the beam is on
   // The beam.
   float maxSegmentLength;

@@ -21,8 +21,8 @@ void EachRecord(const BuildableNames::Table& table, Take take) {
 }
 
 // Checks the names of an id-to-resource table; returns the ids it holds.
-std::set<int> CheckNames(const BuildableNames::Table& table, const char* kind, const BuildableNames::CanBuild& can_build,
-                         std::vector<DataError>& found) {
+std::set<int> CheckNames(const BuildableNames::Table& table, const char* kind,
+                         const BuildableNames::CanBuild& can_build, std::vector<DataError>& found) {
   std::set<int> ids;
   EachRecord(table, [&](const std::vector<std::string>& cells, std::int64_t record) {
     const auto id = CellValue::ParseInt(cells[0]);
@@ -30,9 +30,9 @@ std::set<int> CheckNames(const BuildableNames::Table& table, const char* kind, c
     ids.insert(*id);
     const std::string& name = cells.size() > 1 ? cells[1] : std::string();
     if (!can_build(name)) {
-      found.emplace_back(std::string(kind) + " " + std::to_string(*id) + " names \"" + name +
-                             "\", which the game cannot build",
-                         table.shown, record);
+      found.emplace_back(
+          std::string(kind) + " " + std::to_string(*id) + " names \"" + name + "\", which the game cannot build",
+          table.shown, record);
     }
   });
   return ids;

@@ -11,9 +11,7 @@
 
 namespace gb {
 
-bool CacheManager::IsUsable(const Ref<CacheManager>& manager) {
-  return manager && !manager->IsDestroyed();
-}
+bool CacheManager::IsUsable(const Ref<CacheManager>& manager) { return manager && !manager->IsDestroyed(); }
 
 CacheManager& CacheManager::Instance(Scene& scene) {
   Registration& registration = scene.Get<Registration>();

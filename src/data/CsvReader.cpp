@@ -15,14 +15,11 @@ TextDecoder::Kind EncodingByName(std::string_view name) {
   throw DataError("unknown text encoding \"" + std::string(name) + "\"");
 }
 
-std::size_t CountQuotes(std::string_view s) {
-  return static_cast<std::size_t>(std::count(s.begin(), s.end(), '"'));
-}
+std::size_t CountQuotes(std::string_view s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '"')); }
 
 }  // namespace
 
-CsvReader::CsvReader(const std::string& file_name, std::string_view encoding)
-    : encoding_(EncodingByName(encoding)) {
+CsvReader::CsvReader(const std::string& file_name, std::string_view encoding) : encoding_(EncodingByName(encoding)) {
   auto file = std::make_unique<std::ifstream>(file_name, std::ios::binary);
   if (!*file) throw DataError("cannot open the file", file_name);
   reader_ = std::make_unique<CsvLineReader>(std::move(file), encoding_);

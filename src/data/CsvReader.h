@@ -17,8 +17,8 @@
 // (while the k-th record is handled it is k). Failures throw DataError located at the
 // record.
 #include <cstdint>
-#include <iterator>
 #include <istream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>

@@ -31,8 +31,7 @@ void DataReader::ReadTable(std::string file, const DataProcessor& data_processor
   }
 }
 
-void DataReader::ReadTable(Client& client, std::string_view resource_file_name,
-                           const DataProcessor& data_processor) {
+void DataReader::ReadTable(Client& client, std::string_view resource_file_name, const DataProcessor& data_processor) {
   const std::string path(resource_file_name);
   try {
     ReadTable(LoadTableBytes(client, path), data_processor, client.Get<Settings>().sourceEncoding);

@@ -31,11 +31,9 @@ class DataReader {
 
   // Reads the text resource at `resource_file_name` ("Data/WeaponData", no extension)
   // from the client's resources; a path with no resource fails before any record.
-  static void ReadTable(Client& client, std::string_view resource_file_name,
-                        const DataProcessor& data_processor);
+  static void ReadTable(Client& client, std::string_view resource_file_name, const DataProcessor& data_processor);
   // Reads `file`, the bytes of a table.
-  static void ReadTable(std::string file, const DataProcessor& data_processor,
-                        std::string_view encoding = "UTF-8");
+  static void ReadTable(std::string file, const DataProcessor& data_processor, std::string_view encoding = "UTF-8");
 
   // The bytes of a table resource; throws DataError when there is none.
   static std::string LoadTableBytes(Client& client, std::string_view resource_file_name);

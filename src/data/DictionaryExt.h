@@ -18,8 +18,7 @@ struct DictionaryExt {
   };
 
   template <TableRecord T>
-  static void ReadCsv(Client& client, std::unordered_map<RecordReader::KeyOf<T>, T>& dict,
-                      std::string_view filename) {
+  static void ReadCsv(Client& client, std::unordered_map<RecordReader::KeyOf<T>, T>& dict, std::string_view filename) {
     RecordReader::Read<T>(client, filename, client.Get<Settings>().sourceEncoding, [&](T record) {
       const auto key = RecordReader::KeyOfRecord(record);
       if (!dict.emplace(key, std::move(record)).second) {

@@ -28,8 +28,11 @@
 
 namespace gb {
 
+// clang-format 14 splits a requires-expression and a templated lambda called where it stands.
+// clang-format off
 template <class T>
 concept TableRecord = std::is_default_constructible_v<T> && requires { T::Fields(); };
+// clang-format on
 
 template <class>
 inline constexpr bool kUnsupportedField = false;
@@ -62,9 +65,11 @@ struct RecordReader {
   static T Parse(const std::vector<std::string>& cells) {
     T record{};
     constexpr auto fields = T::Fields();
+    // clang-format off
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       ((I < cells.size() ? AssignCell(record.*std::get<I>(fields), cells[I], I) : void()), ...);
     }(std::make_index_sequence<std::tuple_size_v<decltype(fields)>>{});
+    // clang-format on
     return record;
   }
 

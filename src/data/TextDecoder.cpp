@@ -81,14 +81,11 @@ std::size_t TextDecoder::Decode(std::string_view bytes, bool final, std::string&
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   switch (kind_) {
-    case Kind::Utf8:
-      return DecodeUtf8(p, n, final, out);
+    case Kind::Utf8: return DecodeUtf8(p, n, final, out);
     case Kind::Utf16LE:
-    case Kind::Utf16BE:
-      return DecodeUtf16(p, n, final, out);
+    case Kind::Utf16BE: return DecodeUtf16(p, n, final, out);
     case Kind::Utf32LE:
-    case Kind::Utf32BE:
-      return DecodeUtf32(p, n, final, out);
+    case Kind::Utf32BE: return DecodeUtf32(p, n, final, out);
     case Kind::Ascii:
     case Kind::Latin1:
       for (std::size_t i = 0; i < n; ++i) {
@@ -191,10 +188,9 @@ std::size_t TextDecoder::DecodeUtf32(const unsigned char* p, std::size_t n, bool
   const bool le = kind_ == Kind::Utf32LE;
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    const char32_t c = le ? static_cast<char32_t>(p[i] | (p[i + 1] << 8) | (p[i + 2] << 16) |
-                                                  (static_cast<char32_t>(p[i + 3]) << 24))
-                          : static_cast<char32_t>((static_cast<char32_t>(p[i]) << 24) | (p[i + 1] << 16) |
-                                                  (p[i + 2] << 8) | p[i + 3]);
+    const char32_t c =
+        le ? static_cast<char32_t>(p[i] | (p[i + 1] << 8) | (p[i + 2] << 16) | (static_cast<char32_t>(p[i + 3]) << 24))
+           : static_cast<char32_t>((static_cast<char32_t>(p[i]) << 24) | (p[i + 1] << 16) | (p[i + 2] << 8) | p[i + 3]);
     AppendUtf8(c > 0x10FFFF || IsSurrogate(c) ? kReplacement : c, out);
   }
   if (i < n) {

@@ -25,9 +25,11 @@ Ref<GameObject> ObjectOf(const Ref<T>& panel) {
 
 void GameUI::Awake() {
   // Index i belongs to flag 2^i.
-  panels = {ObjectOf(gunPanel),        miniMapPanel,           infoBannerPanel,
-            messagePanel,              ObjectOf(leftBottomPanel), ObjectOf(rightBottomPanel),
-            ObjectOf(topPanel),        ObjectOf(bottomPanel),  ObjectOf(resultPanel)};
+  panels = {ObjectOf(gunPanel),        miniMapPanel,
+            infoBannerPanel,           messagePanel,
+            ObjectOf(leftBottomPanel), ObjectOf(rightBottomPanel),
+            ObjectOf(topPanel),        ObjectOf(bottomPanel),
+            ObjectOf(resultPanel)};
 }
 
 void GameUI::Start() {

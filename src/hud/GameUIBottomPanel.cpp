@@ -19,8 +19,9 @@ void GameUIBottomPanel::SetHP(float hp, float max_hp) {
     hpBar->SetValue(hp);
   }
   // Rounded up, so a character that still lives never reads 0.
-  if (hpText) hpText->SetText(fmt::format("{}/{}", static_cast<int>(std::ceil(std::max(hp, 0.0f))),
-                                          static_cast<int>(std::ceil(max_hp))));
+  if (hpText)
+    hpText->SetText(
+        fmt::format("{}/{}", static_cast<int>(std::ceil(std::max(hp, 0.0f))), static_cast<int>(std::ceil(max_hp))));
 }
 
 void GameUIBottomPanel::SetReloadProgress(float percent, bool finished) {

@@ -2,9 +2,9 @@
 
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
+#include "platform/net/NetClient.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/net/NetClient.h"
 
 namespace gb {
 

@@ -103,8 +103,7 @@ void GrenadeBullet::RPCExplode(Vec3 explode_pos) {
 
 void GrenadeBullet::DealDamage() {
   const LayerBits targets = LayerMask::Bit(layers::kPlayer) | LayerMask::Bit(layers::kMonster);
-  for (Collider* collider :
-       PhysicsWorld::Of(scene()).OverlapSphere(transform().Position(), explodeRadius, targets)) {
+  for (Collider* collider : PhysicsWorld::Of(scene()).OverlapSphere(transform().Position(), explodeRadius, targets)) {
     GameObject& object = collider->gameObject();
     if (Actor* actor = object.GetComponent<Actor>()) {
       if (actor->OwnerId() != playerID && !actor->Died()) actor->Hit(damage, Actor::Normal, playerID);

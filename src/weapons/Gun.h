@@ -55,11 +55,11 @@ class Gun : public Component, public NetInstantiateListener {
   NetworkView* netView = nullptr;
   Ref<Actor> ownerActor;
 
-  Event<int, int> AmmoChangeDelegate;      // clip, reserve (999 for infinite guns)
-  Event<float> ReloadStartDelegate;        // seconds of the reload animation
+  Event<int, int> AmmoChangeDelegate;         // clip, reserve (999 for infinite guns)
+  Event<float> ReloadStartDelegate;           // seconds of the reload animation
   Event<float, bool> ReloadProgressDelegate;  // fraction 0..1 (or a little above), finished
-  Event<> FireStartDelegate;               // a shot went out, or the beam came on
-  Event<> FireStopDelegate;                // the firing pose may end
+  Event<> FireStartDelegate;                  // a shot went out, or the beam came on
+  Event<> FireStopDelegate;                   // the firing pose may end
 
   // Overridable operations, in the order the weapon classes take them up.
   virtual int ClipRemain() const { return clipRemain; }

@@ -77,9 +77,7 @@ void LaserGun::StopFiring() {
   BeamOff();
 }
 
-Vec3 LaserGun::OwnerForward() const {
-  return ownerActor ? ownerActor->transform().Forward() : transform().Forward();
-}
+Vec3 LaserGun::OwnerForward() const { return ownerActor ? ownerActor->transform().Forward() : transform().Forward(); }
 
 void LaserGun::BeamOn() {
   if (!fireSound.empty()) soundObj = IAudio::Of(client()).PlayAttached(fireSound, gameObject());

@@ -4,6 +4,8 @@
 
 namespace gb {
 
-void ProjectileBullet::Fly(float /*flown*/, float dt) { transform().Translate(transform().Forward() * (flySpeed * dt)); }
+void ProjectileBullet::Fly(float /*flown*/, float dt) {
+  transform().Translate(transform().Forward() * (flySpeed * dt));
+}
 
 }  // namespace gb

@@ -126,11 +126,8 @@ void ProjectileGun::LaunchProjectile(const Vec3& dir) {
         RPCFireProjectile(bulletID, bulletDamage, from, shot);
       }
       break;
-    case Bullet::BulletType::Grenade:
-      LaunchGrenade(from, shot);
-      break;
-    case Bullet::BulletType::Laser:
-      break;  // a projectile gun set up as a laser uses rounds and launches nothing
+    case Bullet::BulletType::Grenade: LaunchGrenade(from, shot); break;
+    case Bullet::BulletType::Laser: break;  // a projectile gun set up as a laser uses rounds and launches nothing
   }
 }
 

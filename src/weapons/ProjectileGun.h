@@ -26,13 +26,13 @@ class CacheObject;
 class ProjectileGun : public Gun {
  public:
   // Configuration, after Gun's.
-  float fireRate = 10.0f;      // shots per second
-  int fireCount = 1;           // projectiles per shot
-  float fireDuration = 0.05f;  // seconds a shot's projectiles are spread over; 0: together
-  float aimSpread = 1.0f;      // degrees, either way
+  float fireRate = 10.0f;               // shots per second
+  int fireCount = 1;                    // projectiles per shot
+  float fireDuration = 0.05f;           // seconds a shot's projectiles are spread over; 0: together
+  float aimSpread = 1.0f;               // degrees, either way
   float fireAnimationDuration = 0.26f;  // seconds from a shot to the fire-stop event
-  std::string fireSound;       // played for every projectile; empty: none
-  std::string reloadSound;     // played when a reload starts; empty: none
+  std::string fireSound;                // played for every projectile; empty: none
+  std::string reloadSound;              // played when a reload starts; empty: none
 
   bool Firing() const override { return fireTimer > 0.0f; }
   bool Reloading() const override { return reloadTimer > 0.0f; }

@@ -39,10 +39,9 @@ class DepsScriptTest : public ::testing::Test {
   }
   test::ShellResult Install(int locked, const std::string& extra = "") {
     const std::string deps = test::ShellQuote((fs::path(test::SourceDir()) / "scripts" / "deps").string());
-    return test::RunShell("PATH=" + test::ShellQuote(bin.string()) +
-                          ":$PATH GB_FAKE_DIR=" + test::ShellQuote(bin.string()) +
-                          " GB_FAKE_LOCKED=" + std::to_string(locked) + " GB_APT_RETRY_SECONDS=0 " + extra +
-                          " bash -c '. " + deps + " && gb_install_deps'");
+    return test::RunShell("PATH=" + test::ShellQuote(bin.string()) + ":$PATH GB_FAKE_DIR=" +
+                          test::ShellQuote(bin.string()) + " GB_FAKE_LOCKED=" + std::to_string(locked) +
+                          " GB_APT_RETRY_SECONDS=0 " + extra + " bash -c '. " + deps + " && gb_install_deps'");
   }
   int Calls() {
     std::ifstream in(bin / "calls");

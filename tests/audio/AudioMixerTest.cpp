@@ -60,8 +60,12 @@ struct FalloffCase {
 TEST_F(AudioMixerTest, VolumeFallsOffWithDistanceToTheListener) {
   Listener(Vec3(0));
   const AudioItem& shot = *audio->Catalogue().FindItem("RifleShot");
-  const FalloffCase cases[] = {{0, 1}, {shot.minDistance, 1}, {shot.minDistance * 2, 0.5f},
-                               {shot.minDistance * 4, 0.25f}, {shot.maxDistance, 0}, {shot.maxDistance * 3, 0}};
+  const FalloffCase cases[] = {{0, 1},
+                               {shot.minDistance, 1},
+                               {shot.minDistance * 2, 0.5f},
+                               {shot.minDistance * 4, 0.25f},
+                               {shot.maxDistance, 0},
+                               {shot.maxDistance * 3, 0}};
   for (const FalloffCase& c : cases) {
     const AudioHandle h = audio->Play("RifleShot", Vec3(c.distance, 0, 0));
     EXPECT_NEAR(audio->Find(h)->gain, shot.volume * c.gain, 1e-5f) << "at " << c.distance;

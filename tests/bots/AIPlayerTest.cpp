@@ -22,8 +22,8 @@
 namespace gb {
 namespace {
 
-const char* kItemOfWeapon[] = {"", "Items/HandGun", "Items/Rifle", "Items/Shotgun", "Items/GrenadeLauncher",
-                               "Items/CircleGun", "Items/LaserGun"};
+const char* kItemOfWeapon[] = {
+    "", "Items/HandGun", "Items/Rifle", "Items/Shotgun", "Items/GrenadeLauncher", "Items/CircleGun", "Items/LaserGun"};
 
 class AIPlayerTest : public ::testing::Test {
  protected:

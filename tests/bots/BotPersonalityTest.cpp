@@ -78,7 +78,9 @@ TEST_P(LeavesWarnedRoom, WalksOutOfItsWarnedRoomIntoANormalOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Personalities, LeavesWarnedRoom, ::testing::Values(P::Offensive, P::Defensive, P::Hidensive),
-                         [](const ::testing::TestParamInfo<P>& info) { return std::string(BotTraits::Name(info.param)); });
+                         [](const ::testing::TestParamInfo<P>& info) {
+                           return std::string(BotTraits::Name(info.param));
+                         });
 
 TEST_F(BotPersonalityTest, AHiderIsAliveWhenTheGasHoldsMostRooms) {
   Start(P::Hidensive, [](GameRoomLogic& logic) {

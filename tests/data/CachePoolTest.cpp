@@ -165,11 +165,11 @@ TEST_P(PoolPopFailures, ReturnNoneAfterTheirWarnings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PoolPopFailures,
-    ::testing::Values(PopFailure{"no_table_entry", 4242, {"Data not found: id=4242", "Resource not found, ID: 4242"}},
-                      PopFailure{"empty_name", 2005, {"Resource not found, ID: 2005"}},
-                      PopFailure{"no_prefab", kNoPrefab, {"Resource not found, ID: 2003 ResourceName: Effects/Missing"}},
-                      PopFailure{"no_cache_object", kNoCacheObject,
-                                 {"Prefab does NOT contain CacheObject script, ID: 2004"}}),
+    ::testing::Values(
+        PopFailure{"no_table_entry", 4242, {"Data not found: id=4242", "Resource not found, ID: 4242"}},
+        PopFailure{"empty_name", 2005, {"Resource not found, ID: 2005"}},
+        PopFailure{"no_prefab", kNoPrefab, {"Resource not found, ID: 2003 ResourceName: Effects/Missing"}},
+        PopFailure{"no_cache_object", kNoCacheObject, {"Prefab does NOT contain CacheObject script, ID: 2004"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CachePoolTest, SceneChangeMakesAFreshManagerAndCopies) {

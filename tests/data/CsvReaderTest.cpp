@@ -35,6 +35,9 @@ class CsvRecordRules : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(CsvRecordRules, GivesTheseCells) { EXPECT_EQ(ReadAll(GetParam().input), GetParam().expected); }
 
+// A hex escape ends where its string literal does ("\xEF\xBB\xBF" "id,v"); clang-format would
+// put each piece of such a string on a line of its own.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvRecordRules,
     ::testing::Values(
@@ -60,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"utf8_bom_skipped", "\xEF\xBB\xBF" "id,v", {{"id", "v"}}},
         RecordCase{"comma_in_quotes_after_text", "a\"b,c\"d,e", {{"a\"b,c\"d", "e"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(CsvReader, RowIndexCountsRecordsNotLines) {
   CsvReader reader = CsvReader::FromBytes("x\n1,\"two\nlines\"\ny", "UTF-8");
@@ -73,7 +77,10 @@ TEST(CsvReader, ASecondEnumerationFailsOnTheClosedInput) {
   int n = 0;
   for (const auto& row : reader.RowEnumerator()) n += row.size() == 1 ? 1 : 100;
   EXPECT_EQ(n, 2);
+  // clang-format 14 reads the loop in the macro's argument as a cast.
+  // clang-format off
   EXPECT_THROW(for (const auto& row : reader.RowEnumerator()) (void)row, DataError);
+  // clang-format on
 }
 
 TEST(CsvReader, ReadingWithoutInputFailsWithItsMessage) {
@@ -134,22 +141,27 @@ struct EncodingCase {
 
 class CsvEncodings : public ::testing::TestWithParam<EncodingCase> {};
 
-TEST_P(CsvEncodings, DecodeToUtf8) {
-  EXPECT_EQ(ReadAll(GetParam().bytes, GetParam().encoding), GetParam().expected);
-}
+TEST_P(CsvEncodings, DecodeToUtf8) { EXPECT_EQ(ReadAll(GetParam().bytes, GetParam().encoding), GetParam().expected); }
 
+// Hex escapes ended by their literal, as in CsvRecordRules.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvEncodings,
     ::testing::Values(
-        EncodingCase{"utf16le_bom_overrides_given", std::string("\xFF\xFE" "a\0,\0\xE9\0", 8), "UTF-8", {{"a", "\xC3\xA9"}}},
+        EncodingCase{"utf16le_bom_overrides_given", std::string("\xFF\xFE" "a\0,\0\xE9\0", 8), "UTF-8",
+                     {{"a", "\xC3\xA9"}}},
         EncodingCase{"utf16be_bom", std::string("\xFE\xFF\0x\0\n\0y", 8), "UTF-8", {{"x"}, {"y"}}},
         EncodingCase{"utf16be_by_name", std::string("\0a\0,\0b", 6), "UTF-16BE", {{"a", "b"}}},
-        EncodingCase{"utf16_surrogate_pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "UTF-8", {{"\xF0\x9F\x98\x80"}}},
+        EncodingCase{"utf16_surrogate_pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "UTF-8",
+                     {{"\xF0\x9F\x98\x80"}}},
         EncodingCase{"utf32le_bom", std::string("\xFF\xFE\0\0z\0\0\0", 8), "UTF-8", {{"z"}}},
         EncodingCase{"latin1_by_name", "caf\xE9", "ISO-8859-1", {{"caf\xC3\xA9"}}},
-        EncodingCase{"invalid_utf8_replaced", "a\xFF" "b,\xE2\x82", "UTF-8", {{"a\xEF\xBF\xBD" "b", "\xEF\xBF\xBD"}}},
-        EncodingCase{"surrogate_in_utf8_replaced", "\xED\xA0\x80", "utf8", {{"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}}}),
+        EncodingCase{"invalid_utf8_replaced", "a\xFF" "b,\xE2\x82", "UTF-8",
+                     {{"a\xEF\xBF\xBD" "b", "\xEF\xBF\xBD"}}},
+        EncodingCase{"surrogate_in_utf8_replaced", "\xED\xA0\x80", "utf8",
+                     {{"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // The reader decodes in 64 KiB chunks: a "\r\n" or a multi-byte character split by a chunk
 // edge must come out as if it were whole.
@@ -192,8 +204,8 @@ std::vector<std::size_t> ScannerSplitPositions(const std::string& text) {
 }
 
 TEST(CsvScanner, DecidesLikeTheRegexPatterns) {
-  std::vector<std::string> texts{"",         ",",           "\"",      "\",",        ",\"",        "a,\"b,c\",d",
-                                 "\"a,b",    "a,b\"",       "\"\",\"", "\"x\"\"y\",z", "\n,\"\n\",\n", "\"\"\"",
+  std::vector<std::string> texts{"",           ",",          "\"",        "\",",          ",\"",          "a,\"b,c\",d",
+                                 "\"a,b",      "a,b\"",      "\"\",\"",   "\"x\"\"y\",z", "\n,\"\n\",\n", "\"\"\"",
                                  "a,\"b\"c,d", ",,\"\",,\"", "\"a\nb,\"c"};
   Random random(42);
   const char alphabet[] = {'a', ',', '"', ' ', '\n'};

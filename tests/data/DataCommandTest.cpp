@@ -114,8 +114,8 @@ TEST_F(DataCommandTest, DevicesAndOversizedFilesAreRefusedBeforeTheyAreRead) {
     std::string file;
     std::string why;
   };
-  for (const Case& c : std::vector<Case>{{"/dev/zero", "is a device, not a file"},
-                                         {huge.string(), "is larger than 67108864 bytes"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"/dev/zero", "is a device, not a file"}, {huge.string(), "is larger than 67108864 bytes"}}) {
     err.str("");
     EXPECT_EQ(Dump(c.file, false), 2) << c.file;
     EXPECT_NE(err.str().find("cannot read " + c.file + ": " + c.why), std::string::npos) << err.str();

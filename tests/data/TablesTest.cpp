@@ -23,9 +23,7 @@ using Rows = std::vector<std::vector<std::string>>;
 // shipped content unless it says so.
 class TablesTest : public ::testing::Test {
  protected:
-  TablesTest() {
-    SetTables("1,Weapons/A\n", "10,Items/A\n", "2000,Effects/A\n", "1,10\n");
-  }
+  TablesTest() { SetTables("1,Weapons/A\n", "10,Items/A\n", "2000,Effects/A\n", "1,10\n"); }
   void SetTables(std::string weapons, std::string items, std::string resources, std::string weapon_data) {
     client.resources().SetText("Data/WeaponPrefab", std::move(weapons));
     client.resources().SetText("Data/ItemPrefab", std::move(items));
@@ -46,8 +44,8 @@ Rows Delivered(Client& client, const std::string& text) {
 }
 
 TEST_F(TablesTest, ReaderSkipsBlankAndCommentRecords) {
-  const Rows rows = Delivered(client,
-                              "\n#weapon id,item id\n// note\n,5\n\"#x\",1\n\"a#\",1\n  #not,a comment\n\"//q\"\n");
+  const Rows rows =
+      Delivered(client, "\n#weapon id,item id\n// note\n,5\n\"#x\",1\n\"a#\",1\n  #not,a comment\n\"//q\"\n");
   EXPECT_EQ(rows, (Rows{{"a#", "1"}, {"  #not", "a comment"}}));
   EXPECT_TRUE(Delivered(client, "").empty());
 }
@@ -171,7 +169,8 @@ TEST_P(TableLoadFailures, LeaveTheTablesNotLoadedAndNameFileAndRecord) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TableLoadFailures,
     ::testing::Values(
-        LoadFailure{"single_cell_id_record", "ItemPrefab", "# items\n5\n", "Data/ItemPrefab: record 2: a record needs an id and a value"},
+        LoadFailure{"single_cell_id_record", "ItemPrefab", "# items\n5\n",
+                    "Data/ItemPrefab: record 2: a record needs an id and a value"},
         LoadFailure{"id_not_a_number", "ResourceData", "2000,A\nx1,B\n",
                     "Data/ResourceData: record 2: the id \"x1\" is not a whole number"},
         LoadFailure{"id_out_of_range", "WeaponPrefab", "2147483648,A\n",
@@ -180,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailure{"duplicate_weapon_key", "WeaponData", "7,1\n7,2\n", "Data/WeaponData: record 2: duplicate key 7"},
         LoadFailure{"weapon_item_not_a_number", "WeaponData", "7,1.5\n",
                     "Data/WeaponData: record 1: cell 1 \"1.5\" is not a whole number"},
-        LoadFailure{"lone_quote", "ItemPrefab", "1,A\n\"", "Data/ItemPrefab: record 2: malformed cell: a lone double quote"}),
+        LoadFailure{"lone_quote", "ItemPrefab", "1,A\n\"",
+                    "Data/ItemPrefab: record 2: malformed cell: a lone double quote"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TablesTest, MissingTableFailsTheLoad) {

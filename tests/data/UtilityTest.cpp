@@ -17,8 +17,8 @@ TEST(MathExt, AlmostZeroIsStrictOnBothSides) {
                         Case{-0.1f, false}, Case{0.5f, false}}) {
     EXPECT_EQ(MathExt::AlmostZero(c.value, 0.1f), c.zero) << c.value;
   }
-  EXPECT_TRUE(MathExt::AlmostZero(Vec3(0.1f, 0.1f, 0.0f), 0.03f));    // 0.02 < 0.03
-  EXPECT_FALSE(MathExt::AlmostZero(Vec3(0.0f, 0.0f, 0.5f), 0.25f));   // 0.25 is not below 0.25
+  EXPECT_TRUE(MathExt::AlmostZero(Vec3(0.1f, 0.1f, 0.0f), 0.03f));   // 0.02 < 0.03
+  EXPECT_FALSE(MathExt::AlmostZero(Vec3(0.0f, 0.0f, 0.5f), 0.25f));  // 0.25 is not below 0.25
   EXPECT_FALSE(MathExt::AlmostZero(Vec3(0.0f), 0.0f));
 }
 

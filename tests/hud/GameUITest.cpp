@@ -128,10 +128,10 @@ TEST_F(GameUITest, CountsAndResultReadAsThePlayerSeesThem) {
            {0.0f, "0.0%"},
            {99.96f, "100.0%"},
            {7.0f, "7.0%"},
-           {12.25f, "12.3%"},   // an exact midpoint goes away from zero
-           {-1.25f, "-1.3%"},   // on both sides
-           {0.05f, "0.1%"},     // just above the midpoint in binary
-           {2.675f, "2.7%"},    // a little below 2.675 in binary, still well past 2.65
+           {12.25f, "12.3%"},  // an exact midpoint goes away from zero
+           {-1.25f, "-1.3%"},  // on both sides
+           {0.05f, "0.1%"},    // just above the midpoint in binary
+           {2.675f, "2.7%"},   // a little below 2.675 in binary, still well past 2.65
            {0.04f, "0.0%"},
            {1.0e9f, "1000000000.0%"}}) {
     EXPECT_EQ(GameUIResultPanel::FormatExp(exp), text) << exp;
@@ -155,9 +155,7 @@ TEST_F(GameUITest, NextMatchButtonReachesTheHudRequest) {
 }
 
 TEST_F(GameUITest, ButtonCaptionsNameTheBoundKeysAndFollowARebinding) {
-  auto caption = [](Ref<Button>& button) {
-    return button->gameObject().GetComponentInChildren<Label>()->Text();
-  };
+  auto caption = [](Ref<Button>& button) { return button->gameObject().GetComponentInChildren<Label>()->Text(); };
   GameUIRightBottomPanel& actions = *ui->rightBottomPanel;
   EXPECT_EQ(caption(actions.rollButton), "Roll  [Space]");
   EXPECT_EQ(caption(actions.firstAidButton), "First Aid  [Q]");

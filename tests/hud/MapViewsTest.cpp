@@ -28,7 +28,7 @@ TEST(MapViewsTest, TheBigMapFitsTheLevelsDepthOrWidth) {
       {Vec3(120.0f, 5.0f, 60.0f), 16.0f / 9.0f, 33.75f},  // the width decides
       {Vec3(40.0f, 5.0f, 90.0f), 16.0f / 9.0f, 45.0f},    // the depth decides
       {Vec3(100.0f, 5.0f, 100.0f), 1.0f, 50.0f},
-      {Vec3(30.0f, 5.0f, 10.0f), 0.5f, 30.0f},            // a tall view
+      {Vec3(30.0f, 5.0f, 10.0f), 0.5f, 30.0f},  // a tall view
   };
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(GameBigMap::FitOrthographicSize(c.size, c.aspect), c.orthographicSize) << c.size.x;

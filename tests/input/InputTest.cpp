@@ -75,8 +75,8 @@ TEST(InputTest, EdgesLastOneFrame) {
   input.TapKey(two);
   frame();
   frame();
-  const std::vector<std::vector<bool>> expected{{true, true, false}, {false, true, false}, {false, false, true},
-                                                {false, false, false}, {true, false, true}, {false, false, false}};
+  const std::vector<std::vector<bool>> expected{{true, true, false},   {false, true, false}, {false, false, true},
+                                                {false, false, false}, {true, false, true},  {false, false, false}};
   ASSERT_EQ(seen.size(), expected.size());
   for (std::size_t i = 0; i < seen.size(); ++i) {
     EXPECT_EQ((std::vector<bool>{seen[i].down, seen[i].held, seen[i].up}), expected[i]) << "frame " << i;

@@ -38,7 +38,9 @@ CommandResult RunLevel(std::vector<std::string> args) {
 }
 
 TEST(LevelCommandTest, PrintsTheSameLevelAsJsonEveryRunAndDrawsThePlan) {
-  const std::string png = (std::filesystem::temp_directory_path() / ("gasbound_level_plan_test_" + std::to_string(getpid()) + ".png")).string();
+  const std::string png =
+      (std::filesystem::temp_directory_path() / ("gasbound_level_plan_test_" + std::to_string(getpid()) + ".png"))
+          .string();
   std::filesystem::remove(png);
   const CommandResult first = RunLevel({"--seed", "7", "--png", png});
   const CommandResult second = RunLevel({"--seed", "7"});
@@ -131,8 +133,8 @@ TEST(LevelCommandTest, UnwritablePlanIsAnError) {
     const char* why;
   };
   // /dev/full takes the file open and fails the writes: only a checked write sees it.
-  for (const Case& c : {Case{"/nonexistent-dir/plan.png", "No such file or directory"},
-                        Case{"/dev/full", "No space left on device"}}) {
+  for (const Case& c :
+       {Case{"/nonexistent-dir/plan.png", "No such file or directory"}, Case{"/dev/full", "No space left on device"}}) {
     const CommandResult r = RunLevel({"--seed", "3", "--png", c.path});
     EXPECT_EQ(r.exitCode, 1) << c.path;
     EXPECT_NE(r.err.find(std::string("cannot write ") + c.path + ": " + c.why), std::string::npos) << r.err;

@@ -130,8 +130,7 @@ TEST(LevelGeneratorTest, SpawnPointsLieInsideTheirRoomsVolumeAndClearOfProps) {
         }
         // A character standing there touches no wall or prop.
         EXPECT_TRUE(
-            world.OverlapSphere(t->Position() + Vec3(0, 1, 0), 0.5f, LayerMask::GetMask({"Wall", "Prop"}))
-                .empty())
+            world.OverlapSphere(t->Position() + Vec3(0, 1, 0), 0.5f, LayerMask::GetMask({"Wall", "Prop"})).empty())
             << t->gameObject().Name();
       }
     }

@@ -45,9 +45,7 @@ class MobChaseRoomTest : public MonsterFixture {
     const auto& spots = m.Tile(ann(), tile_id)->playerSpawnPoints;
     return spots.at(static_cast<std::size_t>(n))->transform().Position();
   }
-  Vec3 MonsterSpot(int tile_id) {
-    return m.Tile(ann(), tile_id)->monsterSpawnPoints.at(0)->transform().Position();
-  }
+  Vec3 MonsterSpot(int tile_id) { return m.Tile(ann(), tile_id)->monsterSpawnPoints.at(0)->transform().Position(); }
   // Moves `owner`'s character; its copies follow and every client sees which room it is in.
   void Place(Client& owner, const Vec3& at) {
     m.Local(owner)->transform().SetPosition(at);
@@ -158,9 +156,13 @@ TEST_F(MobChaseRoomTest, ATargetBackWithinThreeSecondsIsStillChasedLongerIsGiven
     EXPECT_EQ(On(*c)->targetPlayerID, -1) << c->Name();
     EXPECT_EQ(ViewOn(*c, id)->OwnerNumber(), benNo) << c->Name() << ": Ben keeps driving it";
   }
-  ASSERT_TRUE(m.room.StepUntil([&] {
-    return glm::distance(On(cid())->transform().Position(), On(cid())->StartPosition()) < On(cid())->minDistance + 0.1f;
-  }, 8.0f)) << "it walks home";
+  ASSERT_TRUE(m.room.StepUntil(
+      [&] {
+        return glm::distance(On(cid())->transform().Position(), On(cid())->StartPosition()) <
+               On(cid())->minDistance + 0.1f;
+      },
+      8.0f))
+      << "it walks home";
   const int shotsBefore = ShotsInFlight(ann());
   m.room.StepFor(2.0f, kDt);
   EXPECT_LE(ShotsInFlight(ann()), shotsBefore) << "no target, no shots";

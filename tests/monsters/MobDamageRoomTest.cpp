@@ -125,12 +125,15 @@ TEST_F(MobDamageRoomTest, AMonsterKilledBeforeAnyoneTargetedItIsRemovedByTheMast
   }
   m.room.StepFor(1.5f, kDt);
   for (Client* c : All()) EXPECT_LT(MobOn(*c, id)->transform().Position().y, startY - 0.2f) << "then sinks";
-  EXPECT_TRUE(m.room.StepUntil([&] {
-    for (Client* c : All()) {
-      if (MobOn(*c, id) != nullptr) return false;
-    }
-    return true;
-  }, 2.0f)) << "and is gone everywhere about a second later";
+  EXPECT_TRUE(m.room.StepUntil(
+      [&] {
+        for (Client* c : All()) {
+          if (MobOn(*c, id) != nullptr) return false;
+        }
+        return true;
+      },
+      2.0f))
+      << "and is gone everywhere about a second later";
 }
 
 TEST_F(MobDamageRoomTest, ADeadMonsterWhoseDriverLeftIsRemovedByTheMaster) {
@@ -172,8 +175,8 @@ TEST_F(MobDamageRoomTest, ShotsAreTakenOnlyFromTheDriverAndOnlyWhenTheyGoSomewhe
     int shots;
   };
   const Vec3 from(2.0f, 1.1f, 2.0f);
-  for (const Case& c : {Case{2, Vec3(1.0f, 0.0f, 0.0f), 0}, Case{1, Vec3(0.0f, 1.0f, 0.0f), 0},
-                        Case{1, Vec3(1.0f, 0.0f, 0.0f), 1}}) {
+  for (const Case& c :
+       {Case{2, Vec3(1.0f, 0.0f, 0.0f), 0}, Case{1, Vec3(0.0f, 1.0f, 0.0f), 0}, Case{1, Vec3(1.0f, 0.0f, 0.0f), 1}}) {
     SCOPED_TRACE(c.sender);
     m.room.StepFor(0.5f, kDt);
     ViewOn(m.C(c.sender), id)->RPC("RPCFireProjectile", RpcTarget::All, 1900, 10, from, c.dir);

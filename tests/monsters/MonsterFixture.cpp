@@ -36,9 +36,7 @@ std::uint32_t MonsterFixture::SpawnMonster(const Vec3& at) {
   return id;
 }
 
-NetworkView* MonsterFixture::ViewOn(Client& client, std::uint32_t view_id) {
-  return m.Net(client).FindView(view_id);
-}
+NetworkView* MonsterFixture::ViewOn(Client& client, std::uint32_t view_id) { return m.Net(client).FindView(view_id); }
 
 Mob* MonsterFixture::MobOn(Client& client, std::uint32_t view_id) {
   NetworkView* view = ViewOn(client, view_id);

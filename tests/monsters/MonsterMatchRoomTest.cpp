@@ -98,61 +98,76 @@ TEST_P(MonsterMatchRoomTest, WavesChaseAndShootThePlayerInTheirRoomDieToHisGunDr
   m.Local(ben())->immortal = true;  // he must live to shoot back
   m.Local(ben())->GetGun(m.Local(ben())->GetFreeGunSlot(), GetParam(), 200);
 
-  ASSERT_TRUE(m.room.StepUntil([&] {
-    for (Client* c : All()) {
-      if (Mobs(*c).size() != 2) return false;
-    }
-    return true;
-  }, 3.0f)) << "the first wave";
+  ASSERT_TRUE(m.room.StepUntil(
+      [&] {
+        for (Client* c : All()) {
+          if (Mobs(*c).size() != 2) return false;
+        }
+        return true;
+      },
+      3.0f))
+      << "the first wave";
   const int itemsBefore = Items(cid());
   for (Mob* mob : Mobs(ann())) mob->dropItemChance = -1.0f;  // the master's draw: always a drop
 
   // Ben's controller hands them to him; they come at him and shoot.
-  ASSERT_TRUE(m.room.StepUntil([&] {
-    for (Client* c : All()) {
-      for (Mob* mob : Mobs(*c)) {
-        if (mob->netView->OwnerNumber() != m.Number(ben()) || mob->targetPlayerID != m.Number(ben())) return false;
-      }
-    }
-    return true;
-  }, 2.0f)) << "both chase Ben, driven by his client";
+  ASSERT_TRUE(m.room.StepUntil(
+      [&] {
+        for (Client* c : All()) {
+          for (Mob* mob : Mobs(*c)) {
+            if (mob->netView->OwnerNumber() != m.Number(ben()) || mob->targetPlayerID != m.Number(ben())) return false;
+          }
+        }
+        return true;
+      },
+      2.0f))
+      << "both chase Ben, driven by his client";
   ASSERT_TRUE(m.room.StepUntil([&] { return m.Local(ben())->hp < 100.0f; }, 6.0f)) << "and hit him";
   m.room.StepFor(0.2f, kDt);
   for (Client* c : All()) EXPECT_FLOAT_EQ(m.ActorOn(*c, ben())->hp, m.Local(ben())->hp) << c->Name();
 
   // Ben fires back until both are dead; every client sees each die.
   std::map<std::uint32_t, std::set<std::string>> seenDead;
-  ASSERT_TRUE(m.room.StepUntil([&] {
-    AimAtNearestMonster();
-    for (Client* c : All()) {
-      for (Mob* mob : Mobs(*c)) {
-        if (mob->Died()) seenDead[mob->netView->ViewId()].insert(c->Name());
-      }
-    }
-    if (seenDead.size() < 2) return false;
-    for (const auto& [id, who] : seenDead) {
-      if (who.size() != 3) return false;
-    }
-    return true;
-  }, 12.0f)) << "both die to his gun on every client";
+  ASSERT_TRUE(m.room.StepUntil(
+      [&] {
+        AimAtNearestMonster();
+        for (Client* c : All()) {
+          for (Mob* mob : Mobs(*c)) {
+            if (mob->Died()) seenDead[mob->netView->ViewId()].insert(c->Name());
+          }
+        }
+        if (seenDead.size() < 2) return false;
+        for (const auto& [id, who] : seenDead) {
+          if (who.size() != 3) return false;
+        }
+        return true;
+      },
+      12.0f))
+      << "both die to his gun on every client";
   GameInput::Of(ben()).ReleaseAll();
   m.room.StepFor(0.3f, kDt);
   for (Client* c : All()) EXPECT_EQ(Items(*c) - itemsBefore, 2) << c->Name() << ": one drop each";
 
   // Removed after lying and sinking; the slots come free and the next wave refills them.
-  ASSERT_TRUE(m.room.StepUntil([&] {
-    for (Client* c : All()) {
-      for (Mob* mob : Mobs(*c)) {
-        if (mob->Died()) return false;
-      }
-    }
-    return Spawner(ann()).TakenSlots() < 2;
-  }, 6.0f)) << "the bodies go from every client and their slots come free";
-  ASSERT_TRUE(m.room.StepUntil([&] {
-    int alive = 0;
-    for (Mob* mob : Mobs(ann())) alive += mob->Died() ? 0 : 1;
-    return alive == 2;
-  }, 9.0f)) << "later waves fill them again";
+  ASSERT_TRUE(m.room.StepUntil(
+      [&] {
+        for (Client* c : All()) {
+          for (Mob* mob : Mobs(*c)) {
+            if (mob->Died()) return false;
+          }
+        }
+        return Spawner(ann()).TakenSlots() < 2;
+      },
+      6.0f))
+      << "the bodies go from every client and their slots come free";
+  ASSERT_TRUE(m.room.StepUntil(
+      [&] {
+        int alive = 0;
+        for (Mob* mob : Mobs(ann())) alive += mob->Died() ? 0 : 1;
+        return alive == 2;
+      },
+      9.0f))
+      << "later waves fill them again";
   EXPECT_EQ(Spawner(ann()).TakenSlots(), 2);
   m.room.StepFor(0.2f, kDt);
   for (Client* c : All()) EXPECT_EQ(Mobs(*c).size(), 2u) << c->Name();

@@ -83,8 +83,8 @@ TEST_F(MonsterProjectileRoomTest, SceneryEndsAShotWithOneImpactFacingBackOtherSo
     int impacts;
   };
   float x = 30.0f;
-  for (const Case& c : {Case{layers::kWall, 1}, Case{layers::kProp, 1}, Case{layers::kDefault, 1},
-                        Case{layers::kPlayer, 0}}) {
+  for (const Case& c :
+       {Case{layers::kWall, 1}, Case{layers::kProp, 1}, Case{layers::kDefault, 1}, Case{layers::kPlayer, 0}}) {
     SCOPED_TRACE(c.layer);
     Client& ann = m.C(0);
     Block(ann, c.layer, Vec3(x, 1.0f, 5.0f));

@@ -141,8 +141,7 @@ TEST_F(NavFixture, UnreachableTargetGivesPartialPathEndingAtNearestPoint) {
   ASSERT_FALSE(path.corners.empty());
   EXPECT_LT(path.corners.back().x, 5.0f) << "ends on the start's island";
   EXPECT_GT(path.corners.back().x, 3.5f) << "at its edge nearest the target";
-  EXPECT_EQ(mesh.FindPath(Vec3(0, 0, 0), Vec3(0, 0, 80)).status, NavPathStatus::Invalid)
-      << "far off the mesh";
+  EXPECT_EQ(mesh.FindPath(Vec3(0, 0, 0), Vec3(0, 0, 80)).status, NavPathStatus::Invalid) << "far off the mesh";
 }
 
 TEST_F(NavFixture, SettingsOutOfRangeBuildNoMesh) {
@@ -208,8 +207,7 @@ TEST_F(AgentTest, WalksAroundTheWallToItsDestinationAndStops) {
     EXPECT_LE(agent->remainingDistance(), last + 1e-3f);
     last = agent->remainingDistance();
     maxSpeed = std::max(maxSpeed, glm::length(agent->velocity()));
-    EXPECT_TRUE(std::fabs(agent->transform().Position().x) > 0.5f ||
-                std::fabs(agent->transform().Position().z) > 10.0f)
+    EXPECT_TRUE(std::fabs(agent->transform().Position().x) > 0.5f || std::fabs(agent->transform().Position().z) > 10.0f)
         << "through the wall";
   }
   EXPECT_NEAR(glm::distance(agent->transform().Position(), Vec3(5, 0, 0)), 0.0f, 0.05f);

@@ -105,9 +105,7 @@ TEST_F(CharacterControllerTest, TwoCharactersSpawnedOnOneSpotCanWalkApart) {
   CharacterController* a = Character("A", Vec3(-3, 0, 0));
   CharacterController* b = Character("B", Vec3(-3, 0, 0));
   Steps(1);
-  const struct {
-    Vec3 direction;
-  } cases[] = {{Vec3(1, 0, 0)}, {Vec3(0, 0, 1)}, {Vec3(-0.6f, 0, -0.8f)}};
+  const struct { Vec3 direction; } cases[] = {{Vec3(1, 0, 0)}, {Vec3(0, 0, 1)}, {Vec3(-0.6f, 0, -0.8f)}};
   for (const auto& c : cases) {
     a->transform().SetPosition(Vec3(-3, 0, 0));
     b->transform().SetPosition(Vec3(-3, 0, 0));

@@ -43,8 +43,8 @@ class PhysicsFixture : public ::testing::Test {
   Scene& scene() { return client.scene(); }
   PhysicsWorld& world() { return PhysicsWorld::Of(scene()); }
 
-  GameObject* Box(const std::string& name, const Vec3& position, const Vec3& size, int layer = 0,
-                  bool is_static = true, bool trigger = false) {
+  GameObject* Box(const std::string& name, const Vec3& position, const Vec3& size, int layer = 0, bool is_static = true,
+                  bool trigger = false) {
     GameObject* go = scene().CreateObject(name);
     go->transform().SetPosition(position);
     go->SetLayer(layer);
@@ -54,8 +54,7 @@ class PhysicsFixture : public ::testing::Test {
     box->isTrigger = trigger;
     return go;
   }
-  GameObject* Sphere(const std::string& name, const Vec3& position, float radius, int layer = 0,
-                     bool trigger = false) {
+  GameObject* Sphere(const std::string& name, const Vec3& position, float radius, int layer = 0, bool trigger = false) {
     GameObject* go = scene().CreateObject(name);
     go->transform().SetPosition(position);
     go->SetLayer(layer);

@@ -43,11 +43,10 @@ TEST_F(QueryTest, SphereSweepSeesOnlyItsMaskAndNotTriggersUnlessAsked) {
   Box("Zone", Vec3(3, 0, 0), Vec3(1, 2, 2), layers::kRoomTile, true, true);
   GameObject* wall = Box("Wall", Vec3(9, 0, 0), Vec3(1, 2, 2), layers::kWall);
   RaycastHit hit;
-  ASSERT_TRUE(
-      world().SphereCast(Vec3(0), 0.3f, Vec3(1, 0, 0), hit, 20.0f, LayerMask::GetMask({"Wall", "RoomTile"})));
+  ASSERT_TRUE(world().SphereCast(Vec3(0), 0.3f, Vec3(1, 0, 0), hit, 20.0f, LayerMask::GetMask({"Wall", "RoomTile"})));
   EXPECT_EQ(hit.collider, wall->GetComponent<Collider>()) << "past the prop (not asked) and the trigger";
-  ASSERT_TRUE(world().SphereCast(Vec3(0), 0.3f, Vec3(1, 0, 0), hit, 20.0f,
-                                 LayerMask::GetMask({"Wall", "RoomTile"}), QueryTriggerInteraction::Collide));
+  ASSERT_TRUE(world().SphereCast(Vec3(0), 0.3f, Vec3(1, 0, 0), hit, 20.0f, LayerMask::GetMask({"Wall", "RoomTile"}),
+                                 QueryTriggerInteraction::Collide));
   EXPECT_EQ(hit.collider->gameObject().Name(), "Zone");
   EXPECT_FALSE(world().SphereCast(Vec3(0), 0.3f, Vec3(1, 0, 0), hit, 4.0f, LayerMask::GetMask({"Wall"})))
       << "the wall is beyond the distance";
@@ -64,8 +63,7 @@ TEST_F(QueryTest, QueriesStartingInsideAColliderPassThroughIt) {
   ASSERT_TRUE(world().Raycast(Vec3(0, 1.2f, 0.3f), Vec3(0, 0, 1), hit, 20.0f, mask));
   EXPECT_EQ(hit.collider, wall->GetComponent<Collider>());
   // A sphere that starts half in the wall does not report it either.
-  EXPECT_FALSE(
-      world().SphereCast(Vec3(0, 1.5f, 5.3f), 0.5f, Vec3(0, 0, 1), hit, 3.0f, LayerMask::GetMask({"Wall"})));
+  EXPECT_FALSE(world().SphereCast(Vec3(0, 1.5f, 5.3f), 0.5f, Vec3(0, 0, 1), hit, 3.0f, LayerMask::GetMask({"Wall"})));
   // From outside, the shooter is hit like anything else.
   ASSERT_TRUE(world().SphereCast(Vec3(0, 1.2f, -5), 0.1f, Vec3(0, 0, 1), hit, 20.0f, mask));
   EXPECT_EQ(hit.collider, shooter);
@@ -91,9 +89,7 @@ TEST_F(QueryTest, OverlapSphereFindsOnlyTheAskedLayers) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {LayerMask::GetMask({"Player", "Monster"}),
-       QueryTriggerInteraction::Ignore,
-       {"Monster1", "Monster2", "Player1"}},
+      {LayerMask::GetMask({"Player", "Monster"}), QueryTriggerInteraction::Ignore, {"Monster1", "Monster2", "Player1"}},
       {LayerMask::GetMask({"Monster"}), QueryTriggerInteraction::Ignore, {"Monster1", "Monster2"}},
       {LayerMask::GetMask({"Player"}), QueryTriggerInteraction::Collide, {"ItemTrigger", "Player1"}},
       {LayerMask::GetMask({"Wall"}), QueryTriggerInteraction::Ignore, {"Wall"}},

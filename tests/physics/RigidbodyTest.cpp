@@ -97,8 +97,7 @@ TEST_F(RigidbodyTest, IgnoredPairPassesThroughAndCollidesAgainAfterUndo) {
   Steps(40);
   EXPECT_LT(ball->transform().Position().y, -1.0f) << "fell through the ignored slab";
 
-  world().IgnoreCollision(*slab->GetComponent<Collider>(), *ball->gameObject().GetComponent<Collider>(),
-                          false);
+  world().IgnoreCollision(*slab->GetComponent<Collider>(), *ball->gameObject().GetComponent<Collider>(), false);
   ball->transform().SetPosition(Vec3(0, 2, 0));  // teleport back above it
   ball->SetVelocity(Vec3(0));
   Steps(60);

@@ -47,8 +47,9 @@ class EnvGuard {
 class PreferencesTest : public ::testing::Test {
  protected:
   PreferencesTest()
-      : folder(fs::temp_directory_path() / ("gb-prefs-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
+      : folder(fs::temp_directory_path() /
+               ("gb-prefs-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
                "gasbound") {
     fs::remove_all(folder.parent_path());
   }
@@ -232,9 +233,9 @@ TEST_F(PreferencesTest, DefaultFolderFollowsTheConfigHome) {
     const char* home;
     const char* expected;
   };
-  for (const Case& c : {Case{"/cfg", "/home/u", "/cfg/gasbound"}, Case{"relative", "/home/u", "/home/u/.config/gasbound"},
-                        Case{nullptr, "/home/u", "/home/u/.config/gasbound"},
-                        Case{"", "/home/v", "/home/v/.config/gasbound"}}) {
+  for (const Case& c :
+       {Case{"/cfg", "/home/u", "/cfg/gasbound"}, Case{"relative", "/home/u", "/home/u/.config/gasbound"},
+        Case{nullptr, "/home/u", "/home/u/.config/gasbound"}, Case{"", "/home/v", "/home/v/.config/gasbound"}}) {
     if (c.xdg != nullptr) {
       setenv("XDG_CONFIG_HOME", c.xdg, 1);
     } else {

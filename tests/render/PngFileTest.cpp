@@ -15,7 +15,8 @@ namespace {
 
 TEST(PngFileTest, WritesAPictureThatReadsBackPixelForPixel) {
   const std::vector<std::uint8_t> rgba{255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 9, 8, 7, 6};
-  const std::string path = (std::filesystem::temp_directory_path() / ("gb_png_file_test_" + std::to_string(getpid()) + ".png")).string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("gb_png_file_test_" + std::to_string(getpid()) + ".png")).string();
   std::string error;
   ASSERT_TRUE(PngFile::Write(path, 2, 2, rgba.data(), error)) << error;
   int w = 0, h = 0, channels = 0;
@@ -38,8 +39,7 @@ TEST(PngFileTest, EveryFailedWriteIsReportedWithItsReason) {
   const std::vector<Case> cases{
       {"/dev/full", 64, "cannot write /dev/full: No space left on device"},
       {"/nonexistent-dir/x.png", 64, "cannot write /nonexistent-dir/x.png: No such file or directory"},
-      {"/tmp/gb_png_file_empty.png", 0,
-       "cannot write /tmp/gb_png_file_empty.png: the picture could not be encoded"},
+      {"/tmp/gb_png_file_empty.png", 0, "cannot write /tmp/gb_png_file_empty.png: the picture could not be encoded"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -173,7 +173,9 @@ TEST(PostProcessTest, DeathLookIsDarkerAndGreyer) {
       const Vec3 n = normal->Apply(colour, uv);
       const Vec3 d = death->Apply(colour, uv);
       EXPECT_LT(d.x + d.y + d.z, n.x + n.y + n.z);
-      const auto spread = [](const Vec3& c) { return glm::max(c.x, glm::max(c.y, c.z)) - glm::min(c.x, glm::min(c.y, c.z)); };
+      const auto spread = [](const Vec3& c) {
+        return glm::max(c.x, glm::max(c.y, c.z)) - glm::min(c.x, glm::min(c.y, c.z));
+      };
       if (uv == Vec2(0.5f) && spread(colour) > 0.1f) {
         EXPECT_LT(spread(d), 0.5f * spread(n)) << "colours fade towards grey";
       }

@@ -81,7 +81,8 @@ bool RoomFixture::Connect(Client& client, const std::string& version) {
   auth.AddAuthParameter("mode", "0");
   net.SetAuthValues(auth);
   if (!net.ConnectUsingSettings(version)) return false;
-  return StepUntil([&] { return net.State() == NetState::ConnectedToMaster || net.State() == NetState::Disconnected; }) &&
+  return StepUntil(
+             [&] { return net.State() == NetState::ConnectedToMaster || net.State() == NetState::Disconnected; }) &&
          net.State() == NetState::ConnectedToMaster;
 }
 

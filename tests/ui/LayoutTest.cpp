@@ -37,10 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutTest,
     ::testing::Values(
         LayoutCase{"centred, fixed size", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {40, 20}, {280, 140}, {40, 20}},
-        LayoutCase{"top-right corner, pivot top-right", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 30}, {440, 210}, {50, 30}},
+        LayoutCase{
+            "top-right corner, pivot top-right", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 30}, {440, 210}, {50, 30}},
         LayoutCase{"bottom-left corner, moved", {0, 0}, {0, 0}, {0, 0}, {5, 7}, {10, 10}, {105, 57}, {10, 10}},
         LayoutCase{"stretched, inset 10", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -20}, {110, 60}, {380, 180}},
-        LayoutCase{"stretched across the top band", {0, .75f}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}, {100, 200}, {400, 50}}));
+        LayoutCase{
+            "stretched across the top band", {0, .75f}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}, {100, 200}, {400, 50}}));
 
 struct ScaleCase {
   int width, height;

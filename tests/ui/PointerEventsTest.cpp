@@ -97,8 +97,8 @@ TEST_F(PointerEventsTest, ClickNeedsReleaseOverTheSameButton) {
   events().PointerDown(Vec2(640, 600));
   events().PointerUp(Vec2(1050, 150));  // slid onto it
   // The press that began on the button never drags the background behind it.
-  EXPECT_EQ(log, (std::vector<std::string>{"click", "hud.down(640,600)", "hud.begin(1050,150)",
-                                           "hud.drag(1050,150)", "hud.up(1050,150)", "hud.end(1050,150)"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"click", "hud.down(640,600)", "hud.begin(1050,150)", "hud.drag(1050,150)",
+                                           "hud.up(1050,150)", "hud.end(1050,150)"}));
 }
 
 TEST_F(PointerEventsTest, DisabledButtonSwallowsThePressWithoutClicking) {
@@ -170,7 +170,10 @@ TEST_F(PointerEventsTest, TextFieldTakesTypingWhileFocused) {
   ASSERT_TRUE(nickname->Focused());
   input().TypeText("Zo\xC3\xAB\tbelle");  // a tab is dropped, the limit counts letters
   client.Tick(0.02f);
+  // The hex escape ends with its literal, which clang-format would put on a line of its own.
+  // clang-format off
   EXPECT_EQ(nickname->Text(), "Zo\xC3\xAB" "be");
+  // clang-format on
   for (int i = 0; i < 2; ++i) {
     input().TapKey(Key::Backspace);
     client.Tick(0.02f);

@@ -46,9 +46,11 @@ TEST(RichTextTest, LongTextsKeepTheirMarkupAndTheirText) {
 
 TEST(RichTextTest, RunsCarryTheirColours) {
   const auto runs = rich_text::Parse("Player <color=red>Ann</color> killed <Color=#00FF0080>Bob</Color>.", kWhite);
-  const std::vector<TextRun> expected{
-      {"Player ", kWhite, false}, {"Ann", kRed, false}, {" killed ", kWhite, false},
-      {"Bob", Vec4(0, 1, 0, 128.0f / 255.0f), false}, {".", kWhite, false}};
+  const std::vector<TextRun> expected{{"Player ", kWhite, false},
+                                      {"Ann", kRed, false},
+                                      {" killed ", kWhite, false},
+                                      {"Bob", Vec4(0, 1, 0, 128.0f / 255.0f), false},
+                                      {".", kWhite, false}};
   EXPECT_EQ(runs, expected);
 }
 

@@ -31,10 +31,16 @@ TEST(ItemAmountTest, ReadsTheWholeCellOrNothing) {
     std::optional<float> heal;
   };
   const std::vector<Case> cases{
-      {"47", 47, 47.0f},   {"0", 0, 0.0f},         {"-3", -3, -3.0f},         {"12.5", std::nullopt, 12.5f},
-      {"", std::nullopt, std::nullopt},             {"12x", std::nullopt, std::nullopt},
-      {" 12", std::nullopt, std::nullopt},          {"nan", std::nullopt, std::nullopt},
-      {"inf", std::nullopt, std::nullopt},          {"99999999999", std::nullopt, 99999999999.0f},
+      {"47", 47, 47.0f},
+      {"0", 0, 0.0f},
+      {"-3", -3, -3.0f},
+      {"12.5", std::nullopt, 12.5f},
+      {"", std::nullopt, std::nullopt},
+      {"12x", std::nullopt, std::nullopt},
+      {" 12", std::nullopt, std::nullopt},
+      {"nan", std::nullopt, std::nullopt},
+      {"inf", std::nullopt, std::nullopt},
+      {"99999999999", std::nullopt, 99999999999.0f},
   };
   Item item;
   for (const Case& c : cases) {
@@ -172,7 +178,8 @@ TEST_F(ItemRoomTest, AGameRifleDroppedWithSevenAndFortyLiesAsAnItemOfFortySeven)
     }
     return found;
   };
-  ASSERT_TRUE(room.StepUntil([&] { return rifles_on(a).size() == 1 && rifles_on(b).size() == 1 && rifles_on(c).size() == 1; }));
+  ASSERT_TRUE(
+      room.StepUntil([&] { return rifles_on(a).size() == 1 && rifles_on(b).size() == 1 && rifles_on(c).size() == 1; }));
   for (Client* client : {&a, &b, &c}) EXPECT_EQ(rifles_on(*client)[0]->itemParam1, "47") << client->Name();
 }
 

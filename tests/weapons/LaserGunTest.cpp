@@ -122,6 +122,8 @@ TEST_F(LaserLocalTest, PickupsFillEnergyToTheCeiling) {
     float after;
     int events;
   };
+  // One case a line (clang-format would pack two to a line).
+  // clang-format off
   const std::vector<Case> cases{
       {180, 200, 50, false, true, 200.0f, 1},
       {200, 200, 50, false, false, 200.0f, 0},
@@ -129,6 +131,7 @@ TEST_F(LaserLocalTest, PickupsFillEnergyToTheCeiling) {
       {10, 200, -5, false, true, 10.0f, 1},
       {10, 150, 50, true, false, 150.0f, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     LaserGun& gun = MakeGun();
     gun.ammoMax = 1000;
@@ -161,7 +164,8 @@ TEST_F(LaserLocalTest, ABeamThatMeetsNothingEndsAtFullLengthWithEveryEffectHidde
   const auto points = beam.laserLine->Positions();
   ASSERT_EQ(points.size(), 4u);
   EXPECT_EQ(points[0], Vec3(0, 1, 0));
-  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(glm::distance(points[static_cast<std::size_t>(i)], Vec3(0, 1, 10)), 0.0f, 1e-4f);
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_NEAR(glm::distance(points[static_cast<std::size_t>(i)], Vec3(0, 1, 10)), 0.0f, 1e-4f);
   EXPECT_EQ(EffectsShown(beam), (std::vector<bool>{false, false, false}));
 }
 
@@ -345,7 +349,8 @@ TEST_F(LaserRoomTest, ASceneChangeMidBeamEndsItQuietly) {
 }
 
 TEST_F(LaserRoomTest, MonstersInTheBeamLoseHealthOnEveryClient) {
-  GameObject* made = room.Net(a).InstantiateRoomObject(MonsterPrefab::kPath, Vec3(-4.0f, 0.0f, -0.3f), kIdentityRotation);
+  GameObject* made =
+      room.Net(a).InstantiateRoomObject(MonsterPrefab::kPath, Vec3(-4.0f, 0.0f, -0.3f), kIdentityRotation);
   ASSERT_NE(made, nullptr);
   const std::uint32_t view = made->GetComponent<NetworkView>()->ViewId();
   auto mob_on = [&](Client& viewer) -> Mob* {

@@ -205,8 +205,8 @@ TEST(ProjectileGunRoomTest, ShotsForAnotherPlayersGunAndBadHitsAreRefusedWhereTh
 TEST(ProjectileGunRoomTest, ShotsAndGrenadesHurtAMonsterOnEveryClient) {
   WeaponRoom w;
   w.Spawn(Vec3(0, 0.1f, 0), Vec3(-8, 0.1f, 0), Vec3(8, 0.1f, 0));
-  GameObject* made = w.room.Net(w.a).InstantiateRoomObject(MonsterPrefab::kPath, Vec3(0.3f, 0.1f, 5.0f),
-                                                           kIdentityRotation);
+  GameObject* made =
+      w.room.Net(w.a).InstantiateRoomObject(MonsterPrefab::kPath, Vec3(0.3f, 0.1f, 5.0f), kIdentityRotation);
   ASSERT_NE(made, nullptr);
   const std::uint32_t view = made->GetComponent<NetworkView>()->ViewId();
   auto mob_on = [&](Client& viewer) -> Mob* {

@@ -1,8 +1,8 @@
 #pragma once
 // WeaponRoom: three clients (Ann, the master, Ben and Cid) in an arena with the game's
-// real weapons, projectiles and effects (or the test's own in their place): a floor on the default layer, a wall ("Wall")
-// across +z and a prop ("Prop") across -z, each 3 units high. Characters stand where the
-// test puts them; time is stepped by the test.
+// real weapons, projectiles and effects (or the test's own in their place): a floor on the default layer, a wall
+// ("Wall") across +z and a prop ("Prop") across -z, each 3 units high. Characters stand where the test puts them; time
+// is stepped by the test.
 #include <gtest/gtest.h>
 
 #include <functional>

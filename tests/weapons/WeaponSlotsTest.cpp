@@ -52,9 +52,7 @@ void RegisterPlainGuns(Client& client) {
 
 class WeaponSlotsTest : public ::testing::Test, public WeaponRoom {
  protected:
-  WeaponSlotsTest() : WeaponRoom({}, RegisterPlainGuns) {
-    Spawn(Vec3(3, 0.1f, 2), Vec3(6, 0.1f, 2), Vec3(9, 0.1f, 2));
-  }
+  WeaponSlotsTest() : WeaponRoom({}, RegisterPlainGuns) { Spawn(Vec3(3, 0.1f, 2), Vec3(6, 0.1f, 2), Vec3(9, 0.1f, 2)); }
 
   // Items of the room on `viewer`'s client, by their resource name.
   std::vector<NetworkView*> Items(Client& viewer) {

@@ -55,10 +55,11 @@ TEST_F(WeaponVisualsTest, EveryWeaponHasItsOwnColourAndOutline) {
     for (int b = a + 1; b < static_cast<int>(outlines.size()); ++b) {
       const int ia = a + WeaponVisuals::kFirstWeapon, ib = b + WeaponVisuals::kFirstWeapon;
       // Accents far apart in colour (a third of the cube's diagonal at least) ...
-      EXPECT_GT(glm::distance(Vec3(WeaponVisuals::Accent(ia)), Vec3(WeaponVisuals::Accent(ib))), 0.35f) << ia << " " << ib;
+      EXPECT_GT(glm::distance(Vec3(WeaponVisuals::Accent(ia)), Vec3(WeaponVisuals::Accent(ib))), 0.35f)
+          << ia << " " << ib;
       // ... and outlines that differ by a few centimetres in the hand.
-      const float apart = std::max(std::abs(outlines[a].width - outlines[b].width),
-                                   std::abs(outlines[a].length - outlines[b].length));
+      const float apart =
+          std::max(std::abs(outlines[a].width - outlines[b].width), std::abs(outlines[a].length - outlines[b].length));
       EXPECT_GT(apart, 0.04f) << ia << " " << ib;
     }
   }

@@ -17,8 +17,7 @@ test::ShellResult RunLevel(const std::string& environment, const std::string& ar
 }
 
 TEST(LevelViewCommandTest, TheViewWithoutADisplayFailsAtOnceSayingWhy) {
-  for (const char* environment :
-       {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "SDL_VIDEODRIVER=offscreen"}) {
+  for (const char* environment : {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "SDL_VIDEODRIVER=offscreen"}) {
     const test::ShellResult r = RunLevel(environment, "--view");
     EXPECT_EQ(r.exitCode, 1) << environment << " (124: it ran unseen until the timeout)\n" << r.output;
     EXPECT_NE(r.output.find("there is no display to show it on"), std::string::npos) << r.output;

@@ -22,8 +22,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Slider.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "support/MatchRoom.h"
 #include "support/TestGuns.h"
 
@@ -65,7 +65,8 @@ class PlayerWindowTest : public ::testing::Test {
     const int x = std::clamp(static_cast<int>(screen.x * dpi), 0, image.width - 1);
     const int y = std::clamp(static_cast<int>(screen.y * dpi), 0, image.height - 1);
     const auto row = static_cast<std::size_t>(image.height - 1 - y);
-    const std::uint8_t* p = &image.rgba[(row * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4];
+    const std::uint8_t* p =
+        &image.rgba[(row * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4];
     return Vec3(p[0], p[1], p[2]) / 255.0f;
   }
 

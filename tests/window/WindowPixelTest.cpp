@@ -137,7 +137,8 @@ TEST_F(WindowPixelTest, ShaderLookMatchesTheProfilesOwnSum) {
   for (const auto& look : {PostProcessProfile::DeathLook(), PostProcessProfile::Normal()}) {
     post->profile = look;
     const Image8 shown = Frame();
-    for (const Vec2 at : {Vec2(0.5f, 0.5f), Vec2(0.1f, 0.1f), Vec2(0.9f, 0.2f), Vec2(0.25f, 0.8f), Vec2(0.02f, 0.97f)}) {
+    for (const Vec2 at :
+         {Vec2(0.5f, 0.5f), Vec2(0.1f, 0.1f), Vec2(0.9f, 0.2f), Vec2(0.25f, 0.8f), Vec2(0.02f, 0.97f)}) {
       const int x = static_cast<int>(at.x * static_cast<float>(drawn.width));
       const int y = static_cast<int>(at.y * static_cast<float>(drawn.height));
       const Vec2 uv((static_cast<float>(x) + 0.5f) / static_cast<float>(drawn.width),

@@ -11,7 +11,17 @@ namespace gb {
 
 // How an item's sound is made (see SoundSynth).
 enum class SynthVoice {
-  Gunshot, PistolShot, ShotgunBlast, PulseShot, Thump, Explosion, LaserHum, Chime, Reload, MusicGame, MusicMenu
+  Gunshot,
+  PistolShot,
+  ShotgunBlast,
+  PulseShot,
+  Thump,
+  Explosion,
+  LaserHum,
+  Chime,
+  Reload,
+  MusicGame,
+  MusicMenu
 };
 
 struct AudioItem {

@@ -9,8 +9,8 @@ void HeadlessAudio::OnVoiceStart(const AudioVoice& voice) {
 }
 
 int HeadlessAudio::CountPlays(std::string_view item) const {
-  return static_cast<int>(std::count_if(history_.begin(), history_.end(),
-                                        [&](const AudioPlayRecord& r) { return r.item == item; }));
+  return static_cast<int>(
+      std::count_if(history_.begin(), history_.end(), [&](const AudioPlayRecord& r) { return r.item == item; }));
 }
 
 }  // namespace gb

@@ -139,8 +139,8 @@ void ReloadClicks(Buffer& out, int rate) {
   struct Click {
     float at, tone, decay, gain;
   };
-  static const Click kClicks[] = {{0.0f, 900.0f, 0.03f, 0.8f}, {0.32f, 2600.0f, 0.015f, 0.75f},
-                                  {0.42f, 3300.0f, 0.012f, 0.7f}};
+  static const Click kClicks[] = {
+      {0.0f, 900.0f, 0.03f, 0.8f}, {0.32f, 2600.0f, 0.015f, 0.75f}, {0.42f, 3300.0f, 0.012f, 0.7f}};
   Noise noise;
   for (const Click& click : kClicks) {
     const auto from = static_cast<std::size_t>(click.at * static_cast<float>(rate));
@@ -262,7 +262,8 @@ void MusicMenu(Buffer& out, int rate) {
     Osc bass(Midi(kChords[c][0] - 12), rate);
     const std::size_t at = static_cast<std::size_t>(c) * bar;
     for (std::size_t i = 0; i < bar && at + i < out.size(); ++i) {
-      const float env = std::min(static_cast<float>(i) / fade, 1.0f) * std::min(static_cast<float>(bar - i) / fade, 1.0f);
+      const float env =
+          std::min(static_cast<float>(i) / fade, 1.0f) * std::min(static_cast<float>(bar - i) / fade, 1.0f);
       float s = 0.6f * bass.Next();
       for (std::size_t n = 0; n < voices.size(); n += 2) s += voices[n].Next() + 0.25f * voices[n + 1].Next();
       out[at + i] = 0.18f * env * s;

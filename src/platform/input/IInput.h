@@ -22,6 +22,8 @@
 
 namespace gb {
 
+// Grouped by kind, one group a line (clang-format would put one key to a line).
+// clang-format off
 enum class Key {
   Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
   W, A, S, D, Q, E, R, F, M,
@@ -41,6 +43,7 @@ enum class PadButton {
   DPadUp, DPadDown, DPadLeft, DPadRight,
   Count
 };
+// clang-format on
 
 struct TouchPoint {
   int id = 0;  // 1 and up, stable while the finger is down

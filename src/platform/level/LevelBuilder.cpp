@@ -20,18 +20,12 @@ namespace {
 
 Vec4 ColourOf(const LevelPalette& palette, LevelGeometry::Kind kind) {
   switch (kind) {
-    case LevelGeometry::Kind::Floor:
-      return palette.floor;
-    case LevelGeometry::Kind::Corridor:
-      return palette.corridor;
-    case LevelGeometry::Kind::Wall:
-      return palette.wall;
-    case LevelGeometry::Kind::Prop:
-      return palette.prop;
-    case LevelGeometry::Kind::Danger:
-      return palette.danger;
-    case LevelGeometry::Kind::Gas:
-      return palette.gas;
+    case LevelGeometry::Kind::Floor: return palette.floor;
+    case LevelGeometry::Kind::Corridor: return palette.corridor;
+    case LevelGeometry::Kind::Wall: return palette.wall;
+    case LevelGeometry::Kind::Prop: return palette.prop;
+    case LevelGeometry::Kind::Danger: return palette.danger;
+    case LevelGeometry::Kind::Gas: return palette.gas;
   }
   return Vec4(1.0f);
 }
@@ -71,8 +65,8 @@ void LevelBuilder::Note(const char* tag, const Vec3& world, const Vec3& size) {
   mix(Mm(size.z));
 }
 
-GameObject* LevelBuilder::Piece(Transform& parent, const std::string& name, const Vec3& local_centre,
-                                const Vec3& size, LevelGeometry::Kind kind, int layer, bool solid) {
+GameObject* LevelBuilder::Piece(Transform& parent, const std::string& name, const Vec3& local_centre, const Vec3& size,
+                                LevelGeometry::Kind kind, int layer, bool solid) {
   GameObject* go = scene_.CreateObject(name, &parent);
   go->transform().SetLocalPosition(local_centre);
   // The scale carries the size, so the shared unit mesh and a unit collider fit it.
@@ -154,25 +148,22 @@ LevelRoom& LevelBuilder::BuildRoom(const PlannedRoom& planned, Transform& parent
 
   Transform& rt = root->transform();
   const float floorT = config_.floorThickness;
-  Piece(rt, "Floor", Vec3(0, -floorT * 0.5f, 0), Vec3(w, floorT, d), LevelGeometry::Kind::Floor,
-        layers::kDefault, true);
+  Piece(rt, "Floor", Vec3(0, -floorT * 0.5f, 0), Vec3(w, floorT, d), LevelGeometry::Kind::Floor, layers::kDefault,
+        true);
 
   // North and south walls run past the corners; east and west fit between them. A side
   // with a corridor gets a door gap in its middle.
   for (int s = 0; s < 4; ++s) {
     const bool northSouth = s == static_cast<int>(Side::North) || s == static_cast<int>(Side::South);
-    const float sign =
-        (s == static_cast<int>(Side::North) || s == static_cast<int>(Side::East)) ? 1.0f : -1.0f;
+    const float sign = (s == static_cast<int>(Side::North) || s == static_cast<int>(Side::East)) ? 1.0f : -1.0f;
     const float half = northSouth ? w * 0.5f + t : d * 0.5f;  // half length along the wall
     const float offset = (northSouth ? d : w) * 0.5f + t * 0.5f;
     const auto place = [&](float from, float to, const char* part) {
       if (to - from <= 1e-3f) return;
       const float mid = (from + to) * 0.5f;
-      const Vec3 centre =
-          northSouth ? Vec3(mid, h * 0.5f, sign * offset) : Vec3(sign * offset, h * 0.5f, mid);
+      const Vec3 centre = northSouth ? Vec3(mid, h * 0.5f, sign * offset) : Vec3(sign * offset, h * 0.5f, mid);
       const Vec3 size = northSouth ? Vec3(to - from, h, t) : Vec3(t, h, to - from);
-      Piece(rt, fmt::format("Wall_{}{}", s, part), centre, size, LevelGeometry::Kind::Wall, layers::kWall,
-            true);
+      Piece(rt, fmt::format("Wall_{}{}", s, part), centre, size, LevelGeometry::Kind::Wall, layers::kWall, true);
     };
     if (planned.connected[static_cast<std::size_t>(s)]) {
       place(-half, -door * 0.5f, "a");
@@ -184,29 +175,26 @@ LevelRoom& LevelBuilder::BuildRoom(const PlannedRoom& planned, Transform& parent
 
   for (std::size_t i = 0; i < piece.props.size(); ++i) {
     const PieceBox& b = piece.props[i];
-    Piece(rt, fmt::format("Prop_{}", i), b.position + Vec3(0, b.size.y * 0.5f, 0), b.size,
-          LevelGeometry::Kind::Prop, layers::kProp, true);
+    Piece(rt, fmt::format("Prop_{}", i), b.position + Vec3(0, b.size.y * 0.5f, 0), b.size, LevelGeometry::Kind::Prop,
+          layers::kProp, true);
   }
   for (std::size_t i = 0; i < piece.dangers.size(); ++i) {
     const PieceBox& b = piece.dangers[i];
-    room->dangers.push_back(&Piece(rt, fmt::format("Danger_{}", i), b.position + Vec3(0, b.size.y * 0.5f, 0),
-                                   b.size, LevelGeometry::Kind::Danger, layers::kDefault, false)
+    room->dangers.push_back(&Piece(rt, fmt::format("Danger_{}", i), b.position + Vec3(0, b.size.y * 0.5f, 0), b.size,
+                                   LevelGeometry::Kind::Danger, layers::kDefault, false)
                                  ->transform());
   }
   for (std::size_t i = 0; i < piece.dangerEffects.size(); ++i) {
     const PieceBox& b = piece.dangerEffects[i];
-    room->dangerEffects.push_back(&Piece(rt, fmt::format("Gas_{}", i),
-                                         b.position + Vec3(0, b.size.y * 0.5f, 0), b.size,
+    room->dangerEffects.push_back(&Piece(rt, fmt::format("Gas_{}", i), b.position + Vec3(0, b.size.y * 0.5f, 0), b.size,
                                          LevelGeometry::Kind::Gas, layers::kDefault, false)
                                        ->transform());
   }
   for (std::size_t i = 0; i < piece.playerSpawnPoints.size(); ++i) {
-    room->playerSpawnPoints.push_back(
-        Marker(rt, fmt::format("PlayerSpawn_{}", i), piece.playerSpawnPoints[i]));
+    room->playerSpawnPoints.push_back(Marker(rt, fmt::format("PlayerSpawn_{}", i), piece.playerSpawnPoints[i]));
   }
   for (std::size_t i = 0; i < piece.monsterSpawnPoints.size(); ++i) {
-    room->monsterSpawnPoints.push_back(
-        Marker(rt, fmt::format("MonsterSpawn_{}", i), piece.monsterSpawnPoints[i]));
+    room->monsterSpawnPoints.push_back(Marker(rt, fmt::format("MonsterSpawn_{}", i), piece.monsterSpawnPoints[i]));
   }
   for (std::size_t i = 0; i < piece.itemSpawnPoints.size(); ++i) {
     room->itemSpawnPoints.push_back(Marker(rt, fmt::format("ItemSpawn_{}", i), piece.itemSpawnPoints[i]));
@@ -214,8 +202,7 @@ LevelRoom& LevelBuilder::BuildRoom(const PlannedRoom& planned, Transform& parent
   return *room;
 }
 
-void LevelBuilder::BuildCorridor(const LevelLayout& layout, const PlannedCorridor& corridor,
-                                 Transform& parent) {
+void LevelBuilder::BuildCorridor(const LevelLayout& layout, const PlannedCorridor& corridor, Transform& parent) {
   const PlannedRoom& a = layout.rooms[static_cast<std::size_t>(corridor.roomA - 1)];
   const PlannedRoom& b = layout.rooms[static_cast<std::size_t>(corridor.roomB - 1)];
   const RoomPiece& pa = config_.pieces[static_cast<std::size_t>(a.piece)];
@@ -233,8 +220,7 @@ void LevelBuilder::BuildCorridor(const LevelLayout& layout, const PlannedCorrido
   const int across = corridor.alongX ? 2 : 0;
   const float line = a.position[across];
 
-  GameObject* go =
-      scene_.CreateObject(fmt::format("Corridor_{}_{}", corridor.roomA, corridor.roomB), &parent);
+  GameObject* go = scene_.CreateObject(fmt::format("Corridor_{}_{}", corridor.roomA, corridor.roomB), &parent);
   Transform& ct = go->transform();
   const auto at = [&](float along, float y, float side) {
     Vec3 v(0.0f, y, 0.0f);
@@ -252,8 +238,7 @@ void LevelBuilder::BuildCorridor(const LevelLayout& layout, const PlannedCorrido
         extent(endFloor - startFloor, floorT, door), LevelGeometry::Kind::Corridor, layers::kDefault, true);
   if (endWall - startWall > 1e-3f) {
     for (const float side : {-1.0f, 1.0f}) {
-      Piece(ct, side < 0 ? "WallA" : "WallB",
-            at((startWall + endWall) * 0.5f, h * 0.5f, side * (door + t) * 0.5f),
+      Piece(ct, side < 0 ? "WallA" : "WallB", at((startWall + endWall) * 0.5f, h * 0.5f, side * (door + t) * 0.5f),
             extent(endWall - startWall, h, t), LevelGeometry::Kind::Wall, layers::kWall, true);
     }
   }

@@ -124,8 +124,7 @@ std::optional<toml::table> ParseToml(const std::string& text, const std::string&
   try {
     return toml::parse(text, source);
   } catch (const toml::parse_error& e) {
-    if (error != nullptr)
-      *error = fmt::format("{}: line {}: {}", source, e.source().begin.line, e.description());
+    if (error != nullptr) *error = fmt::format("{}: line {}: {}", source, e.source().begin.line, e.description());
     return std::nullopt;
   }
 }
@@ -134,8 +133,8 @@ bool InsideFloor(const RoomPiece& p, const Vec3& point) {
   return point.x > -p.width / 2 && point.x < p.width / 2 && point.z > -p.depth / 2 && point.z < p.depth / 2;
 }
 
-std::optional<RoomPiece> ParsePiece(const std::string& name, const std::string& text,
-                                    const std::string& source, const LevelConfig& level, std::string* error) {
+std::optional<RoomPiece> ParsePiece(const std::string& name, const std::string& text, const std::string& source,
+                                    const LevelConfig& level, std::string* error) {
   auto doc = ParseToml(text, source, error);
   if (!doc) return std::nullopt;
   Reader r(source, error);
@@ -237,8 +236,7 @@ std::optional<LevelConfig> LevelConfig::Parse(
   return c;
 }
 
-std::optional<LevelConfig> LevelConfig::Load(const Resources& resources, std::string* error,
-                                             const std::string& index) {
+std::optional<LevelConfig> LevelConfig::Load(const Resources& resources, std::string* error, const std::string& index) {
   const auto text = resources.LoadText(index);
   if (!text) {
     if (error != nullptr) *error = fmt::format("{}: not found", index);

@@ -57,8 +57,8 @@ bool LevelGenerator::Generate(const LevelConfig& config) {
     log::Warning("Level {} has {} player spawn points, fewer than the {} wanted", seed, playerSpawns,
                  config.minPlayerSpawnPoints);
   }
-  log::Info("Level {} generated: {} rooms, {} corridors, hash {}", seed, rooms_.size(),
-            layout_.corridors.size(), hash_);
+  log::Info("Level {} generated: {} rooms, {} corridors, hash {}", seed, rooms_.size(), layout_.corridors.size(),
+            hash_);
   return true;
 }
 

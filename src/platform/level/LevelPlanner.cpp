@@ -90,8 +90,7 @@ LevelLayout LevelPlanner::Plan(const LevelConfig& config, std::uint32_t seed) {
     room.piece = piece;
     room.gridX = x;
     room.gridZ = z;
-    room.position =
-        Vec3(static_cast<float>(x) * config.cellSize, 0.0f, static_cast<float>(z) * config.cellSize);
+    room.position = Vec3(static_cast<float>(x) * config.cellSize, 0.0f, static_cast<float>(z) * config.cellSize);
     grid.At(x, z) = static_cast<int>(layout.rooms.size());
     layout.rooms.push_back(room);
     playerSpawns += static_cast<int>(config.pieces[static_cast<std::size_t>(piece)].playerSpawnPoints.size());
@@ -104,8 +103,7 @@ LevelLayout LevelPlanner::Plan(const LevelConfig& config, std::uint32_t seed) {
   };
   std::vector<Candidate> candidates;
   const auto roomCount = [&] { return static_cast<int>(layout.rooms.size()); };
-  while (roomCount() < config.maxRooms &&
-         (roomCount() < target || playerSpawns < config.minPlayerSpawnPoints)) {
+  while (roomCount() < config.maxRooms && (roomCount() < target || playerSpawns < config.minPlayerSpawnPoints)) {
     // Every free cell next to a room with a door facing it, in room and side order.
     candidates.clear();
     for (int i = 0; i < roomCount(); ++i) {
@@ -136,8 +134,7 @@ LevelLayout LevelPlanner::Plan(const LevelConfig& config, std::uint32_t seed) {
       if (r.connected[static_cast<std::size_t>(s)] || !grid.Inside(x, z) || grid.At(x, z) < 0) continue;
       const PlannedRoom& other = layout.rooms[static_cast<std::size_t>(grid.At(x, z))];
       if (!config.pieces[static_cast<std::size_t>(r.piece)].doors[static_cast<std::size_t>(s)]) continue;
-      if (!config.pieces[static_cast<std::size_t>(other.piece)].doors[static_cast<std::size_t>(Opposite(s))])
-        continue;
+      if (!config.pieces[static_cast<std::size_t>(other.piece)].doors[static_cast<std::size_t>(Opposite(s))]) continue;
       loops.push_back({i, s});
     }
   }

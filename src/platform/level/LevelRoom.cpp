@@ -10,8 +10,8 @@ Vec3 LevelRoom::Center() const { return transform().TransformPoint(Vec3(0.0f, si
 
 bool LevelRoom::Contains(const Vec3& world_point, float margin) const {
   const Vec3 p = transform().InverseTransformPoint(world_point);
-  return std::fabs(p.x) <= size.x * 0.5f + margin && std::fabs(p.z) <= size.z * 0.5f + margin &&
-         p.y >= -margin && p.y <= size.y + margin;
+  return std::fabs(p.x) <= size.x * 0.5f + margin && std::fabs(p.z) <= size.z * 0.5f + margin && p.y >= -margin &&
+         p.y <= size.y + margin;
 }
 
 }  // namespace gb

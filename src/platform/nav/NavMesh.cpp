@@ -24,8 +24,7 @@ struct Deleter {
   void operator()(T* p) const { Free(p); }
 };
 using Heightfield = std::unique_ptr<rcHeightfield, Deleter<rcHeightfield, rcFreeHeightField>>;
-using Compact =
-    std::unique_ptr<rcCompactHeightfield, Deleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using Compact = std::unique_ptr<rcCompactHeightfield, Deleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
 using Contours = std::unique_ptr<rcContourSet, Deleter<rcContourSet, rcFreeContourSet>>;
 using PolyMesh = std::unique_ptr<rcPolyMesh, Deleter<rcPolyMesh, rcFreePolyMesh>>;
 using PolyDetail = std::unique_ptr<rcPolyMeshDetail, Deleter<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
@@ -44,8 +43,7 @@ struct DetourData {
   Vec3 Out(const float* p) const { return {p[0], p[1] - lift, p[2]}; }
 };
 
-void NavMeshBuildInput::AddBox(const Vec3& centre, const Quat& rotation, const Vec3& size,
-                               bool walkable_top) {
+void NavMeshBuildInput::AddBox(const Vec3& centre, const Quat& rotation, const Vec3& size, bool walkable_top) {
   const Vec3 h = size * 0.5f;
   const int base = static_cast<int>(vertices.size());
   // Corners: bit 0 = +x, bit 1 = +y, bit 2 = +z.
@@ -58,8 +56,7 @@ void NavMeshBuildInput::AddBox(const Vec3& centre, const Quat& rotation, const V
                                        {1, 3, 7, 5}, {0, 2, 3, 1}, {4, 5, 7, 6}};
   for (int f = 0; f < 6; ++f) {
     const int* q = kFaces[f];
-    triangles.insert(triangles.end(),
-                     {base + q[0], base + q[1], base + q[2], base + q[0], base + q[2], base + q[3]});
+    triangles.insert(triangles.end(), {base + q[0], base + q[1], base + q[2], base + q[0], base + q[2], base + q[3]});
     walkable.push_back(walkable_top && f == 0);
     walkable.push_back(walkable_top && f == 0);
   }
@@ -98,13 +95,12 @@ bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& 
   };
   // Recast does not check its configuration (a detail sample distance below one cell
   // crashes it), so we do.
-  if (!(s.cellSize > 0.01f) || !(s.cellHeight > 0.01f) || !(s.agentHeight > 0.0f) ||
-      !(s.agentRadius >= 0.0f) || !(s.agentMaxClimb >= 0.0f) || !(s.detailSampleDistance >= 1.0f) ||
-      !(s.detailSampleMaxError > 0.0f) || !(s.edgeMaxLength > 0.0f) || !(s.edgeMaxError > 0.0f)) {
+  if (!(s.cellSize > 0.01f) || !(s.cellHeight > 0.01f) || !(s.agentHeight > 0.0f) || !(s.agentRadius >= 0.0f) ||
+      !(s.agentMaxClimb >= 0.0f) || !(s.detailSampleDistance >= 1.0f) || !(s.detailSampleMaxError > 0.0f) ||
+      !(s.edgeMaxLength > 0.0f) || !(s.edgeMaxError > 0.0f)) {
     return fail("build settings out of range");
   }
-  if (input.triangles.empty() ||
-      std::none_of(input.walkable.begin(), input.walkable.end(), [](bool w) { return w; })) {
+  if (input.triangles.empty() || std::none_of(input.walkable.begin(), input.walkable.end(), [](bool w) { return w; })) {
     return fail("nothing to walk on");
   }
   const int nverts = static_cast<int>(input.vertices.size());
@@ -131,14 +127,12 @@ bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& 
 
   rcContext ctx(false);
   Heightfield solid(rcAllocHeightfield());
-  if (!solid ||
-      !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
     return fail("could not make the height field");
   }
   std::vector<unsigned char> areas(static_cast<std::size_t>(ntris));
   for (int i = 0; i < ntris; ++i)
-    areas[static_cast<std::size_t>(i)] =
-        input.walkable[static_cast<std::size_t>(i)] ? RC_WALKABLE_AREA : RC_NULL_AREA;
+    areas[static_cast<std::size_t>(i)] = input.walkable[static_cast<std::size_t>(i)] ? RC_WALKABLE_AREA : RC_NULL_AREA;
   if (!rcRasterizeTriangles(&ctx, verts, nverts, input.triangles.data(), areas.data(), ntris, *solid,
                             cfg.walkableClimb)) {
     return fail("could not rasterise the level");
@@ -177,11 +171,9 @@ bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& 
     return fail("could not trace contours");
   }
   PolyMesh pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
-    return fail("could not build polygons");
+  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return fail("could not build polygons");
   PolyDetail dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh ||
-      !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
+  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
     return fail("could not build the detail mesh");
   }
   if (pmesh->npolys == 0) return fail("no walkable polygons");
@@ -212,8 +204,7 @@ bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& 
   params.buildBvTree = true;
   unsigned char* navData = nullptr;
   int navDataSize = 0;
-  if (!dtCreateNavMeshData(&params, &navData, &navDataSize))
-    return fail("could not create the navigation data");
+  if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) return fail("could not create the navigation data");
 
   auto data = std::make_unique<DetourData>();
   data->mesh.reset(dtAllocNavMesh());
@@ -250,8 +241,7 @@ NavPath NavMesh::FindPath(const Vec3& start, const Vec3& end) const {
   if (startRef == 0 || endRef == 0) return path;
   dtPolyRef polys[kMaxPathPolys];
   int npolys = 0;
-  const dtStatus status =
-      q.findPath(startRef, endRef, startPt, endPt, &data_->filter, polys, &npolys, kMaxPathPolys);
+  const dtStatus status = q.findPath(startRef, endRef, startPt, endPt, &data_->filter, polys, &npolys, kMaxPathPolys);
   if (dtStatusFailed(status) || npolys == 0) return path;
   // A path that cannot reach still "succeeds": it ends at the polygon nearest the goal.
   const bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || polys[npolys - 1] != endRef;
@@ -259,13 +249,12 @@ NavPath NavMesh::FindPath(const Vec3& start, const Vec3& end) const {
   if (partial) q.closestPointOnPoly(polys[npolys - 1], endPt, target, nullptr);
   float straight[kMaxPathPolys * 3];
   int ncorners = 0;
-  if (dtStatusFailed(q.findStraightPath(startPt, target, polys, npolys, straight, nullptr, nullptr, &ncorners,
-                                        kMaxPathPolys))) {
+  if (dtStatusFailed(
+          q.findStraightPath(startPt, target, polys, npolys, straight, nullptr, nullptr, &ncorners, kMaxPathPolys))) {
     return path;
   }
   path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
-  for (int i = 0; i < ncorners; ++i)
-    path.corners.push_back(data_->Out(&straight[static_cast<std::ptrdiff_t>(3) * i]));
+  for (int i = 0; i < ncorners; ++i) path.corners.push_back(data_->Out(&straight[static_cast<std::ptrdiff_t>(3) * i]));
   return path;
 }
 
@@ -301,8 +290,7 @@ Vec3 NavMesh::MoveAlongSurface(const Vec3& from, const Vec3& to) const {
   float result[3];
   dtPolyRef visited[16];
   int nvisited = 0;
-  if (dtStatusFailed(
-          q.moveAlongSurface(startRef, startPt, &b.x, &data_->filter, result, visited, &nvisited, 16))) {
+  if (dtStatusFailed(q.moveAlongSurface(startRef, startPt, &b.x, &data_->filter, result, visited, &nvisited, 16))) {
     return from;
   }
   // moveAlongSurface keeps the start height; take the mesh's height where it ended.

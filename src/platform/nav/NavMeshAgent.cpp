@@ -58,8 +58,7 @@ void NavMeshAgent::ResetPath() {
 float NavMeshAgent::remainingDistance() const {
   if (corners_.empty()) return 0.0f;
   float sum = glm::distance(position_, corners_[corner_]);
-  for (std::size_t i = corner_ + 1; i < corners_.size(); ++i)
-    sum += glm::distance(corners_[i - 1], corners_[i]);
+  for (std::size_t i = corner_ + 1; i < corners_.size(); ++i) sum += glm::distance(corners_[i - 1], corners_[i]);
   return sum;
 }
 

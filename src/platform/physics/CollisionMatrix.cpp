@@ -53,8 +53,7 @@ std::optional<std::string> CollisionMatrix::LoadToml(std::string_view text, std:
     const int layer = LayerMask::NameToLayer(key.str());
     if (layer < 0) return fmt::format("{}: [collides] names an unknown layer \"{}\"", source, key.str());
     const toml::array* list = value.as_array();
-    if (list == nullptr)
-      return fmt::format("{}: collides.{} must be a list of layer names", source, key.str());
+    if (list == nullptr) return fmt::format("{}: collides.{} must be a list of layer names", source, key.str());
     LayerBits bits = 0;
     for (const toml::node& item : *list) {
       const auto name = item.value<std::string_view>();

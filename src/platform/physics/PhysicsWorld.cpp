@@ -27,9 +27,7 @@ btScalar AverageCombine(const btCollisionObject* a, const btCollisionObject* b, 
 btScalar CombineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
   return AverageCombine(a, b, true);
 }
-btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) {
-  return AverageCombine(a, b, false);
-}
+btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) { return AverageCombine(a, b, false); }
 
 Collider* ColliderOf(const btCollisionObject* object) {
   return object == nullptr ? nullptr : static_cast<Collider*>(object->getUserPointer());
@@ -70,9 +68,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normal_in_world) override {
     if (opposingOnly) {
       // A mover may always leave what it touches: only surfaces that face the motion stop it.
-      const btVector3 n = normal_in_world ? result.m_hitNormalLocal
-                                          : result.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                result.m_hitNormalLocal;
+      const btVector3 n = normal_in_world
+                              ? result.m_hitNormalLocal
+                              : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
       if (n.dot(direction) > -1e-5f) return 1.0f;
     }
     return ClosestConvexResultCallback::addSingleResult(result, normal_in_world);
@@ -271,8 +269,7 @@ std::size_t PhysicsWorld::ColliderCount() {
 }
 
 bool PhysicsWorld::Alive(const Collider* collider) const {
-  return collider != nullptr && collider->world_ == this && collider->index_ >= 0 &&
-         collider->IsActiveAndEnabled();
+  return collider != nullptr && collider->world_ == this && collider->index_ >= 0 && collider->IsActiveAndEnabled();
 }
 
 Rigidbody* PhysicsWorld::DynamicBodyOf(const Collider& collider) const {
@@ -563,15 +560,9 @@ void PhysicsWorld::Deliver(const PendingEvent& event) {
       Component* comp = go.Components()[k].get();
       if (!comp->IsActiveAndEnabled()) continue;
       switch (event.kind) {
-        case EventKind::TriggerEnter:
-          comp->OnTriggerEnter(*other);
-          break;
-        case EventKind::TriggerStay:
-          comp->OnTriggerStay(*other);
-          break;
-        case EventKind::TriggerExit:
-          comp->OnTriggerExit(*other);
-          break;
+        case EventKind::TriggerEnter: comp->OnTriggerEnter(*other); break;
+        case EventKind::TriggerStay: comp->OnTriggerStay(*other); break;
+        case EventKind::TriggerExit: comp->OnTriggerExit(*other); break;
         case EventKind::CollisionEnter: {
           Collision collision;
           collision.collider = other;
@@ -579,14 +570,12 @@ void PhysicsWorld::Deliver(const PendingEvent& event) {
           collision.rigidbody = other->attachedRigidbody();
           collision.point = event.pair.point;
           collision.normal = self_is_a ? event.pair.normal : -event.pair.normal;
-          const Vec3 vs =
-              self->body_ && self->body_->dynamic
-                  ? FromBt(static_cast<btRigidBody*>(self->body_->object.get())->getLinearVelocity())
-                  : Vec3(0.0f);
-          const Vec3 vo =
-              other->body_ && other->body_->dynamic
-                  ? FromBt(static_cast<btRigidBody*>(other->body_->object.get())->getLinearVelocity())
-                  : Vec3(0.0f);
+          const Vec3 vs = self->body_ && self->body_->dynamic
+                              ? FromBt(static_cast<btRigidBody*>(self->body_->object.get())->getLinearVelocity())
+                              : Vec3(0.0f);
+          const Vec3 vo = other->body_ && other->body_->dynamic
+                              ? FromBt(static_cast<btRigidBody*>(other->body_->object.get())->getLinearVelocity())
+                              : Vec3(0.0f);
           collision.relativeVelocity = vs - vo;
           comp->OnCollisionEnter(collision);
           break;

@@ -60,16 +60,15 @@ class PhysicsWorld : public SceneSystem {
   // Sweeps a sphere from `origin` along `direction` up to `max_distance`; the nearest
   // collider of `layer_mask` it meets fills `hit`. Colliders that already overlap the
   // sphere at the origin are not reported.
-  bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
-                  float max_distance, LayerBits layer_mask = LayerMask::kEverything,
+  bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit, float max_distance,
+                  LayerBits layer_mask = LayerMask::kEverything,
                   QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
   // The same with a ray; a collider the ray starts inside is not reported either.
   bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float max_distance,
                LayerBits layer_mask = LayerMask::kEverything,
                QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
   // Colliders of `layer_mask` that overlap the sphere, each once, in serial order.
-  std::vector<Collider*> OverlapSphere(const Vec3& center, float radius,
-                                       LayerBits layer_mask = LayerMask::kEverything,
+  std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerBits layer_mask = LayerMask::kEverything,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
 
   // Number of colliders in the world (after pending changes were applied).

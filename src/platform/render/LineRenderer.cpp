@@ -6,7 +6,9 @@
 
 namespace gb {
 
-void LineRenderer::SetPositionCount(int count) { points_.resize(count < 0 ? 0 : static_cast<std::size_t>(count), Vec3(0.0f)); }
+void LineRenderer::SetPositionCount(int count) {
+  points_.resize(count < 0 ? 0 : static_cast<std::size_t>(count), Vec3(0.0f));
+}
 
 void LineRenderer::SetPosition(int index, const Vec3& point) {
   if (index < 0 || index >= PositionCount()) {

@@ -18,8 +18,7 @@ void Append(void* context, void* data, int size) {
 
 }  // namespace
 
-bool PngFile::Write(const std::string& path, int width, int height, const std::uint8_t* rgba,
-                    std::string& error) {
+bool PngFile::Write(const std::string& path, int width, int height, const std::uint8_t* rgba, std::string& error) {
   std::vector<unsigned char> png;
   if (width <= 0 || height <= 0 || rgba == nullptr ||
       stbi_write_png_to_func(Append, &png, width, height, 4, rgba, width * 4) == 0) {

@@ -12,8 +12,7 @@ struct PngFile {
 
   // `rgba`: width * height pixels of 4 bytes, top row first. False with `error` set
   // ("cannot write PATH: reason").
-  static bool Write(const std::string& path, int width, int height, const std::uint8_t* rgba,
-                    std::string& error);
+  static bool Write(const std::string& path, int width, int height, const std::uint8_t* rgba, std::string& error);
 };
 
 }  // namespace gb

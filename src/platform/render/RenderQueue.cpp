@@ -45,7 +45,8 @@ std::vector<CameraView> Collect(Client& client) {
   for (Camera* c : Live<Camera>(client)) {
     if (c->Enabled()) cameras.push_back(c);
   }
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   const std::vector<MeshRenderer*> renderers = Live<MeshRenderer>(client);
   const std::vector<LineRenderer*> lines = Live<LineRenderer>(client);
 

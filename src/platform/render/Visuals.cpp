@@ -127,22 +127,20 @@ GameObject& Visuals::AddGun(GameObject& parent, Look look) {
     case Look::Rifle:
       Part(parent, "VisualStock", box_, m, Vec3(0, 0, -0.1f), Vec3(0.1f, 0.14f, 0.5f));
       return Part(parent, "VisualBarrel", cylinder_, metal_, Vec3(0, 0.02f, 0.1f), Vec3(0.06f, 0.7f, 0.06f));
-    case Look::Shotgun:
-      return Part(parent, "VisualBarrel", box_, m, Vec3(0, 0, 0.15f), Vec3(0.16f, 0.12f, 0.8f));
-    case Look::GrenadeLauncher:
-      return Part(parent, "VisualTube", box_, m, Vec3(0, 0, 0.15f), Vec3(0.22f, 0.22f, 0.7f));
+    case Look::Shotgun: return Part(parent, "VisualBarrel", box_, m, Vec3(0, 0, 0.15f), Vec3(0.16f, 0.12f, 0.8f));
+    case Look::GrenadeLauncher: return Part(parent, "VisualTube", box_, m, Vec3(0, 0, 0.15f), Vec3(0.22f, 0.22f, 0.7f));
     case Look::CircleGun:
       Part(parent, "VisualDrum", sphere_, m, Vec3(0, 0, 0.05f), Vec3(0.3f));
       return Part(parent, "VisualBarrel", box_, metal_, Vec3(0, 0, 0.3f), Vec3(0.08f, 0.08f, 0.4f));
-    case Look::Laser:
-      return Part(parent, "VisualEmitter", box_, m, Vec3(0, 0, 0.2f), Vec3(0.14f, 0.14f, 0.6f));
+    case Look::Laser: return Part(parent, "VisualEmitter", box_, m, Vec3(0, 0, 0.2f), Vec3(0.14f, 0.14f, 0.6f));
     default:
       return Part(parent, "VisualBarrel", box_, MaterialFor(Look::HandGun), Vec3(0, 0, 0.1f), Vec3(0.1f, 0.12f, 0.35f));
   }
 }
 
 GameObject& Visuals::AddPickup(GameObject& parent, Look look) {
-  if (look == Look::AmmoBox) return Part(parent, "VisualCrate", box_, MaterialFor(look), Vec3(0, 0.25f, 0), Vec3(0.7f, 0.5f, 0.5f));
+  if (look == Look::AmmoBox)
+    return Part(parent, "VisualCrate", box_, MaterialFor(look), Vec3(0, 0.25f, 0), Vec3(0.7f, 0.5f, 0.5f));
   if (look == Look::FirstAid) {
     GameObject& kit = Part(parent, "VisualKit", box_, MaterialFor(look), Vec3(0, 0.22f, 0), Vec3(0.6f, 0.44f, 0.6f));
     Part(parent, "VisualCrossA", box_, eye_, Vec3(0, 0.45f, 0), Vec3(0.4f, 0.04f, 0.12f));
@@ -160,8 +158,10 @@ GameObject& Visuals::AddPickup(GameObject& parent, Look look) {
 
 GameObject& Visuals::AddProjectile(GameObject& parent, Look look) {
   if (look == Look::Grenade) return Part(parent, "VisualShell", sphere_, MaterialFor(look), Vec3(0), Vec3(0.3f));
-  if (look == Look::MonsterShot) return Part(parent, "VisualOrb", sphere_, MaterialFor(look), Vec3(0), Vec3(0.35f), Vec4(1), false);
-  return Part(parent, "VisualTracer", box_, MaterialFor(Look::Bullet), Vec3(0), Vec3(0.09f, 0.09f, 0.5f), Vec4(1), false);
+  if (look == Look::MonsterShot)
+    return Part(parent, "VisualOrb", sphere_, MaterialFor(look), Vec3(0), Vec3(0.35f), Vec4(1), false);
+  return Part(parent, "VisualTracer", box_, MaterialFor(Look::Bullet), Vec3(0), Vec3(0.09f, 0.09f, 0.5f), Vec4(1),
+              false);
 }
 
 GameObject& Visuals::AddEffect(GameObject& parent, Look look) {

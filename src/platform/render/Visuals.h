@@ -22,14 +22,17 @@ struct Material;
 
 class Visuals {
  public:
+  // One group a line, named by its comment (clang-format would put one look to a line).
+  // clang-format off
   enum class Look {
-    Floor, Corridor, Wall, Prop, Danger, Gas,   // level geometry (tinted with its own colour)
+    Floor, Corridor, Wall, Prop, Danger, Gas,                    // level geometry (tinted with its own colour)
     HandGun, Rifle, Shotgun, GrenadeLauncher, CircleGun, Laser,  // guns
-    AmmoBox, FirstAid, WeaponPickup,            // pickups
-    Bullet, Grenade, MonsterShot,               // projectiles
-    DeathBurst, HitSpark, MuzzleFlash, Impact, Explosion,  // effects
+    AmmoBox, FirstAid, WeaponPickup,                             // pickups
+    Bullet, Grenade, MonsterShot,                                // projectiles
+    DeathBurst, HitSpark, MuzzleFlash, Impact, Explosion,        // effects
     Count
   };
+  // clang-format on
   static constexpr int kSkins = 12;
 
   explicit Visuals(Client& client);

@@ -34,9 +34,8 @@ void InstallBackends(Client& client, std::unique_ptr<IInput> input, std::unique_
   client.Install<IRenderer>(std::move(renderer));
   client.Get<UiEventSystem>();
   Client* c = &client;
-  hooks.ids.push_back(client.AddFrameHook(Client::FramePhase::BeforeUpdate, [c] {
-    c->Get<UiEventSystem>().Process(c->Get<IInput>());
-  }));
+  hooks.ids.push_back(client.AddFrameHook(Client::FramePhase::BeforeUpdate,
+                                          [c] { c->Get<UiEventSystem>().Process(c->Get<IInput>()); }));
   hooks.ids.push_back(client.AddFrameHook(Client::FramePhase::AfterFrame, [c] {
     c->Get<IAudio>().Update(c->time().DeltaTime());
     c->Get<IRenderer>().RenderFrame(*c);

@@ -57,9 +57,7 @@ void Image::OnPopulateMesh(UiMesh& mesh, const Rect& r) const {
         mesh.AddQuad(Vec2(r.min.x, r.Max().y - r.size.y * f), r.Max(), color_, Vec2(0, 1 - f), Vec2(1, 1));
       }
       break;
-    case FillMethod::Radial360:
-      PopulateRadial(mesh, r);
-      break;
+    case FillMethod::Radial360: PopulateRadial(mesh, r); break;
   }
 }
 

@@ -40,8 +40,7 @@ class RectTransform : public Component {
   RectTransform& Place(const Vec2& anchor, const Vec2& position, const Vec2& size);
   // An element that fills the part of its parent between the two anchors, shrunk by
   // `inset` on every side.
-  RectTransform& Stretch(const Vec2& anchor_min = Vec2(0.0f), const Vec2& anchor_max = Vec2(1.0f),
-                         float inset = 0.0f);
+  RectTransform& Stretch(const Vec2& anchor_min = Vec2(0.0f), const Vec2& anchor_max = Vec2(1.0f), float inset = 0.0f);
   RectTransform& SetPivot(const Vec2& p) {
     pivot = p;
     return *this;

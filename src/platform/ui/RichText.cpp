@@ -44,8 +44,9 @@ TagKind Classify(std::string_view body, std::optional<Vec4>& color) {
   if (lower == "b") return TagKind::OpenBold;
   if (lower == "/b") return TagKind::CloseBold;
   if (lower == "i" || lower == "/i" || lower == "/size") return TagKind::Ignored;
-  if (lower.rfind("size=", 0) == 0 && lower.size() > 5 &&
-      std::all_of(lower.begin() + 5, lower.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; })) {
+  if (lower.rfind("size=", 0) == 0 && lower.size() > 5 && std::all_of(lower.begin() + 5, lower.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '.';
+      })) {
     return TagKind::Ignored;
   }
   return TagKind::NotATag;
@@ -80,16 +81,16 @@ std::optional<Vec4> ParseColor(std::string_view name) {
     Vec4 color;
   };
   static const Named kNames[] = {
-      {"red", {1.0f, 0.0f, 0.0f, 1.0f}},        {"green", {0.0f, 0.5f, 0.0f, 1.0f}},
-      {"blue", {0.0f, 0.0f, 1.0f, 1.0f}},       {"white", {1.0f, 1.0f, 1.0f, 1.0f}},
-      {"black", {0.0f, 0.0f, 0.0f, 1.0f}},      {"yellow", {1.0f, 1.0f, 0.0f, 1.0f}},
-      {"cyan", {0.0f, 1.0f, 1.0f, 1.0f}},       {"aqua", {0.0f, 1.0f, 1.0f, 1.0f}},
-      {"magenta", {1.0f, 0.0f, 1.0f, 1.0f}},    {"grey", {0.5f, 0.5f, 0.5f, 1.0f}},
-      {"gray", {0.5f, 0.5f, 0.5f, 1.0f}},       {"orange", {1.0f, 0.65f, 0.0f, 1.0f}},
-      {"purple", {0.5f, 0.0f, 0.5f, 1.0f}},     {"brown", {0.65f, 0.16f, 0.16f, 1.0f}},
-      {"lime", {0.0f, 1.0f, 0.0f, 1.0f}},       {"navy", {0.0f, 0.0f, 0.5f, 1.0f}},
-      {"teal", {0.0f, 0.5f, 0.5f, 1.0f}},       {"olive", {0.5f, 0.5f, 0.0f, 1.0f}},
-      {"maroon", {0.5f, 0.0f, 0.0f, 1.0f}},     {"silver", {0.75f, 0.75f, 0.75f, 1.0f}},
+      {"red", {1.0f, 0.0f, 0.0f, 1.0f}},     {"green", {0.0f, 0.5f, 0.0f, 1.0f}},
+      {"blue", {0.0f, 0.0f, 1.0f, 1.0f}},    {"white", {1.0f, 1.0f, 1.0f, 1.0f}},
+      {"black", {0.0f, 0.0f, 0.0f, 1.0f}},   {"yellow", {1.0f, 1.0f, 0.0f, 1.0f}},
+      {"cyan", {0.0f, 1.0f, 1.0f, 1.0f}},    {"aqua", {0.0f, 1.0f, 1.0f, 1.0f}},
+      {"magenta", {1.0f, 0.0f, 1.0f, 1.0f}}, {"grey", {0.5f, 0.5f, 0.5f, 1.0f}},
+      {"gray", {0.5f, 0.5f, 0.5f, 1.0f}},    {"orange", {1.0f, 0.65f, 0.0f, 1.0f}},
+      {"purple", {0.5f, 0.0f, 0.5f, 1.0f}},  {"brown", {0.65f, 0.16f, 0.16f, 1.0f}},
+      {"lime", {0.0f, 1.0f, 0.0f, 1.0f}},    {"navy", {0.0f, 0.0f, 0.5f, 1.0f}},
+      {"teal", {0.0f, 0.5f, 0.5f, 1.0f}},    {"olive", {0.5f, 0.5f, 0.0f, 1.0f}},
+      {"maroon", {0.5f, 0.0f, 0.0f, 1.0f}},  {"silver", {0.75f, 0.75f, 0.75f, 1.0f}},
   };
   const std::string lower = Lower(name);
   for (const auto& n : kNames) {
@@ -141,8 +142,7 @@ std::vector<TextRun> Parse(std::string_view text, const Vec4& base) {
         // A closing tag without its opening one is dropped; the base style stays.
         if (stack.size() > 1) stack.pop_back();
         break;
-      default:
-        break;
+      default: break;
     }
     i = i + 1 + close + 1;
     plain_start = i;

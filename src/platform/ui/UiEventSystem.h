@@ -38,11 +38,9 @@ class UiEventSystem {
   GameObject* Raycast(const Vec2& screen_position) const;
   bool IsPointerOverElement(const Vec2& screen_position) const { return Raycast(screen_position) != nullptr; }
 
-  void PointerDown(const Vec2& position, PointerButton button = PointerButton::Left,
-                   int pointer_id = kMousePointerId);
+  void PointerDown(const Vec2& position, PointerButton button = PointerButton::Left, int pointer_id = kMousePointerId);
   void PointerMove(const Vec2& position, int pointer_id = kMousePointerId);
-  void PointerUp(const Vec2& position, PointerButton button = PointerButton::Left,
-                 int pointer_id = kMousePointerId);
+  void PointerUp(const Vec2& position, PointerButton button = PointerButton::Left, int pointer_id = kMousePointerId);
 
   // Reads one frame of input: mouse buttons and moves, touches, and typing into the
   // focused text field (typed text, Backspace, Return).

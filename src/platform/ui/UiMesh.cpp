@@ -12,8 +12,7 @@ void UiMesh::AddTriangle(const UiVertex& a, const UiVertex& b, const UiVertex& c
   indices.insert(indices.end(), {base, base + 1, base + 2});
 }
 
-void UiMesh::AddQuad(const Vec2& min, const Vec2& max, const Vec4& color, const Vec2& uv_min,
-                     const Vec2& uv_max) {
+void UiMesh::AddQuad(const Vec2& min, const Vec2& max, const Vec4& color, const Vec2& uv_min, const Vec2& uv_max) {
   const auto base = static_cast<std::uint32_t>(vertices.size());
   vertices.push_back({min, uv_min, color});
   vertices.push_back({Vec2(max.x, min.y), Vec2(uv_max.x, uv_min.y), color});

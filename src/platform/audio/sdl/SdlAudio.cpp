@@ -1,8 +1,8 @@
 #include "platform/audio/sdl/SdlAudio.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>

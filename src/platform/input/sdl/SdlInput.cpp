@@ -15,17 +15,22 @@ struct KeyMap {
 };
 
 const KeyMap kKeyMap[] = {
-    {SDL_SCANCODE_0, Key::Alpha0}, {SDL_SCANCODE_1, Key::Alpha1}, {SDL_SCANCODE_2, Key::Alpha2},
-    {SDL_SCANCODE_3, Key::Alpha3}, {SDL_SCANCODE_4, Key::Alpha4}, {SDL_SCANCODE_5, Key::Alpha5},
-    {SDL_SCANCODE_6, Key::Alpha6}, {SDL_SCANCODE_7, Key::Alpha7}, {SDL_SCANCODE_8, Key::Alpha8},
-    {SDL_SCANCODE_9, Key::Alpha9}, {SDL_SCANCODE_W, Key::W},      {SDL_SCANCODE_A, Key::A},
-    {SDL_SCANCODE_S, Key::S},      {SDL_SCANCODE_D, Key::D},      {SDL_SCANCODE_Q, Key::Q},
-    {SDL_SCANCODE_E, Key::E},      {SDL_SCANCODE_R, Key::R},      {SDL_SCANCODE_F, Key::F},      {SDL_SCANCODE_M, Key::M},
-    {SDL_SCANCODE_UP, Key::Up},    {SDL_SCANCODE_DOWN, Key::Down}, {SDL_SCANCODE_LEFT, Key::Left},
-    {SDL_SCANCODE_RIGHT, Key::Right}, {SDL_SCANCODE_SPACE, Key::Space}, {SDL_SCANCODE_RETURN, Key::Return},
-    {SDL_SCANCODE_KP_ENTER, Key::Return}, {SDL_SCANCODE_ESCAPE, Key::Escape},
-    {SDL_SCANCODE_BACKSPACE, Key::Backspace}, {SDL_SCANCODE_TAB, Key::Tab},
-    {SDL_SCANCODE_LSHIFT, Key::LeftShift}, {SDL_SCANCODE_F1, Key::F1}, {SDL_SCANCODE_F3, Key::F3},
+    {SDL_SCANCODE_0, Key::Alpha0},      {SDL_SCANCODE_1, Key::Alpha1},
+    {SDL_SCANCODE_2, Key::Alpha2},      {SDL_SCANCODE_3, Key::Alpha3},
+    {SDL_SCANCODE_4, Key::Alpha4},      {SDL_SCANCODE_5, Key::Alpha5},
+    {SDL_SCANCODE_6, Key::Alpha6},      {SDL_SCANCODE_7, Key::Alpha7},
+    {SDL_SCANCODE_8, Key::Alpha8},      {SDL_SCANCODE_9, Key::Alpha9},
+    {SDL_SCANCODE_W, Key::W},           {SDL_SCANCODE_A, Key::A},
+    {SDL_SCANCODE_S, Key::S},           {SDL_SCANCODE_D, Key::D},
+    {SDL_SCANCODE_Q, Key::Q},           {SDL_SCANCODE_E, Key::E},
+    {SDL_SCANCODE_R, Key::R},           {SDL_SCANCODE_F, Key::F},
+    {SDL_SCANCODE_M, Key::M},           {SDL_SCANCODE_UP, Key::Up},
+    {SDL_SCANCODE_DOWN, Key::Down},     {SDL_SCANCODE_LEFT, Key::Left},
+    {SDL_SCANCODE_RIGHT, Key::Right},   {SDL_SCANCODE_SPACE, Key::Space},
+    {SDL_SCANCODE_RETURN, Key::Return}, {SDL_SCANCODE_KP_ENTER, Key::Return},
+    {SDL_SCANCODE_ESCAPE, Key::Escape}, {SDL_SCANCODE_BACKSPACE, Key::Backspace},
+    {SDL_SCANCODE_TAB, Key::Tab},       {SDL_SCANCODE_LSHIFT, Key::LeftShift},
+    {SDL_SCANCODE_F1, Key::F1},         {SDL_SCANCODE_F3, Key::F3},
     {SDL_SCANCODE_F11, Key::F11},
 };
 
@@ -103,9 +108,7 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
     case SDL_KEYUP:
       if (e.key.repeat == 0) HandleKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
       break;
-    case SDL_TEXTINPUT:
-      AddTyped(e.text.text);
-      break;
+    case SDL_TEXTINPUT: AddTyped(e.text.text); break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID) {
         SetPointer(Vec2(static_cast<float>(e.motion.x), static_cast<float>(height_ - e.motion.y)));
@@ -173,11 +176,8 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
         if (m.code == e.cbutton.button) SetPadButton(m.button, e.type == SDL_CONTROLLERBUTTONDOWN);
       }
       break;
-    case SDL_CONTROLLERAXISMOTION:
-      HandleAxis(e.caxis.axis, e.caxis.value);
-      break;
-    default:
-      break;
+    case SDL_CONTROLLERAXISMOTION: HandleAxis(e.caxis.axis, e.caxis.value); break;
+    default: break;
   }
 }
 

@@ -73,6 +73,8 @@ void GlProgram::Set(const char* name, float v) { glUniform1f(Uniform(name), v); 
 void GlProgram::Set(const char* name, const Vec2& v) { glUniform2fv(Uniform(name), 1, glm::value_ptr(v)); }
 void GlProgram::Set(const char* name, const Vec3& v) { glUniform3fv(Uniform(name), 1, glm::value_ptr(v)); }
 void GlProgram::Set(const char* name, const Vec4& v) { glUniform4fv(Uniform(name), 1, glm::value_ptr(v)); }
-void GlProgram::Set(const char* name, const Mat4& v) { glUniformMatrix4fv(Uniform(name), 1, GL_FALSE, glm::value_ptr(v)); }
+void GlProgram::Set(const char* name, const Mat4& v) {
+  glUniformMatrix4fv(Uniform(name), 1, GL_FALSE, glm::value_ptr(v));
+}
 
 }  // namespace gb

@@ -232,14 +232,15 @@ std::vector<GlRenderer::PassBatch> GlRenderer::Cull(const std::vector<const Draw
     for (const DrawBatch* b : members) {
       const Material& m = *b->material;
       for (const DrawInstance& inst : b->instances) {
-        const float scale = std::max({glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
-                                      glm::length(Vec3(inst.model[2]))});
+        const float scale = std::max(
+            {glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])), glm::length(Vec3(inst.model[2]))});
         if (!frustum.Sees(Vec3(inst.model * Vec4(centre, 1.0f)), radius * scale)) continue;
         const float* f = &inst.model[0][0];
         instanceData_.insert(instanceData_.end(), f, f + 16);
         const Vec4 colour = m.color * inst.tint;
         const Vec3 glow = m.emission * Vec3(inst.tint);
-        instanceData_.insert(instanceData_.end(), {colour.x, colour.y, colour.z, colour.w, glow.x, glow.y, glow.z, 0.0f});
+        instanceData_.insert(instanceData_.end(),
+                             {colour.x, colour.y, colour.z, colour.w, glow.x, glow.y, glow.z, 0.0f});
         ++pass.count;
       }
     }

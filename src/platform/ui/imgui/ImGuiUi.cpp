@@ -34,9 +34,7 @@ namespace {
 // The atlas is rasterised this large and scaled down per label, so text stays sharp.
 constexpr float kAtlasPixels = 40.0f;
 
-ImU32 Colour(const Vec4& c, float alpha) {
-  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w * alpha));
-}
+ImU32 Colour(const Vec4& c, float alpha) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w * alpha)); }
 
 struct Painter {
   ImDrawList* list;
@@ -102,8 +100,8 @@ struct Painter {
         const char* b = p.text.data();
         const char* e = b + p.text.size();
         // A soft drop shadow keeps text readable over the scene.
-        list->AddText(font, size, ImVec2(at.x + 1.0f, at.y + 1.5f), Colour(Vec4(0, 0, 0, 0.7f), alpha * p.colour.w),
-                      b, e);
+        list->AddText(font, size, ImVec2(at.x + 1.0f, at.y + 1.5f), Colour(Vec4(0, 0, 0, 0.7f), alpha * p.colour.w), b,
+                      e);
         list->AddText(font, size, at, Colour(p.colour, alpha), b, e);
         x += Width(p.text, size);
       }
@@ -130,7 +128,8 @@ ImGuiUi::ImGuiUi(GlWindow& window, GlRenderer& renderer, const std::string& font
   io.LogFilename = nullptr;
   // On a HiDPI display the glyphs are rasterised at the display's own density; text is
   // always drawn at an explicit size in logical pixels, so layouts do not change.
-  const float dpi = std::max(1.0f, static_cast<float>(window.DrawableWidth()) / static_cast<float>(std::max(window.Width(), 1)));
+  const float dpi =
+      std::max(1.0f, static_cast<float>(window.DrawableWidth()) / static_cast<float>(std::max(window.Width(), 1)));
   // The library aborts on a font file it cannot open or parse, so the file is checked
   // first, and a font that still fails to rasterise gives way to the built-in one.
   const auto problem = FontFileProblem(font_path);
@@ -190,7 +189,9 @@ void ImGuiUi::DrawElements(Client& client) {
       if (c->IsDestroyed() || !c->Enabled()) continue;
       if (auto* button = dynamic_cast<Button*>(c)) {
         const bool live = button->IsInteractable();
-        const Vec4 colour = !live ? Shade(button->color, 0.5f) : button->Pressed() ? Shade(button->color, 1.35f) : button->color;
+        const Vec4 colour = !live               ? Shade(button->color, 0.5f)
+                            : button->Pressed() ? Shade(button->color, 1.35f)
+                                                : button->color;
         paint.Rect(r, colour, alpha * (live ? 1.0f : 0.6f), rounding);
         paint.Outline(r, Vec4(1, 1, 1, 0.18f), alpha, rounding, 1.5f * scale);
       } else if (auto* toggle = dynamic_cast<Toggle*>(c)) {
@@ -203,8 +204,8 @@ void ImGuiUi::DrawElements(Client& client) {
         if (fill.size.x > 0.5f) paint.Rect(fill, slider->fillColor, alpha, r.size.y * 0.5f);
       } else if (auto* field = dynamic_cast<TextInput*>(c)) {
         paint.Rect(r, field->color, alpha, rounding * 0.5f);
-        paint.Outline(r, field->Focused() ? Vec4(0.95f, 0.75f, 0.25f, 1) : Vec4(1, 1, 1, 0.25f), alpha,
-                      rounding * 0.5f, 1.5f * scale);
+        paint.Outline(r, field->Focused() ? Vec4(0.95f, 0.75f, 0.25f, 1) : Vec4(1, 1, 1, 0.25f), alpha, rounding * 0.5f,
+                      1.5f * scale);
         Rect inner{r.min + Vec2(8.0f * scale, 0), r.size - Vec2(16.0f * scale, 0)};
         const bool empty = field->Text().empty();
         std::string shown = empty ? field->placeholder : field->Text();
