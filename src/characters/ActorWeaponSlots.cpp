@@ -1,9 +1,12 @@
 // Actor's weapon slots: taking, seating, dropping and switching guns, the commands
 // forwarded to the current gun and the relays of the gun's events to the animator and to
 // the character's own events (which the local player's HUD follows).
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "characters/Actor.h"
+#include "characters/HitAuthority.h"
 #include "common/Log.h"
 #include "data/CoreDataManager.h"
 #include "platform/anim/Animator.h"
@@ -134,7 +137,8 @@ void Actor::RPCDropGun(Vec3 position, int gun_id, int ammo_count) {
   // Only the owner drops its guns; the position becomes a room object's, so it must be a
   // real place, and the count a real amount.
   if (netView != nullptr && !netView->CallFromOwner()) {
-    log::Warning("Actor({0}): gun drop from player {1} refused", OwnerId(), net.CurrentRpcSender());
+    HitAuthority::Of(client()).Refuse(
+        fmt::format("Actor({0}): gun drop from player {1} refused", OwnerId(), net.CurrentRpcSender()));
     return;
   }
   if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) || ammo_count < 0) {

@@ -55,12 +55,14 @@ class HitAuthority {
   void SetRoster(Component& owner, std::function<bool(int)> counted_out);
   void ClearRoster(const Component& owner);
 
+  // A call that its receiver's own check refused (a shot from a gun's non-owner, a
+  // grenade's blast from another client): logged and counted with the others. False.
+  bool Refuse(const std::string& why);
   int Refused() const { return refused_; }
 
  private:
   bool Allowed(int victim_owner, int sender, int from_id, int damage_type) const;
   bool RosterCountsOut(int player) const;
-  bool Refuse(const std::string& why);
 
   Ref<Component> rosterOwner_;
   std::function<bool(int)> countedOut_;

@@ -1,5 +1,7 @@
 #include "monsters/Mob.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -243,8 +245,8 @@ void Mob::Fire() {
 void Mob::RPCFireProjectile(int bullet_id, int bullet_damage, Vec3 pos, Vec3 dir) {
   // Only the driver shoots; a shot from anyone else, or one that goes nowhere, is dropped.
   if (!FromDriver()) {
-    log::Warning("Mob: shot from player {} refused, the monster is driven by {}", netView->net()->CurrentRpcSender(),
-                 netView->OwnerNumber());
+    HitAuthority::Of(client()).Refuse(fmt::format("Mob: shot from player {} refused, the monster is driven by {}",
+                                                  netView->net()->CurrentRpcSender(), netView->OwnerNumber()));
     return;
   }
   if (!Finite(pos) || !Finite(dir) || glm::length(Vec3(dir.x, 0.0f, dir.z)) < 1e-6f || bullet_damage < 0) {

@@ -1,8 +1,11 @@
 #include "weapons/GrenadeBullet.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "characters/Actor.h"
+#include "characters/HitAuthority.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
 #include "monsters/Mob.h"
@@ -82,8 +85,9 @@ void GrenadeBullet::Explode() {
 
 void GrenadeBullet::RPCExplode(Vec3 explode_pos) {
   if (netView != nullptr && !netView->CallFromOwner()) {
-    log::Warning("Grenade of player {0}: explosion from player {1} refused", netView->OwnerNumber(),
-                 client().Get<NetClient>().CurrentRpcSender());
+    HitAuthority::Of(client()).Refuse(fmt::format("Grenade of player {0}: explosion from player {1} refused",
+                                                  netView->OwnerNumber(),
+                                                  client().Get<NetClient>().CurrentRpcSender()));
     return;
   }
   if (!std::isfinite(explode_pos.x) || !std::isfinite(explode_pos.y) || !std::isfinite(explode_pos.z)) {

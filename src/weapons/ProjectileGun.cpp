@@ -1,11 +1,14 @@
 #include "weapons/ProjectileGun.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "characters/Actor.h"
+#include "characters/HitAuthority.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
 #include "data/CacheObject.h"
@@ -156,8 +159,9 @@ void ProjectileGun::SendNow() {
 void ProjectileGun::RPCFireProjectile(int bullet_id, float bullet_damage, Vec3 pos, Vec3 dir) {
   // Only the gun's owner shoots with it; what it sends places objects on this client.
   if (netView != nullptr && !netView->CallFromOwner()) {
-    log::Warning("Gun of player {0}: projectile from player {1} refused", netView->OwnerNumber(),
-                 client().Get<NetClient>().CurrentRpcSender());
+    HitAuthority::Of(client()).Refuse(fmt::format("Gun of player {0}: projectile from player {1} refused",
+                                                  netView->OwnerNumber(),
+                                                  client().Get<NetClient>().CurrentRpcSender()));
     return;
   }
   if (!Finite(pos) || !Finite(dir) || !std::isfinite(bullet_damage)) {

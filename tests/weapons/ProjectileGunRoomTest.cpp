@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "characters/HitAuthority.h"
 #include "content/MonsterPrefab.h"
 #include "content/WeaponSpecs.h"
 #include "monsters/Mob.h"
@@ -190,6 +191,9 @@ TEST(ProjectileGunRoomTest, ShotsForAnotherPlayersGunAndBadHitsAreRefusedWhereTh
   w.room.StepFor(0.5f);
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "projectile from player"), 3);
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "hit refused"), 3);
+  for (Client* c : {&w.a, &w.b, &w.c}) {
+    EXPECT_EQ(HitAuthority::Of(*c).Refused(), 1) << "the shot, counted on " << c->Name();
+  }
   for (Actor* copy : w.Copies(w.b)) EXPECT_FLOAT_EQ(copy->hp, 100.0f);
   EXPECT_TRUE(w.room.Net(w.b).InRoom());
 
