@@ -149,6 +149,8 @@ TEST_F(TrustTest, OnlyTheMasterAnnouncesThroughTheRoomsSceneObjects) {
   NetProbe* controllerOnA = a.scene().FindComponent<NetProbe>();
   NetProbe* controllerOnB = b.scene().FindComponent<NetProbe>();
   ASSERT_TRUE(controllerOnA->view->IsSceneView());
+  EXPECT_FALSE(controllerOnB->view->RequestOwnership()) << "the scene's own object is the master's to give";
+  EXPECT_EQ(controllerOnB->view->OwnerNumber(), 0);
   auto received = [&](std::uint32_t view, int value) {
     int n = 0;
     for (const auto& d : mallory.received) {

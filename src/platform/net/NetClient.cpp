@@ -784,6 +784,10 @@ bool NetClient::TransferOwnership(NetworkView& view, int new_owner) {
   const bool takeRoomObject =
       !view.IsSceneView() && (view.owner_ == 0 || view.roomObject_) && new_owner == localNumber_;
   if (!controller && !takeRoomObject) {
+    if (view.IsSceneView() && view.owner_ == 0) {
+      log::Warning("Ownership change of scene view {} refused: the master keeps or gives it", view.ViewId());
+      return false;
+    }
     log::Warning("Ownership change of view {} refused: it belongs to player {}", view.ViewId(), view.owner_);
     return false;
   }
