@@ -15,7 +15,13 @@
 // Physics hooks (raised inside the fixed physics step, only on active objects):
 //   OnTriggerEnter/Stay/Exit(other)   this or the other collider is a trigger volume;
 //   OnCollisionEnter(collision)       a rigid body touched something solid.
+//
+// The frame visits a component for Start, Update and LateUpdate only if its class
+// overrides one of them (GameObject::AddComponent<T> looks at T), so a component with
+// none of the three, such as a collider or a mesh renderer, costs nothing per frame.
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "platform/engine/Ref.h"
 
@@ -57,6 +63,19 @@ class Component : public RefTarget {
   virtual void OnTriggerExit(Collider& other) {}
   virtual void OnCollisionEnter(const Collision& collision) {}
 
+  // The per-frame hooks a component class overrides, as bits.
+  enum FrameHook : std::uint8_t { kStartHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
+  template <class T>
+  static constexpr std::uint8_t FrameHooksOf() {
+    using Base = void (Component::*)();
+    std::uint8_t hooks = 0;
+    if (!std::is_same_v<decltype(&T::Start), Base>) hooks |= kStartHook;
+    if (!std::is_same_v<decltype(&T::Update), Base>) hooks |= kUpdateHook;
+    if (!std::is_same_v<decltype(&T::LateUpdate), Base>) hooks |= kLateUpdateHook;
+    return hooks;
+  }
+  std::uint8_t FrameHooks() const { return frameHooks_; }
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -67,6 +86,10 @@ class Component : public RefTarget {
   bool started_ = false;
   bool live_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyed_ = false;
+  std::uint8_t frameHooks_ = 0;
+  // Position in the scene's update order (creation order), handed out by the scene.
+  std::uint64_t updateOrder_ = 0;
+  std::size_t typeSlot_ = 0;  // see ComponentIndex
 };
 
 }  // namespace gb

@@ -16,10 +16,12 @@ void GameObject::SetLayerRecursively(int layer) {
   for (Transform* child : transform_.Children()) child->gameObject().SetLayerRecursively(layer);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(std::unique_ptr<Component> component, std::uint8_t frame_hooks, std::size_t type_slot) {
   GB_ASSERT(!destroyed_, "component added to a destroyed object");
   Component* raw = component.get();
   raw->owner_ = this;
+  raw->frameHooks_ = frame_hooks;
+  raw->typeSlot_ = type_slot;
   components_.push_back(std::move(component));
   scene_->RegisterComponent(raw);
   if (scene_->Building()) {

@@ -10,6 +10,7 @@
 
 #include "common/Assert.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/ComponentIndex.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
 
@@ -48,7 +49,7 @@ class GameObject : public RefTarget {
   T* AddComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
-    Attach(std::move(component));
+    Attach(std::move(component), Component::FrameHooksOf<T>(), ComponentIndex::TypeSlot<T>());
     return raw;
   }
 
@@ -109,7 +110,7 @@ class GameObject : public RefTarget {
     }
   }
 
-  void Attach(std::unique_ptr<Component> component);
+  void Attach(std::unique_ptr<Component> component, std::uint8_t frame_hooks, std::size_t type_slot);
   void OnParentChanged();
   // Recomputes activeInHierarchy below and including this object and runs the
   // OnEnable/OnDisable (and first Awake) hooks that the change calls for.

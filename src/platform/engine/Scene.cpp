@@ -25,7 +25,10 @@ void Scene::TearDown() {
     MarkDestroyed(root);
     RunDestroyHooks(root);
   }
-  components_.clear();
+  index_.Clear();
+  starting_.Clear();
+  updating_.Clear();
+  lateUpdating_.Clear();
   pendingDestroy_.clear();
   pendingComponentDestroy_.clear();
   pendingAwake_.clear();
@@ -59,7 +62,30 @@ Scene::BuildScope::~BuildScope() {
   scene_.pendingAwake_.clear();
 }
 
-void Scene::RegisterComponent(Component* component) { components_.push_back(component); }
+void Scene::RegisterComponent(Component* component) {
+  component->updateOrder_ = nextUpdateOrder_++;
+  index_.Add(component->typeSlot_, component->updateOrder_, component);
+}
+
+void Scene::Unregister(Component* component) {
+  index_.Remove(component->typeSlot_, component->updateOrder_, component);
+}
+
+void Scene::Enlist(Component* c) {
+  const std::uint8_t hooks = c->frameHooks_;
+  if (hooks == 0) return;
+  if (!c->started_) starting_.Add(c->updateOrder_, c);
+  if ((hooks & Component::kUpdateHook) != 0) updating_.Add(c->updateOrder_, c);
+  if ((hooks & Component::kLateUpdateHook) != 0) lateUpdating_.Add(c->updateOrder_, c);
+}
+
+void Scene::Delist(Component* c) {
+  const std::uint8_t hooks = c->frameHooks_;
+  if (hooks == 0) return;
+  if (!c->started_) starting_.Remove(c->updateOrder_, c);
+  if ((hooks & Component::kUpdateHook) != 0) updating_.Remove(c->updateOrder_, c);
+  if ((hooks & Component::kLateUpdateHook) != 0) lateUpdating_.Remove(c->updateOrder_, c);
+}
 
 void Scene::AwakeAndEnable(Component* c) {
   if (c->destroyed_) return;
@@ -69,6 +95,7 @@ void Scene::AwakeAndEnable(Component* c) {
   }
   if (c->enabled_ && !c->live_ && !c->destroyed_ && c->gameObject().ActiveInHierarchy()) {
     c->live_ = true;
+    Enlist(c);
     c->OnEnable();
   }
 }
@@ -76,6 +103,7 @@ void Scene::AwakeAndEnable(Component* c) {
 void Scene::DisableComponent(Component* c) {
   if (!c->live_) return;
   c->live_ = false;
+  Delist(c);
   c->OnDisable();
 }
 
@@ -106,6 +134,7 @@ void Scene::RunDestroyHooks(GameObject* object) {
       c->awoken_ = false;  // OnDestroy runs once
       c->OnDestroy();
     }
+    Unregister(c.get());
   }
   const std::vector<Transform*> children = object->transform_.Children();
   for (Transform* child : children) RunDestroyHooks(&child->gameObject());
@@ -156,18 +185,19 @@ void Scene::FixedSteps(float delta_time) {
 }
 
 void Scene::RunUpdate() {
-  const std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c->destroyed_ || !c->live_ || c->started_) continue;
+  // Both passes stop at the components that were in the scene when the frame's updates
+  // began.
+  const std::uint64_t limit = nextUpdateOrder_;
+  starting_.VisitBelow(limit, [this](Component* c) {
+    if (c->destroyed_ || !c->live_ || c->started_) return;
+    starting_.Remove(c->updateOrder_, c);
     c->started_ = true;
-    c->Start();
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c->destroyed_ || !c->live_ || !c->started_) continue;
+    if ((c->frameHooks_ & Component::kStartHook) != 0) c->Start();
+  });
+  updating_.VisitBelow(limit, [](Component* c) {
+    if (c->destroyed_ || !c->live_ || !c->started_) return;
     c->Update();
-  }
+  });
 }
 
 void Scene::RunSequences() {
@@ -175,12 +205,10 @@ void Scene::RunSequences() {
 }
 
 void Scene::RunLateUpdate() {
-  const std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c->destroyed_ || !c->live_ || !c->started_) continue;
+  lateUpdating_.VisitBelow(nextUpdateOrder_, [](Component* c) {
+    if (c->destroyed_ || !c->live_ || !c->started_) return;
     c->LateUpdate();
-  }
+  });
 }
 
 void Scene::EndFrame() {
@@ -195,6 +223,7 @@ void Scene::EndFrame() {
         c->awoken_ = false;
         c->OnDestroy();
       }
+      Unregister(c);
     }
     std::vector<GameObject*> roots;
     roots.swap(pendingDestroy_);
@@ -204,7 +233,6 @@ void Scene::EndFrame() {
         p->DetachChild(&o->transform_);
       }
     }
-    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
     for (auto& o : objects_) {
       if (!o->destroyed_) {
         std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
@@ -229,8 +257,11 @@ void Scene::MoveRootTo(GameObject* root, Scene& target) {
     objects_.erase(it);
     o->scene_ = &target;
     for (auto& c : o->components_) {
-      std::erase(components_, c.get());
-      target.components_.push_back(c.get());
+      Component* raw = c.get();
+      Unregister(raw);
+      if (raw->live_) Delist(raw);
+      target.RegisterComponent(raw);
+      if (raw->live_) target.Enlist(raw);
     }
   }
 }

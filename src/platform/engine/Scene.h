@@ -9,6 +9,11 @@
 //   timed sequences;
 //   RunLateUpdate() every LateUpdate;
 //   EndFrame()      destruction of what was destroyed during the frame.
+// Start, Update and LateUpdate run in the order the components were added to the scene
+// (a component moved in from another scene counts as added then). A pass visits only the
+// live components that override its hook (see UpdateList.h); one added during a pass
+// waits for the next frame.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,9 +22,11 @@
 #include <vector>
 
 #include "common/MathTypes.h"
+#include "platform/engine/ComponentIndex.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Sequencer.h"
 #include "platform/engine/ServiceMap.h"
+#include "platform/engine/UpdateList.h"
 
 namespace gb {
 
@@ -70,24 +77,36 @@ class Scene {
   // anywhere in the scene.
   std::vector<GameObject*> Roots() const;
   GameObject* FindObject(std::string_view name) const;
+  // Both in the order the components were added; a destroyed component is never found.
   template <class T>
   std::vector<T*> FindComponents(bool include_inactive = false) const {
     std::vector<T*> out;
-    for (Component* c : components_) {
-      if (c->IsDestroyed()) continue;
-      if (!include_inactive && !c->gameObject().ActiveInHierarchy()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    const std::vector<const UpdateList*>& groups = index_.GroupsOf<T>();
+    for (const UpdateList* group : groups) {
+      for (const UpdateList::Entry& e : group->Items()) {
+        if (Findable(e.component, include_inactive)) out.push_back(static_cast<T*>(e.component));
+      }
+    }
+    if (groups.size() > 1) {
+      std::sort(out.begin(), out.end(), [](const T* a, const T* b) {
+        return static_cast<const Component*>(a)->updateOrder_ < static_cast<const Component*>(b)->updateOrder_;
+      });
     }
     return out;
   }
   template <class T>
   T* FindComponent(bool include_inactive = false) const {
-    for (Component* c : components_) {
-      if (c->IsDestroyed()) continue;
-      if (!include_inactive && !c->gameObject().ActiveInHierarchy()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+    Component* best = nullptr;
+    for (const UpdateList* group : index_.GroupsOf<T>()) {
+      for (const UpdateList::Entry& e : group->Items()) {
+        if (best != nullptr && e.order > best->updateOrder_) break;
+        if (Findable(e.component, include_inactive)) {
+          best = e.component;
+          break;
+        }
+      }
     }
-    return nullptr;
+    return static_cast<T*>(best);
   }
   std::size_t ObjectCount() const { return objects_.size(); }
 
@@ -117,13 +136,27 @@ class Scene {
   // change move to the client's persistent scene).
   void MoveRootTo(GameObject* root, Scene& target);
 
+  // The live components each per-frame pass visits (for tests and benchmarks).
+  std::size_t StartingCount() const { return starting_.Size(); }
+  std::size_t UpdatingCount() const { return updating_.Size(); }
+  std::size_t LateUpdatingCount() const { return lateUpdating_.Size(); }
+
  private:
   friend class GameObject;
   friend class Component;
 
   void RegisterComponent(Component* component);
+  // Takes a component that is about to be freed or to leave the scene out of the index.
+  void Unregister(Component* component);
+  static bool Findable(const Component* c, bool include_inactive) {
+    return !c->destroyed_ && (include_inactive || c->owner_->ActiveInHierarchy());
+  }
   void AwakeAndEnable(Component* component);
   void DisableComponent(Component* component);
+  // Lists a component that just became live in the passes its class takes part in, and
+  // takes it off them when it stops.
+  void Enlist(Component* component);
+  void Delist(Component* component);
   void MarkDestroyed(GameObject* object);
   void RunDestroyHooks(GameObject* object);
   void TearDown();
@@ -131,7 +164,11 @@ class Scene {
   Client* client_;
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> components_;  // creation order: the update order
+  mutable ComponentIndex index_;  // queries remember which groups answer them
+  std::uint64_t nextUpdateOrder_ = 0;
+  UpdateList starting_;      // live, not yet started, with a per-frame hook
+  UpdateList updating_;      // live, overriding Update
+  UpdateList lateUpdating_;  // live, overriding LateUpdate
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<Component*> pendingAwake_;
