@@ -17,6 +17,9 @@
 namespace gb::app {
 namespace {
 
+// How long a server named by --server has to answer a connection.
+constexpr double kAnswerSeconds = 5.0;
+
 struct MatchCommandOptions {
   MatchOptions match;
   std::string mix;
@@ -36,6 +39,16 @@ int RunMatches(MatchCommandOptions& o) {
   if (!runner.Start(error)) {
     fmt::print(stderr, "gasbound match: {}\n", error);
     return 2;
+  }
+  // The bots would retry for the whole reach time, minutes, with nothing but
+  // "Disconnected" to show for it.
+  std::string host;
+  std::uint16_t port = 0;
+  if (!o.match.server.empty() && ParseHostPort(o.match.server, host, port) &&
+      !ServerAnswers(host, port, kAnswerSeconds)) {
+    fmt::print(stderr, "gasbound match: no answer from {} in {:.0f} s: is `gasbound server` running there, is UDP open?\n",
+               o.match.server, kAnswerSeconds);
+    return 1;
   }
   fmt::print(stderr, "{} bot clients, {}{}\n", o.match.players,
              o.match.server.empty() ? "in-process server, simulated time" : "server " + o.match.server + ", real time",
