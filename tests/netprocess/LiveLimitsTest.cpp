@@ -207,7 +207,8 @@ TEST_F(LiveLimitsTest, TheOperatorGetsAStatusLineAndDebugLines) {
   {
     WirePeer p(port);
     ASSERT_TRUE(p.Login("someone"));
-    p.Send(wire::LeaveRoom{});  // not in a room: refused
+    // Not in a room: refused; past the first 20 the refusals go to the debug level.
+    for (int i = 0; i < 25; ++i) p.Send(wire::LeaveRoom{});
     p.PollFor(0.1);
   }
   EXPECT_TRUE(server->ReadUntil("[debug]"));

@@ -22,6 +22,10 @@ class WirePeer {
       : transport_(std::make_unique<EnetClientTransport>("127.0.0.1", port, timeout_ms)) {
     transport_->Connect();
   }
+  // Says goodbye, so the server frees the slot at once instead of timing the peer out.
+  ~WirePeer() { transport_->Disconnect(); }
+  WirePeer(const WirePeer&) = delete;
+  WirePeer& operator=(const WirePeer&) = delete;
 
   template <class M>
   void Send(const M& m, wire::Channel channel = wire::Channel::Reliable) {
