@@ -1,6 +1,8 @@
 #include "common/FileBytes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,9 +37,12 @@ std::string TooLarge(std::size_t max_bytes) {
 std::optional<std::string> FileBytes::Read(const std::string& path, std::size_t max_bytes,
                                            std::string& error) {
   try {
-    File file(std::fopen(path.c_str(), "rb"));
+    // Opened without waiting: opening a pipe nobody writes to would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    File file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
     if (!file) {
       error = std::strerror(errno);
+      if (fd >= 0) ::close(fd);
       return std::nullopt;
     }
     struct stat st {};
@@ -53,6 +58,7 @@ std::optional<std::string> FileBytes::Read(const std::string& path, std::size_t 
       error = TooLarge(max_bytes);
       return std::nullopt;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // The size is only a hint (files under /proc say 0, a file may grow while read):
     // read in pieces and stop one byte past the limit.
     std::string bytes;
