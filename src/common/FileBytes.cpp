@@ -34,8 +34,7 @@ std::string TooLarge(std::size_t max_bytes) {
 
 }  // namespace
 
-std::optional<std::string> FileBytes::Read(const std::string& path, std::size_t max_bytes,
-                                           std::string& error) {
+std::optional<std::string> FileBytes::Read(const std::string& path, std::size_t max_bytes, std::string& error) {
   try {
     // Opened without waiting: opening a pipe nobody writes to would wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -90,8 +89,7 @@ bool FileBytes::Write(const std::string& path, std::string_view bytes, std::stri
     return false;
   }
   File file(raw);
-  const bool written =
-      std::fwrite(bytes.data(), 1, bytes.size(), raw) == bytes.size() && std::fflush(raw) == 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), raw) == bytes.size() && std::fflush(raw) == 0;
   const int write_errno = errno;
   // Closing may report the failure of a write the C library still held.
   const bool closed = std::fclose(file.release()) == 0;

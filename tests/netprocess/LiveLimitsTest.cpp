@@ -61,7 +61,8 @@ TEST_F(LiveLimitsTest, RoomPropertiesOverTheLimitAreRefusedWholeAndNobodyIsLeftA
   // 40 + 40 properties: the second change breaks the 64 limit; three of 7 KB break 16 KiB.
   const Case cases[] = {
       {"80 properties in two changes", {change(0, 40, 1), change(40, 40, 1)}, 1},
-      {"three 7 KB properties", {change(100, 1, 1000), change(101, 7, 1000), change(108, 7, 1000), change(115, 7, 1000)},
+      {"three 7 KB properties",
+       {change(100, 1, 1000), change(101, 7, 1000), change(108, 7, 1000), change(115, 7, 1000)},
        1},
   };
   int refused = 0;

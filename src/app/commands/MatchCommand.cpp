@@ -33,8 +33,9 @@ int RunMatches(MatchCommandOptions& o) {
     return 2;
   }
   // Twenty clients log their menus and rooms; only trouble is worth a line here.
-  log::SetPrintLevel(o.logLevel == "info" ? LogLevel::Info : o.logLevel == "warning" ? LogLevel::Warning
-                                                                                      : LogLevel::Error);
+  log::SetPrintLevel(o.logLevel == "info"      ? LogLevel::Info
+                     : o.logLevel == "warning" ? LogLevel::Warning
+                                               : LogLevel::Error);
   MatchRunner runner(o.match);
   if (!runner.Start(error)) {
     fmt::print(stderr, "gasbound match: {}\n", error);
@@ -46,7 +47,8 @@ int RunMatches(MatchCommandOptions& o) {
   std::uint16_t port = 0;
   if (!o.match.server.empty() && ParseHostPort(o.match.server, host, port) &&
       !ServerAnswers(host, port, kAnswerSeconds)) {
-    fmt::print(stderr, "gasbound match: no answer from {} in {:.0f} s: is `gasbound server` running there, is UDP open?\n",
+    fmt::print(stderr,
+               "gasbound match: no answer from {} in {:.0f} s: is `gasbound server` running there, is UDP open?\n",
                o.match.server, kAnswerSeconds);
     return 1;
   }
@@ -99,7 +101,8 @@ void AddMatchCommand(CLI::App& app) {
       ->check(CLI::Range(10.0, 100000.0));
   cmd->add_option("--zone-delay", m.zoneStartDelay, "Seconds before the gas reaches the level's edge")
       ->check(CLI::Range(0.0f, 600.0f));
-  cmd->add_option("--zone-speed", m.zoneSpeed, "Units a second the gas circle shrinks")->check(CLI::Range(0.1f, 100.0f));
+  cmd->add_option("--zone-speed", m.zoneSpeed, "Units a second the gas circle shrinks")
+      ->check(CLI::Range(0.1f, 100.0f));
   cmd->add_option("--countdown", m.prepareCountdown, "Seconds the prepare room counts down")
       ->check(CLI::Range(1.0f, 600.0f));
   cmd->add_option("--log-level", o->logLevel, "Game log lines shown: info, warning or error (default error)")
