@@ -98,6 +98,7 @@ TEST(ServerProcessTest, ClientsMeetOverEnetAndTheProbePasses) {
   onA->view->RPC("RPCNote", RpcTarget::AllBufferedViaServer, 5);
   ASSERT_TRUE(RunUntil(both, [&] { return onA->calls.size() == 1 && onB->calls.size() == 1; }));
   EXPECT_EQ(onB->calls[0].sender, na.LocalNumber());
+  EXPECT_TRUE(onB->calls[0].fromMaster) << "the server's stamp crosses ENet";
   ASSERT_TRUE(RunUntil(both, [&] { return onB->streamed.size() >= 3; })) << "the master's stream reaches Bob";
 
   // The operator's probe against the same server, as its own process.

@@ -14,8 +14,10 @@
 // master. Objects placed by scene builders carry a NetworkView with a fixed sceneViewId,
 // the same on every client. While such a scene object belongs to the room, its calls to
 // other clients are the master's announcements: the server refuses them from anyone else,
-// who may still call the master there. While this client is in no room every view is its
-// own and remote calls only run here.
+// who may still call the master there. Only the master keeps or gives such an object away,
+// and the server stamps every call with whether its sender was master then (kept calls
+// keep the stamp), which the receivers of announcements check. While this client is in no
+// room every view is its own and remote calls only run here.
 #include <cstdint>
 #include <deque>
 #include <map>
