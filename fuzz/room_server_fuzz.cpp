@@ -3,10 +3,11 @@
 // scene loads, property changes, leaves, raw bytes) about their own and the others'
 // objects, current and stale scenes, in any order. The server must not crash, must send
 // only packets that decode, and must keep every room within its limits.
-// sources: server/AccountService.cpp server/RoomServer.cpp server/Room.cpp server/GameRoomPlugin.cpp
-// server/ServerCounters.cpp src/platform/net/wire/Codec.cpp src/platform/net/NetValue.cpp src/common/Printable.cpp
-// src/common/Log.cpp flags: -DSPDLOG_SHARED_LIB -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -lspdlog -lsodium -pthread
-// -lsqlite3
+// sources: server/AccountService.cpp server/RoomServer.cpp server/Room.cpp
+// sources: server/GameRoomPlugin.cpp server/ServerCounters.cpp src/platform/net/wire/Codec.cpp
+// sources: src/platform/net/NetValue.cpp src/common/Printable.cpp src/common/Log.cpp
+// flags: -DSPDLOG_SHARED_LIB -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL
+// flags: -lspdlog -lsodium -lsqlite3 -pthread
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
