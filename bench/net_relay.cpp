@@ -15,11 +15,14 @@
 //   BM_AuthNewAccounts / BM_AuthKnownTokens   logins per second against SQLite (WAL, file).
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -125,6 +128,33 @@ struct Histogram {
   }
 };
 
+// With GB_BENCH_PIN=1 the server thread gets a core of its own (the last one this process
+// may use: pick it with taskset) and the load threads share the others, so the figures
+// show the server's work and not a fight for a core with its clients. Off by default: on
+// a busy machine a pinned thread cannot move away from someone else's build. Threads are
+// named for `perf report --sort comm`.
+void PinThisThread(bool server, const char* name) {
+  pthread_setname_np(pthread_self(), name);
+  const char* pin = std::getenv("GB_BENCH_PIN");
+  if (pin == nullptr || std::string(pin) != "1") return;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
+  int last = -1;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &allowed)) last = c;
+  }
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  if (server) {
+    CPU_SET(last, &mine);
+  } else {
+    mine = allowed;
+    CPU_CLR(last, &mine);
+  }
+  pthread_setaffinity_np(pthread_self(), sizeof mine, &mine);
+}
+
 double ThreadCpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -203,22 +233,30 @@ class LoadGroup {
     measuring_ = &measuring;
     while (!stop.load()) {
       const auto now = Clock::now();
+      auto next = now + std::chrono::milliseconds(1);
       for (Bot& b : bots_) {
-        if (now < b.next) continue;
-        b.next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
-        wire::Streams s{0, 0, ++b.sequence, {{b.view, CharacterStream(MicrosSince(start_))}}};
-        Send(b, s, wire::Channel::Unreliable);
-        if (measuring.load()) ++sentMeasured;
+        if (b.stage == Stage::InRoom && now >= b.next) {
+          b.next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+          wire::Streams s{0, 0, ++b.sequence, {{b.view, CharacterStream(MicrosSince(start_))}}};
+          Send(b, s, wire::Channel::Unreliable);
+          if (measuring.load()) ++sentMeasured;
+        }
+        next = std::min(next, b.next);
       }
       enet_host_flush(host_);
-      Service();
+      // Waits in the socket (a datagram ends the wait) until the next send is due, so ten
+      // load threads do not take ten cores from the server and the other users.
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+      Service(static_cast<enet_uint32>(std::clamp<std::int64_t>(wait, 0, 1)));
     }
   }
   Histogram latency;
   std::uint64_t sentMeasured = 0;
+  // Connections the server closed or that timed out after everyone was seated.
+  std::uint64_t disconnects = 0;
 
  private:
-  enum class Stage { Connecting, Connected, LoggingIn, LoggedIn, Joining, Joined, InRoom };
+  enum class Stage { Connecting, Connected, LoggingIn, LoggedIn, Joining, Joined, InRoom, Gone };
   struct Bot {
     ENetPeer* peer = nullptr;
     std::string room;
@@ -244,13 +282,16 @@ class LoadGroup {
     enet_peer_send(b.peer, static_cast<enet_uint8>(channel), p);
   }
 
-  void Service() {
+  void Service(enet_uint32 wait_ms = 0) {
     ENetEvent e;
-    int got = enet_host_service(host_, &e, 0);
+    int got = enet_host_service(host_, &e, wait_ms);
     for (; got > 0; got = NextEvent(e)) {
       Bot& b = bots_[reinterpret_cast<std::uintptr_t>(e.peer->data)];
       if (e.type == ENET_EVENT_TYPE_CONNECT) {
         b.stage = Stage::Connected;
+      } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && b.stage == Stage::InRoom) {
+        ++disconnects;
+        b.stage = Stage::Gone;
       } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && b.stage == Stage::Connecting) {
         Connect(static_cast<std::size_t>(&b - bots_.data()));  // the handshake timed out: again
       } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -306,7 +347,15 @@ struct LoadFigures {
   bool Held() const { return ok && counters.at("delivery") >= 0.99 && counters.at("e2e_p99_ms") < 50.0; }
 };
 
-LoadFigures RunLoad(int rooms, double rate) {
+// The most rooms of 20 one ENet host takes (4,063 connections).
+constexpr int kMostRooms = 200;
+
+struct StreamWait {
+  double takenInAt = 0.0;
+  std::uint64_t copies = 0;
+};
+
+LoadFigures RunLoad(int rooms, double rate, double flush_ms) {
   LoadFigures out;
   const int perRoom = 20;
   const int groups = rooms >= 10 ? 10 : 1;
@@ -314,6 +363,7 @@ LoadFigures RunLoad(int rooms, double rate) {
   {
     auto transport = std::make_unique<EnetServerTransport>();
     server::ServerConfig config;
+    config.flushInterval = flush_ms / 1000.0;
     if (!transport->Bind("127.0.0.1", 0, static_cast<std::size_t>(rooms * perRoom + 16), 64 * 1024)) {
       return out;
     }
@@ -322,22 +372,33 @@ LoadFigures RunLoad(int rooms, double rate) {
     std::atomic<bool> stopServer{false};
     std::atomic<double> busy{0.0};
     std::atomic<bool> measuring{false};
-    Histogram serverAdded;
+    Histogram serverAdded, serverHold;
+    std::vector<StreamWait> waits;
+    host.Core().SetStreamWaitSink([&](double at, std::uint64_t copies) {
+      if (measuring.load()) waits.push_back({at, copies});
+    });
     const auto start = Clock::now();
     // The server thread's CPU time over the measured window: its share of one core.
     std::thread serverThread([&] {
+      PinThisThread(true, "relay-server");
       double cpuAtStart = -1.0;
       while (!stopServer.load()) {
-        // A message waits in the server for at most the pump that takes it in: its added
-        // latency is that pump's time, counted once per message it carried.
+        // server_added (the figure of earlier runs): a message waits in the server for the
+        // pump that takes it in, counted once per message it carried. With a flush tick it
+        // waits longer: server_hold counts, for every copy sent, from the start of the pump
+        // that took the message in to the end of the pump that sent it.
         const std::uint64_t before = host.Core().Counters().messagesIn;
         const auto t0 = Clock::now();
         host.Pump(std::chrono::duration<double>(t0 - start).count(), 0);
         const std::uint64_t handled = host.Core().Counters().messagesIn - before;
+        const auto t1 = Clock::now();
+        const double end = std::chrono::duration<double>(t1 - start).count();
+        for (const StreamWait& w : waits) serverHold.Add(static_cast<std::int64_t>((end - w.takenInAt) * 1e6), w.copies);
+        waits.clear();
         if (handled == 0) {
           std::this_thread::sleep_for(std::chrono::microseconds(50));
         } else if (measuring.load()) {
-          const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count();
+          const auto us = std::chrono::duration_cast<std::chrono::microseconds>(t1 - t0).count();
           serverAdded.Add(us, handled);
         }
         if (measuring.load() && cpuAtStart < 0) cpuAtStart = ThreadCpuSeconds();
@@ -346,7 +407,8 @@ LoadFigures RunLoad(int rooms, double rate) {
     });
     std::vector<std::unique_ptr<LoadGroup>> load;
     for (int g = 0; g < groups; ++g) {
-      load.push_back(std::make_unique<LoadGroup>(g * rooms / groups, rooms / groups, perRoom, port, start));
+      const int first = g * rooms / groups;
+      load.push_back(std::make_unique<LoadGroup>(first, (g + 1) * rooms / groups - first, perRoom, port, start));
     }
     std::atomic<bool> ready{true};
     std::atomic<int> seated{0};
@@ -355,6 +417,7 @@ LoadFigures RunLoad(int rooms, double rate) {
     std::atomic<bool> stopLoad{false};
     for (auto& l : load) {
       threads.emplace_back([&, group = l.get()] {
+        PinThisThread(false, "relay-load");
         if (!group->Setup()) ready.store(false);
         if (++seated == static_cast<int>(load.size())) {
           setupSeconds.store(std::chrono::duration<double>(Clock::now() - start).count());
@@ -367,6 +430,8 @@ LoadFigures RunLoad(int rooms, double rate) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::uint64_t disconnectsBefore = 0;
+    for (auto& l : load) disconnectsBefore += l->disconnects;
     const auto before = host.Core().Counters();
     measuring.store(true);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -385,18 +450,30 @@ LoadFigures RunLoad(int rooms, double rate) {
     out.counters["e2e_p99_ms"] = all.PercentileMs(0.99);
     out.counters["server_added_p50_ms"] = serverAdded.PercentileMs(0.50);
     out.counters["server_added_p99_ms"] = serverAdded.PercentileMs(0.99);
+    out.counters["server_hold_p50_ms"] = serverHold.PercentileMs(0.50);
+    out.counters["server_hold_p99_ms"] = serverHold.PercentileMs(0.99);
     out.counters["server_cpu_share"] = busy.load() / seconds;
     out.counters["msgs_in_per_s"] = static_cast<double>(after.messagesIn - before.messagesIn) / seconds;
     out.counters["msgs_out_per_s"] = static_cast<double>(after.messagesOut - before.messagesOut) / seconds;
     out.counters["bytes_down_per_client_s"] = static_cast<double>(after.bytesOut - before.bytesOut) / seconds / clients;
     out.counters["bytes_up_per_client_s"] = static_cast<double>(after.bytesIn - before.bytesIn) / seconds / clients;
+    out.counters["datagrams_down_per_client_s"] =
+        static_cast<double>(after.streamDatagrams - before.streamDatagrams) / seconds / clients;
     out.counters["received"] = static_cast<double>(all.count);
     out.counters["setup_s"] = setupSeconds.load();
-    std::uint64_t sent = 0;
-    for (auto& l : load) sent += l->sentMeasured;
+    std::uint64_t sent = 0, disconnects = 0;
+    for (auto& l : load) {
+      sent += l->sentMeasured;
+      disconnects += l->disconnects;
+    }
     const double expected = static_cast<double>(sent) * (perRoom - 1);
     out.counters["delivery"] = expected > 0 ? static_cast<double>(all.count) / expected : 0.0;
     out.counters["relayed_per_s"] = static_cast<double>(all.count) / seconds;
+    // Server CPU per message copy that arrived: less skewed by a busy machine than latency.
+    out.counters["server_cpu_us_per_relayed"] = all.count > 0 ? busy.load() * 1e6 / static_cast<double>(all.count) : 0.0;
+    out.counters["shed_share"] =
+        expected > 0 ? static_cast<double>(after.StreamsDropped() - before.StreamsDropped()) / expected : 0.0;
+    out.counters["disconnects"] = static_cast<double>(disconnects - disconnectsBefore);
     out.ok = true;
   }
   return out;
@@ -405,7 +482,8 @@ LoadFigures RunLoad(int rooms, double rate) {
 void BM_RoomsUnderLoad(benchmark::State& state) {
   log::SetPrinting(false);
   for (auto _ : state) {
-    const LoadFigures f = RunLoad(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)));
+    const LoadFigures f = RunLoad(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)),
+                                  static_cast<double>(state.range(2)));
     if (!f.ok) {
       state.SkipWithError("the server could not bind, or the clients could not be seated");
       break;
@@ -415,35 +493,68 @@ void BM_RoomsUnderLoad(benchmark::State& state) {
   }
   log::SetPrinting(true);
 }
+// flush_ms 0 is the server as it was (streams sent at the end of each pump).
 BENCHMARK(BM_RoomsUnderLoad)
-    ->Args({1, 20})
-    ->Args({25, 20})
-    ->Args({100, 20})
-    ->ArgNames({"rooms", "hz"})
+    ->ArgsProduct({{1, 25, 50, 100}, {20}, {0, 10}})
+    ->ArgNames({"rooms", "hz", "flush_ms"})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+// Searches up by 25 rooms to the first load not held, then by 5 from the last held one.
+// Then the shedding figure: the held load times 1.5 and 2 (more rooms while ENet takes
+// them, else a higher rate), where delivery falls but the server should neither stall nor
+// lose its peers.
 void BM_RelayCeiling(benchmark::State& state) {
   log::SetPrinting(false);
   const double rate = static_cast<double>(state.range(0));
+  const double flushMs = static_cast<double>(state.range(1));
   for (auto _ : state) {
     int held = 0;
-    double relayed = 0.0, p99 = 0.0;
-    for (int rooms = 25; rooms <= 200; rooms += 25) {
-      const LoadFigures f = RunLoad(rooms, rate);
-      if (!f.Held()) break;
+    LoadFigures best;
+    auto tryRooms = [&](int rooms) {
+      const LoadFigures f = RunLoad(rooms, rate, flushMs);
+      if (!f.Held()) return false;
       held = rooms;
-      relayed = f.counters.at("relayed_per_s");
-      p99 = f.counters.at("server_added_p99_ms");
+      best = f;
+      return true;
+    };
+    int rooms = 25;
+    while (rooms <= kMostRooms && tryRooms(rooms)) rooms += 25;
+    for (int r = held + 5; r < rooms && r <= kMostRooms && tryRooms(r); r += 5) {
     }
     state.counters["held_rooms"] = held;
-    state.counters["held_relayed_per_s"] = relayed;
-    state.counters["held_server_added_p99_ms"] = p99;
+    if (held == 0) continue;
+    state.counters["held_relayed_per_s"] = best.counters.at("relayed_per_s");
+    state.counters["held_server_added_p99_ms"] = best.counters.at("server_added_p99_ms");
+    state.counters["held_server_hold_p99_ms"] = best.counters.at("server_hold_p99_ms");
+    state.counters["held_e2e_p99_ms"] = best.counters.at("e2e_p99_ms");
+    state.counters["held_cpu_us_per_relayed"] = best.counters.at("server_cpu_us_per_relayed");
+    for (const double factor : {1.5, 2.0}) {
+      const bool byRooms = held * factor <= kMostRooms;
+      const LoadFigures f = byRooms ? RunLoad(static_cast<int>(held * factor), rate, flushMs)
+                                    : RunLoad(held, rate * factor, flushMs);
+      const std::string name = factor == 1.5 ? "x1.5_" : "x2_";
+      if (!f.ok) {
+        state.counters[name + "seated"] = 0;
+        continue;
+      }
+      state.counters[name + "by_rooms"] = byRooms ? 1 : 0;
+      state.counters[name + "delivery"] = f.counters.at("delivery");
+      state.counters[name + "shed_share"] = f.counters.at("shed_share");
+      state.counters[name + "disconnects"] = f.counters.at("disconnects");
+      state.counters[name + "relayed_per_s"] = f.counters.at("relayed_per_s");
+      state.counters[name + "e2e_p99_ms"] = f.counters.at("e2e_p99_ms");
+    }
   }
   log::SetPrinting(true);
 }
-BENCHMARK(BM_RelayCeiling)->Arg(20)->ArgNames({"hz"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RelayCeiling)
+    ->ArgsProduct({{20}, {0, 10}})
+    ->ArgNames({"hz", "flush_ms"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // ---------------------------------------------------------------- logins
 

@@ -31,7 +31,7 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
   double nextStatus = options.statusInterval;
   while (!stop.load()) {
     const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    host.Pump(now, 5);
+    host.Pump(now, host.WaitLimitMs(now, 5));
     if (options.statusInterval > 0 && now >= nextStatus) {
       log::Info("{}", status.Line(host.Core(), now));
       nextStatus = now + options.statusInterval;

@@ -42,6 +42,8 @@ void Room::LoadScene(const std::string& scene) {
   cache_.clear();
   kept_ = {};
   keptBy_.clear();
+  // Readers drop the old scene's streams anyway.
+  streams.Clear();
 }
 
 bool Room::IsSceneViewId(std::uint32_t view_id) const { return wire::IsSceneViewId(view_id); }

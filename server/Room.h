@@ -11,6 +11,7 @@
 
 #include "platform/net/Transport.h"
 #include "platform/net/wire/Codec.h"
+#include "server/RoomStreams.h"
 #include "server/ServerConfig.h"
 
 namespace gb::server {
@@ -46,6 +47,8 @@ class Room {
   std::vector<std::string> lobbyProps;
   std::vector<std::string> plugins;
   std::uint64_t createdOrder = 0;
+  // State streams waiting for the room's next flush.
+  RoomStreams streams;
 
   // Player numbers are the high bits of view ids: a room that has handed out the last one
   // takes nobody new.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "common/ConstData.h"
 #include "common/Log.h"
@@ -91,47 +92,50 @@ void RoomServer::Broadcast(Room& room, const M& message, int except, wire::Chann
   }
   counters_.messagesOut += targets_.size();
   counters_.bytesOut += targets_.size() * buffer_.size();
-  if (channel == wire::Channel::Unreliable) {
-    for (PeerId peer : targets_) AddToBundle(peer, buffer_);
-    return;
-  }
   output_.SendToMany(targets_, channel, buffer_);
 }
 
-// Bundles stay under one datagram: an unreliable packet that ENet had to fragment would
-// be lost whole when any fragment is.
-constexpr std::size_t kBundleBytes = 1200;
+// ---------------------------------------------------------------- state streams
 
-void RoomServer::AddToBundle(PeerId peer, std::span<const std::uint8_t> packet) {
-  auto& b = bundles_[peer];
-  if (b.count > 0 && b.bytes.size() + 2 + packet.size() > kBundleBytes) {
-    output_.Send(peer, wire::Channel::Unreliable, b.bytes);
-    b.count = 0;
-  } else if (b.count == 0) {
-    // Only these peers are visited at the flush: walking all of them every pump costs
-    // more than the relay itself once a server holds thousands of peers.
-    pendingPeers_.push_back(peer);
+void RoomServer::RelayStreams(Room& room, const wire::Streams& m) {
+  if (!EncodeOrLog(m)) return;
+  std::uint32_t views[wire::kMaxStreamEntries];
+  std::size_t n = 0;
+  for (const auto& e : m.entries) views[n++] = e.viewId;
+  if (room.streams.Empty()) flushQueue_.push_back({now_ + config_.flushInterval, &room});
+  room.streams.Add(m.sender, RoomStreams::ViewsKey(std::span(views, n)), buffer_, now_);
+}
+
+void RoomServer::FlushRoom(Room& room, bool shed) {
+  listeners_.clear();
+  for (const auto& [number, player] : room.Players()) listeners_.push_back({number, player.peer});
+  const StreamFlush f = room.streams.Flush(listeners_, shed, output_, &waitSink_);
+  counters_.messagesOut += f.messages;
+  counters_.bytesOut += f.bytes;
+  counters_.streamDatagrams += f.datagrams;
+  counters_.streamsSuperseded += f.superseded;
+  counters_.streamsShed += f.shed;
+}
+
+void RoomServer::FlushDue(double now, bool behind) {
+  std::uint64_t sent = 0;
+  const std::uint64_t before = counters_.streamDatagrams;
+  while (!flushQueue_.empty() && flushQueue_.front().due <= now) {
+    if (sent >= config_.flushDatagramsPerPump) break;
+    const DueRoom r = flushQueue_.front();
+    flushQueue_.pop_front();
+    FlushRoom(*r.room, behind || now - r.due > config_.shedAfter);
+    sent = counters_.streamDatagrams - before;
   }
-  if (b.count == 0) wire::BeginBundle(b.bytes);
-  wire::AppendToBundle(b.bytes, packet);
-  ++b.count;
 }
 
 void RoomServer::FlushBundles() {
-  for (PeerId peer : pendingPeers_) {
-    auto it = bundles_.find(peer);
-    if (it == bundles_.end()) continue;  // dropped since
-    PendingBundle& b = it->second;
-    if (b.count == 0) continue;
-    if (b.count == 1) {
-      // A bundle of one is the packet itself.
-      output_.Send(peer, wire::Channel::Unreliable, std::span(b.bytes).subspan(wire::kHeaderBytes + 2));
-    } else {
-      output_.Send(peer, wire::Channel::Unreliable, b.bytes);
-    }
-    b.count = 0;
-  }
-  pendingPeers_.clear();
+  for (const DueRoom& r : flushQueue_) FlushRoom(*r.room, false);
+  flushQueue_.clear();
+}
+
+double RoomServer::NextFlushAt() const {
+  return flushQueue_.empty() ? std::numeric_limits<double>::infinity() : flushQueue_.front().due;
 }
 
 void RoomServer::Refuse(Peer& peer, Refusal reason, const char* kind) {
@@ -157,7 +161,6 @@ void RoomServer::RefuseAndTell(Peer& peer, Refusal reason, wire::Kind kind, std:
 
 void RoomServer::Drop(Peer& peer) {
   const PeerId id = peer.id;
-  bundles_.erase(id);
   LeaveRoom(peer);
   output_.Disconnect(id);
   peers_.erase(id);
@@ -187,7 +190,6 @@ void RoomServer::OnConnect(PeerId peer, double now, const std::string& address) 
 }
 
 void RoomServer::OnDisconnect(PeerId peer, double) {
-  bundles_.erase(peer);
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
   log::Debug("Peer {} ({}) disconnected", peer, it->second.address);
@@ -253,6 +255,7 @@ void RoomServer::CloseAll() {
   std::vector<PeerId> ids;
   for (auto& [id, p] : peers_) ids.push_back(id);
   for (PeerId id : ids) Drop(peers_.at(id));
+  flushQueue_.clear();
   rooms_.clear();
 }
 
@@ -505,7 +508,10 @@ void RoomServer::LeaveRoom(Peer& p) {
   if (master != oldMaster) log::Info("Room {}: master is now player {}", Printable(room->Name()), master);
 }
 
-void RoomServer::RemoveRoom(Room* room) { rooms_.erase(room->Name()); }
+void RoomServer::RemoveRoom(Room* room) {
+  std::erase_if(flushQueue_, [room](const DueRoom& r) { return r.room == room; });
+  rooms_.erase(room->Name());
+}
 
 // ---------------------------------------------------------------- room messages
 
@@ -673,7 +679,7 @@ void RoomServer::Handle(Peer& p, wire::Streams& m) {
   });
   if (m.entries.empty()) return;
   m.sender = p.number;
-  Broadcast(room, m, p.number, wire::Channel::Unreliable);
+  RelayStreams(room, m);
 }
 
 }  // namespace gb::server

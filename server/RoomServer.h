@@ -7,6 +7,7 @@
 // sender may not send (see ServerCounters.h) is logged, counted and dropped, and the other
 // players never notice; an unreadable one also closes the sender's connection.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <span>
@@ -51,9 +52,17 @@ class RoomServer {
   void OnDisconnect(PeerId peer, double now);
   // Closes every room and connection (shutdown).
   void CloseAll();
-  // Sends the state streams gathered for each peer since the last call, one bundle a
-  // peer. The host calls it at the end of every pump.
+  // Sends the state streams of every room whose oldest waiting one has waited the flush
+  // interval, up to the per-pump budget. A room flushed too late sheds (see RoomStreams),
+  // and so does every room while `behind` (the transport has more waiting than it could
+  // take in). The host calls it at the end of every pump with the pump's time.
+  void FlushDue(double now, bool behind = false);
+  // Sends every waiting state stream now, nothing shed.
   void FlushBundles();
+  // When the next room is due (infinity when no stream waits).
+  double NextFlushAt() const;
+  // For measuring: told of every stream sent, with the time it was taken in.
+  void SetStreamWaitSink(StreamWaitSink sink) { waitSink_ = std::move(sink); }
 
   const ServerCounters& Counters() const { return counters_; }
   std::size_t RoomCount() const { return rooms_.size(); }
@@ -133,15 +142,16 @@ class RoomServer {
   std::unordered_map<std::string, RateLimiter> newAccounts_;
   std::vector<std::uint8_t> buffer_;
   std::vector<PeerId> targets_;
-  struct PendingBundle {
-    std::vector<std::uint8_t> bytes;
-    std::size_t count = 0;
+  // Rooms with waiting streams, in the order their first one came, so the front is due first.
+  struct DueRoom {
+    double due = 0.0;
+    Room* room = nullptr;
   };
-  // Hashed: a relay looks up one bundle per listener, among thousands of peers.
-  std::unordered_map<PeerId, PendingBundle> bundles_;
-  // Peers whose bundle holds something, in the order they got it (each once).
-  std::vector<PeerId> pendingPeers_;
-  void AddToBundle(PeerId peer, std::span<const std::uint8_t> packet);
+  std::deque<DueRoom> flushQueue_;
+  std::vector<StreamListener> listeners_;
+  StreamWaitSink waitSink_;
+  void RelayStreams(Room& room, const wire::Streams& m);
+  void FlushRoom(Room& room, bool shed);
 };
 
 }  // namespace gb::server

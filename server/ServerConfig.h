@@ -32,6 +32,15 @@ struct ServerConfig {
   // New accounts one address may make: a burst, then this many an hour.
   double newAccountsBurst = 20.0;
   double newAccountsPerHour = 20.0;
+  // State streams wait this long (seconds) in their room for more to share a datagram with
+  // (0: sent at the end of the pump that took them in).
+  double flushInterval = 0.0;
+  // A room whose flush is later than this (seconds) sheds its superseded and oldest
+  // streams: the server has fallen behind.
+  double shedAfter = 0.010;
+  // Datagrams of streams one pump sends at most before it reads the socket again; rooms
+  // still due wait for the next pump, and shed if it comes too late.
+  std::size_t flushDatagramsPerPump = 1024;
 };
 
 }  // namespace gb::server

@@ -42,6 +42,13 @@ struct ServerCounters {
   // Messages the server could not send (over the packet limit, refused by the transport):
   // each one is also logged.
   std::uint64_t notSent = 0;
+  // State streams, in copies to one listener: the datagrams that carried them, and those
+  // shed by a server that had fallen behind (superseded ones, and the oldest beyond one
+  // datagram per listener).
+  std::uint64_t streamDatagrams = 0;
+  std::uint64_t streamsSuperseded = 0;
+  std::uint64_t streamsShed = 0;
+  std::uint64_t StreamsDropped() const { return streamsSuperseded + streamsShed; }
 
   std::uint64_t Refused(Refusal r) const { return refusals[static_cast<std::size_t>(r)]; }
   std::uint64_t TotalRefused() const {

@@ -1,5 +1,7 @@
 #include "server/ServerHost.h"
 
+#include <cmath>
+
 namespace gb::server {
 
 ServerHost::ServerHost(std::unique_ptr<ServerTransport> transport, ServerConfig config, AccountService* accounts)
@@ -17,11 +19,18 @@ void ServerHost::Pump(double now, int timeout_ms) {
       case TransportEvent::Type::Data: core_.OnPacket(e.peer, e.data, now); break;
     }
   }
-  core_.FlushBundles();
+  core_.FlushDue(now, transport_->Backlogged());
   transport_->Flush();
 }
 
+int ServerHost::WaitLimitMs(double now, int most_ms) const {
+  const double left = core_.NextFlushAt() - now;
+  if (left >= most_ms / 1000.0) return most_ms;
+  return left <= 0.0 ? 0 : static_cast<int>(std::ceil(left * 1000.0));
+}
+
 void ServerHost::Shutdown() {
+  core_.FlushBundles();
   core_.CloseAll();
   transport_->Flush();
 }

@@ -15,8 +15,12 @@ class ServerHost final : public ServerOutput {
   ServerHost(std::unique_ptr<ServerTransport> transport, ServerConfig config, AccountService* accounts);
   ~ServerHost() override;
 
-  // Handles every pending event; waits up to timeout_ms for the first one.
+  // Handles every pending event (waiting up to timeout_ms for the first one), then sends
+  // the state streams that are due at `now`.
   void Pump(double now, int timeout_ms = 0);
+  // How long a pump at `now` may wait for events (at most most_ms) without making the
+  // next stream flush late.
+  int WaitLimitMs(double now, int most_ms) const;
   // Closes every room and connection.
   void Shutdown();
 

@@ -1,12 +1,16 @@
-// State streams a room relays within one pump reach each listener as one datagram (or as
-// few as fit), in the order they were sent, and never reach a peer that left meanwhile.
+// State streams a room relays between two flushes reach each listener as one datagram (or
+// as few as fit), in the order they were sent, and never reach a peer that left meanwhile.
+// With a flush tick they wait for it; a server that fell behind sheds superseded and the
+// oldest streams, never reliable messages, and counts what it shed.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <vector>
 
 #include "platform/net/wire/Codec.h"
 #include "server/RoomServer.h"
+#include "server/ServerStatus.h"
 
 namespace gb::test {
 namespace {
@@ -15,10 +19,12 @@ namespace {
 class DatagramLog final : public server::ServerOutput {
  public:
   void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) override {
-    if (channel == wire::Channel::Unreliable) datagrams[peer].emplace_back(packet.begin(), packet.end());
+    auto& log = channel == wire::Channel::Unreliable ? datagrams : reliable;
+    log[peer].emplace_back(packet.begin(), packet.end());
   }
   void Disconnect(PeerId) override {}
   std::map<PeerId, std::vector<std::vector<std::uint8_t>>> datagrams;
+  std::map<PeerId, std::vector<std::vector<std::uint8_t>>> reliable;
 };
 
 template <class M>
@@ -32,7 +38,7 @@ std::vector<std::uint8_t> Bytes(const M& m) {
 class StreamBundleTest : public ::testing::Test {
  protected:
   static constexpr PeerId kPlayers = 4;
-  StreamBundleTest() {
+  explicit StreamBundleTest(server::ServerConfig config = {}) : core(config, nullptr, out) {
     for (PeerId p = 1; p <= kPlayers; ++p) {
       core.OnConnect(p, 0);
       core.OnPacket(p, Bytes(wire::Hello{"1.10", "p", 0, {}}), 0);
@@ -47,13 +53,15 @@ class StreamBundleTest : public ::testing::Test {
     }
     core.FlushBundles();
     out.datagrams.clear();
+    out.reliable.clear();
   }
-  static std::uint32_t View(PeerId p) { return (static_cast<std::uint32_t>(p) << 20) | 1; }
+  static std::uint32_t View(PeerId p, std::uint32_t n = 1) { return (static_cast<std::uint32_t>(p) << 20) | n; }
   // A stream whose sequence tells the messages apart; `padding` makes it bigger.
-  void Stream(PeerId from, std::uint32_t sequence, std::size_t padding = 0) {
+  void Stream(PeerId from, std::uint32_t sequence, std::size_t padding = 0, double at = 0.0,
+              std::uint32_t view = 1) {
     NetValues values{Vec3(1, 2, 3), std::int32_t{7}};
     if (padding > 0) values.push_back(std::string(padding, 'x'));
-    core.OnPacket(from, Bytes(wire::Streams{0, 0, sequence, {{View(from), values}}}), 0);
+    core.OnPacket(from, Bytes(wire::Streams{0, 0, sequence, {{View(from, view), values}}}), at);
   }
   // What `peer` received, as (sender, sequence) in arrival order, and how many datagrams.
   std::vector<std::pair<int, std::uint32_t>> Received(PeerId peer, std::size_t* datagrams = nullptr) {
@@ -82,8 +90,10 @@ class StreamBundleTest : public ::testing::Test {
   }
 
   DatagramLog out;
-  server::RoomServer core{server::ServerConfig{}, nullptr, out};
+  server::RoomServer core;
 };
+
+using Seen = std::vector<std::pair<int, std::uint32_t>>;
 
 TEST_F(StreamBundleTest, OnePumpOfStreamsReachesEachListenerAsOneDatagramInOrder) {
   Stream(1, 10);
@@ -140,6 +150,123 @@ TEST_F(StreamBundleTest, APeerThatLeavesBeforeTheFlushGetsNothingAndTheOthersLos
   EXPECT_TRUE(out.datagrams[3].empty());
   EXPECT_EQ(Received(4), (std::vector<std::pair<int, std::uint32_t>>{{1, 10}, {2, 20}, {1, 11}}));
   EXPECT_EQ(Received(2), (std::vector<std::pair<int, std::uint32_t>>{{1, 10}, {1, 11}}));
+}
+
+// Streams wait 20 ms for their room's flush; a flush more than 10 ms late sheds.
+server::ServerConfig Ticked() {
+  server::ServerConfig c;
+  c.flushInterval = 0.020;
+  c.shedAfter = 0.010;
+  return c;
+}
+
+class StreamTickTest : public StreamBundleTest {
+ protected:
+  StreamTickTest() : StreamBundleTest(Ticked()) {}
+};
+
+TEST_F(StreamTickTest, StreamsWaitForTheTickThenAllGoInOneDatagramInOrder) {
+  Stream(1, 10, 0, 1.000);
+  Stream(2, 20, 0, 1.005);
+  Stream(1, 11, 0, 1.015);
+  EXPECT_DOUBLE_EQ(core.NextFlushAt(), 1.020);  // the first one's wait sets the room's tick
+  core.FlushDue(1.019);
+  EXPECT_TRUE(out.datagrams.empty());
+  core.FlushDue(1.020);
+  std::size_t datagrams = 0;
+  EXPECT_EQ(Received(3, &datagrams), (Seen{{1, 10}, {2, 20}, {1, 11}}));  // a newer one from 1 does not replace
+  EXPECT_EQ(datagrams, 1u);
+  EXPECT_EQ(Received(2), (Seen{{1, 10}, {1, 11}}));
+  EXPECT_EQ(Received(1), (Seen{{2, 20}}));
+  EXPECT_EQ(core.Counters().StreamsDropped(), 0u);
+  EXPECT_EQ(core.Counters().streamDatagrams, 4u);
+  EXPECT_EQ(core.NextFlushAt(), std::numeric_limits<double>::infinity());
+
+  // The next stream starts the next tick.
+  out.datagrams.clear();
+  Stream(4, 40, 0, 1.030);
+  EXPECT_DOUBLE_EQ(core.NextFlushAt(), 1.050);
+  core.FlushDue(1.050);
+  EXPECT_EQ(Received(1), (Seen{{4, 40}}));
+}
+
+TEST_F(StreamTickTest, ALateFlushDropsSupersededStreamsAndKeepsTheNewest) {
+  server::ServerStatus status;
+  status.Line(core, 0.0);
+  // Peer 1 also streams a second view: a stream about other views replaces nothing.
+  core.OnPacket(1, Bytes(wire::Instantiate{0, 0, View(1, 2), 1, false, 0, "Players/Player", Vec3(0), Quat(1, 0, 0, 0), {}}),
+                1.0);
+  Stream(1, 10, 0, 1.000);
+  Stream(1, 11, 0, 1.001);
+  Stream(2, 20, 0, 1.002);
+  Stream(1, 30, 0, 1.003, 2);
+  Stream(1, 12, 0, 1.004);
+  core.FlushDue(1.031);  // 11 ms late
+  const Seen newest{{2, 20}, {1, 30}, {1, 12}};
+  EXPECT_EQ(Received(3), newest);
+  EXPECT_EQ(Received(4), newest);
+  EXPECT_EQ(Received(2), (Seen{{1, 30}, {1, 12}}));
+  EXPECT_EQ(Received(1), (Seen{{2, 20}}));
+  // 10 and 11, each kept from three listeners.
+  EXPECT_EQ(core.Counters().streamsSuperseded, 6u);
+  EXPECT_EQ(core.Counters().streamsShed, 0u);
+  const std::string line = status.Line(core, 1.0);
+  EXPECT_NE(line.find("streams shed (server behind): 6/s"), std::string::npos) << line;
+}
+
+TEST_F(StreamTickTest, BehindEachListenerGetsTheNewestThatFitOneDatagram) {
+  Stream(1, 10, 500, 1.000);
+  Stream(2, 20, 500, 1.001);
+  Stream(3, 30, 500, 1.002);
+  core.FlushDue(1.020, true);  // on time, but the transport has more than it could read
+  std::size_t datagrams = 0;
+  EXPECT_EQ(Received(4, &datagrams), (Seen{{2, 20}, {3, 30}}));  // three do not fit
+  EXPECT_EQ(datagrams, 1u);
+  EXPECT_EQ(Received(1), (Seen{{2, 20}, {3, 30}}));
+  EXPECT_EQ(Received(2), (Seen{{1, 10}, {3, 30}}));
+  EXPECT_EQ(Received(3), (Seen{{1, 10}, {2, 20}}));
+  EXPECT_EQ(core.Counters().streamsShed, 1u);
+  EXPECT_EQ(core.Counters().streamsSuperseded, 0u);
+
+  // On time and not behind, the same streams all arrive (in two datagrams).
+  out.datagrams.clear();
+  Stream(1, 11, 500, 2.000);
+  Stream(2, 21, 500, 2.001);
+  Stream(3, 31, 500, 2.002);
+  core.FlushDue(2.020);
+  EXPECT_EQ(Received(4, &datagrams), (Seen{{1, 11}, {2, 21}, {3, 31}}));
+  EXPECT_EQ(datagrams, 2u);
+  EXPECT_EQ(core.Counters().streamsShed, 1u);
+}
+
+TEST_F(StreamTickTest, ReliableMessagesAreNeitherHeldForTheTickNorShed) {
+  Stream(1, 10, 0, 1.000);
+  core.OnPacket(2, Bytes(wire::Rpc{0, 0, View(2), 0, "Hit", {std::int32_t{5}}}), 1.001);
+  Stream(1, 11, 0, 1.002);
+  // Sent at once, before the streams' tick.
+  for (PeerId p : {1u, 3u, 4u}) ASSERT_EQ(out.reliable[p].size(), 1u) << "peer " << p;
+  EXPECT_TRUE(out.datagrams.empty());
+  core.FlushDue(2.0, true);
+  for (PeerId p : {1u, 3u, 4u}) {
+    ASSERT_EQ(out.reliable[p].size(), 1u) << "peer " << p;
+    const wire::Decoded d = wire::Decode(out.reliable[p][0]);
+    const auto* call = std::get_if<wire::Rpc>(&d.message);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->name, "Hit");
+    EXPECT_EQ(call->sender, 2);
+  }
+  EXPECT_EQ(Received(3), (Seen{{1, 11}}));
+  EXPECT_EQ(core.Counters().streamsSuperseded, 3u);
+}
+
+TEST_F(StreamTickTest, ARoomThatClosesWhileItsStreamsWaitIsForgotten) {
+  Stream(1, 10, 0, 1.000);
+  Stream(2, 20, 0, 1.001);
+  for (PeerId p = 1; p <= kPlayers; ++p) core.OnDisconnect(p, 1.002);
+  EXPECT_EQ(core.RoomCount(), 0u);
+  EXPECT_EQ(core.NextFlushAt(), std::numeric_limits<double>::infinity());
+  core.FlushDue(2.0);
+  EXPECT_TRUE(out.datagrams.empty());
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ struct ServerArgs {
   long long keptKiBPerRoom = 1024;
   long long keptKiBPerPlayer = 256;
   long long newAccountsPerHour = 20;
+  double flushMs = 10.0;
 };
 
 // A whole number in [lo, hi], with a message that says what the flag is for.
@@ -140,6 +141,7 @@ int RunServer(ServerArgs& args) {
   c.kept.bytesPerPlayer = static_cast<std::size_t>(std::min(args.keptKiBPerPlayer, args.keptKiBPerRoom)) * 1024;
   c.newAccountsPerHour = static_cast<double>(args.newAccountsPerHour);
   c.newAccountsBurst = static_cast<double>(args.newAccountsPerHour);
+  c.flushInterval = args.flushMs / 1000.0;
   args.options.onListening = [](std::uint16_t port) {
     std::printf("listening on port %u\n", static_cast<unsigned>(port));
     std::fflush(stdout);
@@ -197,6 +199,11 @@ void AddServerCommand(CLI::App& app) {
                   "New accounts one host may make an hour (as many at once)")
       ->capture_default_str()
       ->check(WholeIn(1, 1000000, "a player's first login makes one"));
+  cmd->add_option("--flush-ms", args->flushMs,
+                  "Milliseconds state streams wait in their room to share datagrams (0: sent at once); more "
+                  "means fewer datagrams for the server to send and later delivery")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 100.0));
   cmd->add_option("--status-interval", args->options.statusInterval,
                   "Seconds between status lines in the log (rooms, players, messages, refusals); 0: none")
       ->capture_default_str()

@@ -13,6 +13,9 @@ constexpr std::size_t kChannels = 2;
 // A poll hands over at most about this many events, so the core's work and the socket
 // work alternate under load.
 constexpr std::size_t kMaxEventsPerPoll = 4096;
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
+// ENet reads at most this many datagrams from the socket in one service call.
+constexpr std::size_t kDatagramsPerRead = 256;
 
 PeerId IdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data)); }
 
@@ -55,6 +58,11 @@ bool EnetServerTransport::Bind(const std::string& address, std::uint16_t port, s
   // server sends; what a peer may send is checked by the core.
   enet_->maximumPacketSize = std::max(wire::kMaxPacketBytes, max_incoming_bytes);
   enet_->maximumWaitingData = 8 * max_incoming_bytes;
+  // Room for the datagrams that arrive while the server sends a flush: a full socket
+  // drops whatever comes next, logins and calls included. The kernel caps these at
+  // net.core.rmem_max and wmem_max.
+  enet_socket_set_option(enet_->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+  enet_socket_set_option(enet_->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
   return true;
 }
 
@@ -67,6 +75,7 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms)
   // besides reading the socket, and at thousands of peers those walks cost more than the
   // datagrams they find. Events ENet still holds from the last call go first. Whatever
   // arrives meanwhile waits for the next poll, which comes sooner for it.
+  const std::size_t before = out.size();
   int got = enet_host_check_events(enet_, &event);
   bool fromSocket = false;
   if (got == 0) {
@@ -86,6 +95,7 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms)
       fromSocket = true;
     }
   }
+  backlogged_ = out.size() - before >= kDatagramsPerRead;
 }
 
 void EnetServerTransport::Take(ENetEvent& event, std::vector<TransportEvent>& out) {
@@ -138,6 +148,7 @@ void EnetServerTransport::SendToMany(std::span<const PeerId> peers, wire::Channe
     if (it != peers_.end() && enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) ++refused;
   }
   if (refused > 0) log::Error("ENet refused a packet of {} bytes to {} peers; not sent", packet.size(), refused);
+  queued_ = true;
   if (p->referenceCount == 0) enet_packet_destroy(p);
 }
 
@@ -150,10 +161,15 @@ void EnetServerTransport::Send(PeerId peer, wire::Channel channel, std::span<con
     enet_packet_destroy(p);
     log::Error("ENet refused a packet of {} bytes to peer {}; not sent", packet.size(), peer);
   }
+  queued_ = true;
 }
 
+// A flush walks every peer slot ENet has: worth it only when something was queued.
+// (What ENet queues itself, acknowledgements and pings, leaves with its next service.)
 void EnetServerTransport::Flush() {
-  if (enet_ != nullptr) enet_host_flush(enet_);
+  if (enet_ == nullptr || !queued_) return;
+  enet_host_flush(enet_);
+  queued_ = false;
 }
 
 void EnetServerTransport::Disconnect(PeerId peer) {
@@ -161,6 +177,7 @@ void EnetServerTransport::Disconnect(PeerId peer) {
   if (it == peers_.end()) return;
   enet_peer_disconnect_later(it->second, 0);
   peers_.erase(it);
+  queued_ = true;
 }
 
 void EnetServerTransport::DisconnectAll(int timeout_ms) {

@@ -32,6 +32,7 @@ class EnetServerTransport final : public ServerTransport {
   void SendToMany(std::span<const PeerId> peers, wire::Channel channel, std::span<const std::uint8_t> packet) override;
   void Flush() override;
   void Disconnect(PeerId peer) override;
+  bool Backlogged() const override { return backlogged_; }
   // Disconnects every peer and waits up to timeout_ms for them to acknowledge.
   void DisconnectAll(int timeout_ms);
 
@@ -42,6 +43,9 @@ class EnetServerTransport final : public ServerTransport {
   PeerId nextPeer_ = 1;
   // Hashed: every send looks its peer up, among thousands.
   std::unordered_map<PeerId, _ENetPeer*> peers_;
+  // Something was sent since the last flush.
+  bool queued_ = false;
+  bool backlogged_ = false;
 };
 
 }  // namespace gb

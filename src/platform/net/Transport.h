@@ -55,6 +55,9 @@ class ServerTransport {
   virtual void Flush() = 0;
   // Packets already queued for the peer still leave first.
   virtual void Disconnect(PeerId peer) = 0;
+  // The last poll took as much as one read takes: more is probably waiting, and the
+  // server is behind.
+  virtual bool Backlogged() const { return false; }
 };
 
 }  // namespace gb
