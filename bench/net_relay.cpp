@@ -1,17 +1,22 @@
 // Room service figures:
 //   BM_RelayStream       server-core cost of relaying one state-stream message in a room of
-//                        20 (decode, checks, encode, 19 sends), no transport;
-//   BM_RoomsUnderLoad/R/H  R rooms x 20 clients streaming a character's state at H Hz over
-//                        ENet on loopback: the server on one thread, the clients on ten;
-//                        p50/p99 of the latency the server adds (the pump a message waits
-//                        in) and of the whole relay (client send to other client receive,
-//                        load generator included), the server thread's CPU share, bytes per
-//                        client per second; the share of the relayed messages that arrived
-//                        ("delivery") and whether the load was held (delivery of 99 % or more,
-//                        p99 of the whole relay under 50 ms);
-//   BM_RelayCeiling/H    the largest of 25, 50, 75, ... rooms at H Hz that one server thread
-//                        holds (it stops at the first load it does not), with that load's
-//                        relayed messages a second;
+//                        20 (decode, checks, encode, its share of 19 bundles), no transport;
+//   BM_RoomsUnderLoad/R/H/F  R rooms x 20 clients streaming a character's state at H Hz over
+//                        ENet on loopback, the server flushing streams every F ms (0: at the
+//                        end of each pump, as it did before the tick): the server on one
+//                        thread, the clients on ten. Figures: p50/p99 of server_added (the
+//                        pump a message waits in, as measured before the tick), server_hold
+//                        (from the pump that took a message in to the end of the pump that
+//                        sent it: the tick's wait included) and e2e (client send to other
+//                        client receive, load generator included); the server thread's CPU
+//                        share and CPU per relayed message; bytes and datagrams per client
+//                        per second; the share of relayed messages that arrived ("delivery"),
+//                        the share shed, connections lost, and whether the load was held
+//                        (delivery of 99 % or more, p99 of e2e under 50 ms);
+//   BM_RelayCeiling/H/F  the largest load one server thread holds: up by 25 rooms to the
+//                        first load not held, then by 5 from the last held; then delivery,
+//                        shedding and lost connections at 1.5 and 2 times that load.
+//   GB_BENCH_PIN=1 gives the server thread a core of its own (see PinThisThread).
 //   BM_AuthNewAccounts / BM_AuthKnownTokens   logins per second against SQLite (WAL, file).
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -94,6 +99,8 @@ void BM_RelayStream(benchmark::State& state) {
     s.sequence = static_cast<std::uint32_t>(++n);
     const auto packet = Bytes(s);
     core.OnPacket(1, packet, 0);
+    // As many as fill a listener's datagram, as a flush tick gathers them.
+    if (n % 16 == 0) core.FlushBundles();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(n));
   state.counters["bytes_in_per_msg"] = static_cast<double>(Bytes(s).size());
