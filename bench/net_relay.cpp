@@ -30,8 +30,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,7 +55,13 @@ using Clock = std::chrono::steady_clock;
 // the latency figure, in microseconds modulo 2^23 (exact in a float).
 constexpr std::int32_t kStampWrap = 1 << 23;
 NetValues CharacterStream(std::int32_t stamp_us) {
-  return {Vec3(1, 0, 2), Quat(1, 0, 0, 0), Vec3(0.5f, 0, 0), 0.0f, std::int32_t{1}, false, false,
+  return {Vec3(1, 0, 2),
+          Quat(1, 0, 0, 0),
+          Vec3(0.5f, 0, 0),
+          0.0f,
+          std::int32_t{1},
+          false,
+          false,
           static_cast<float>(stamp_us % kStampWrap)};
 }
 
@@ -91,7 +97,8 @@ void BM_RelayStream(benchmark::State& state) {
     }
   }
   const std::uint32_t view = (1u << 20) | 1;
-  core.OnPacket(1, Bytes(wire::Instantiate{0, 0, view, 1, false, 0, "Players/Player", Vec3(0), Quat(1, 0, 0, 0), {}}), 0);
+  core.OnPacket(1, Bytes(wire::Instantiate{0, 0, view, 1, false, 0, "Players/Player", Vec3(0), Quat(1, 0, 0, 0), {}}),
+                0);
   wire::Streams s{0, 0, 0, {{view, CharacterStream(0)}}};
   std::uint64_t n = 0;
   out.bytes = 0;
@@ -175,8 +182,7 @@ std::int32_t MicrosSince(Clock::time_point start) {
 // One load thread: its own ENet host with the clients of its rooms.
 class LoadGroup {
  public:
-  LoadGroup(int first_room, int rooms, int per_room, std::uint16_t port, Clock::time_point start)
-      : start_(start) {
+  LoadGroup(int first_room, int rooms, int per_room, std::uint16_t port, Clock::time_point start) : start_(start) {
     host_ = enet_host_create(nullptr, static_cast<std::size_t>(rooms * per_room), 2, 0, 0);
     enet_address_set_host_ip(&address_, "127.0.0.1");
     address_.port = port;
@@ -233,9 +239,8 @@ class LoadGroup {
     const double interval = 1.0 / rate;
     const auto begin = Clock::now();
     for (std::size_t i = 0; i < bots_.size(); ++i) {
-      bots_[i].next = begin + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(interval * static_cast<double>(i) /
-                                                                static_cast<double>(bots_.size())));
+      bots_[i].next = begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                  interval * static_cast<double>(i) / static_cast<double>(bots_.size())));
     }
     measuring_ = &measuring;
     while (!stop.load()) {
@@ -400,7 +405,8 @@ LoadFigures RunLoad(int rooms, double rate, double flush_ms) {
         const std::uint64_t handled = host.Core().Counters().messagesIn - before;
         const auto t1 = Clock::now();
         const double end = std::chrono::duration<double>(t1 - start).count();
-        for (const StreamWait& w : waits) serverHold.Add(static_cast<std::int64_t>((end - w.takenInAt) * 1e6), w.copies);
+        for (const StreamWait& w : waits)
+          serverHold.Add(static_cast<std::int64_t>((end - w.takenInAt) * 1e6), w.copies);
         waits.clear();
         if (handled == 0) {
           std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -477,7 +483,8 @@ LoadFigures RunLoad(int rooms, double rate, double flush_ms) {
     out.counters["delivery"] = expected > 0 ? static_cast<double>(all.count) / expected : 0.0;
     out.counters["relayed_per_s"] = static_cast<double>(all.count) / seconds;
     // Server CPU per message copy that arrived: less skewed by a busy machine than latency.
-    out.counters["server_cpu_us_per_relayed"] = all.count > 0 ? busy.load() * 1e6 / static_cast<double>(all.count) : 0.0;
+    out.counters["server_cpu_us_per_relayed"] =
+        all.count > 0 ? busy.load() * 1e6 / static_cast<double>(all.count) : 0.0;
     out.counters["shed_share"] =
         expected > 0 ? static_cast<double>(after.StreamsDropped() - before.StreamsDropped()) / expected : 0.0;
     out.counters["disconnects"] = static_cast<double>(disconnects - disconnectsBefore);
@@ -539,8 +546,8 @@ void BM_RelayCeiling(benchmark::State& state) {
     state.counters["held_cpu_us_per_relayed"] = best.counters.at("server_cpu_us_per_relayed");
     for (const double factor : {1.5, 2.0}) {
       const bool byRooms = held * factor <= kMostRooms;
-      const LoadFigures f = byRooms ? RunLoad(static_cast<int>(held * factor), rate, flushMs)
-                                    : RunLoad(held, rate * factor, flushMs);
+      const LoadFigures f =
+          byRooms ? RunLoad(static_cast<int>(held * factor), rate, flushMs) : RunLoad(held, rate * factor, flushMs);
       const std::string name = factor == 1.5 ? "x1.5_" : "x2_";
       if (!f.ok) {
         state.counters[name + "seated"] = 0;

@@ -113,7 +113,8 @@ void RoomStreams::SendTo(const StreamListener& listener, bool shed, ServerOutput
   for (std::uint32_t i : picked_) {
     Entry& e = entries_[i];
     ++e.copies;
-    if (inDatagram_ > 0 && datagram_.size() + kFraming + e.size > kBundleBytes) SendDatagram(listener.peer, out, result);
+    if (inDatagram_ > 0 && datagram_.size() + kFraming + e.size > kBundleBytes)
+      SendDatagram(listener.peer, out, result);
     if (inDatagram_ == 0) wire::BeginBundle(datagram_);
     wire::AppendToBundle(datagram_, Bytes(e));
     ++inDatagram_;

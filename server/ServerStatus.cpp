@@ -19,7 +19,8 @@ std::string ServerStatus::Line(const RoomServer& core, double now) {
     if (n == 0) continue;
     refused += fmt::format("{}{} {}", refused.empty() ? "" : ", ", RefusalName(static_cast<Refusal>(i)), n);
   }
-  if (c.notSent > last_.notSent) refused += fmt::format("{}not sent {}", refused.empty() ? "" : ", ", c.notSent - last_.notSent);
+  if (c.notSent > last_.notSent)
+    refused += fmt::format("{}not sent {}", refused.empty() ? "" : ", ", c.notSent - last_.notSent);
   // Streams shed by a server that fell behind: the first sign it has more load than it holds.
   const std::uint64_t shed = c.StreamsDropped() - last_.StreamsDropped();
   std::string line = fmt::format(
@@ -28,7 +29,8 @@ std::string ServerStatus::Line(const RoomServer& core, double now) {
       static_cast<double>(c.messagesIn - last_.messagesIn) / seconds,
       static_cast<double>(c.messagesOut - last_.messagesOut) / seconds, c.logins - last_.logins,
       refused.empty() ? "none" : refused,
-      shed == 0 ? std::string() : fmt::format("; streams shed (server behind): {:.0f}/s", static_cast<double>(shed) / seconds));
+      shed == 0 ? std::string()
+                : fmt::format("; streams shed (server behind): {:.0f}/s", static_cast<double>(shed) / seconds));
   last_ = c;
   lastAt_ = now;
   return line;

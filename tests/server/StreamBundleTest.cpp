@@ -47,9 +47,11 @@ class StreamBundleTest : public ::testing::Test {
       } else {
         core.OnPacket(p, Bytes(wire::JoinRoom{"r"}), 0);
       }
-      core.OnPacket(p, Bytes(wire::Instantiate{0, 0, View(p), static_cast<std::int32_t>(p), false, 0, "Players/Player",
-                                               Vec3(0), Quat(1, 0, 0, 0), {}}),
-                    0);
+      core.OnPacket(
+          p,
+          Bytes(wire::Instantiate{
+              0, 0, View(p), static_cast<std::int32_t>(p), false, 0, "Players/Player", Vec3(0), Quat(1, 0, 0, 0), {}}),
+          0);
     }
     core.FlushBundles();
     out.datagrams.clear();
@@ -57,8 +59,7 @@ class StreamBundleTest : public ::testing::Test {
   }
   static std::uint32_t View(PeerId p, std::uint32_t n = 1) { return (static_cast<std::uint32_t>(p) << 20) | n; }
   // A stream whose sequence tells the messages apart; `padding` makes it bigger.
-  void Stream(PeerId from, std::uint32_t sequence, std::size_t padding = 0, double at = 0.0,
-              std::uint32_t view = 1) {
+  void Stream(PeerId from, std::uint32_t sequence, std::size_t padding = 0, double at = 0.0, std::uint32_t view = 1) {
     NetValues values{Vec3(1, 2, 3), std::int32_t{7}};
     if (padding > 0) values.push_back(std::string(padding, 'x'));
     core.OnPacket(from, Bytes(wire::Streams{0, 0, sequence, {{View(from, view), values}}}), at);
@@ -194,8 +195,8 @@ TEST_F(StreamTickTest, ALateFlushDropsSupersededStreamsAndKeepsTheNewest) {
   server::ServerStatus status;
   status.Line(core, 0.0);
   // Peer 1 also streams a second view: a stream about other views replaces nothing.
-  core.OnPacket(1, Bytes(wire::Instantiate{0, 0, View(1, 2), 1, false, 0, "Players/Player", Vec3(0), Quat(1, 0, 0, 0), {}}),
-                1.0);
+  core.OnPacket(
+      1, Bytes(wire::Instantiate{0, 0, View(1, 2), 1, false, 0, "Players/Player", Vec3(0), Quat(1, 0, 0, 0), {}}), 1.0);
   Stream(1, 10, 0, 1.000);
   Stream(1, 11, 0, 1.001);
   Stream(2, 20, 0, 1.002);
