@@ -97,13 +97,29 @@ void RoomServer::Broadcast(Room& room, const M& message, int except, wire::Chann
 
 // ---------------------------------------------------------------- state streams
 
-void RoomServer::RelayStreams(Room& room, const wire::Streams& m) {
-  if (!EncodeOrLog(m)) return;
+void RoomServer::RelayStreams(Room& room, const wire::Streams& m, bool as_received) {
+  if (!(as_received && StampSender(packet_, m.sender)) && !EncodeOrLog(m)) return;
   std::uint32_t views[wire::kMaxStreamEntries];
   std::size_t n = 0;
   for (const auto& e : m.entries) views[n++] = e.viewId;
   if (room.streams.Empty()) flushQueue_.push_back({now_ + config_.flushInterval, &room});
   room.streams.Add(m.sender, RoomStreams::ViewsKey(std::span(views, n)), buffer_, now_);
+}
+
+// The packet as it came with the sender's number written in, into buffer_: it was read
+// whole and found good, and encoding it again would cost as much as reading it.
+bool RoomServer::StampSender(std::span<const std::uint8_t> packet, int sender) {
+  if (packet.size() < wire::kHeaderBytes) return false;
+  wire::ReadStream r(packet.subspan(wire::kHeaderBytes));
+  std::uint32_t claimed = 0;
+  if (!wire::VarU32(r, claimed)) return false;
+  const auto body = packet.last(r.Remaining());
+  buffer_.assign(packet.begin(), packet.begin() + wire::kHeaderBytes);
+  wire::WriteStream w(buffer_);
+  auto number = static_cast<std::uint32_t>(sender);
+  if (!wire::VarU32(w, number)) return false;
+  buffer_.insert(buffer_.end(), body.begin(), body.end());
+  return true;
 }
 
 void RoomServer::FlushRoom(Room& room, bool shed) {
@@ -204,6 +220,7 @@ void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, dou
   ++counters_.messagesIn;
   counters_.bytesIn += packet.size();
   packetBytes_ = packet.size();
+  packet_ = packet;
   now_ = now;
   const std::uint8_t kindByte = packet.size() >= wire::kHeaderBytes ? packet[3] : 0;
   const char* kind = wire::KindName(kindByte);
@@ -254,6 +271,7 @@ void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, dou
 void RoomServer::CloseAll() {
   std::vector<PeerId> ids;
   for (auto& [id, p] : peers_) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
   for (PeerId id : ids) Drop(peers_.at(id));
   flushQueue_.clear();
   rooms_.clear();
@@ -665,6 +683,7 @@ void RoomServer::Handle(Peer& p, wire::Streams& m) {
   if (!InCurrentScene(p, m.epoch, "state-streams")) return;
   Room& room = *p.room;
   // Each entry is checked on its own: a bad one costs only itself.
+  const std::size_t sent = m.entries.size();
   std::erase_if(m.entries, [&](const wire::StreamEntry& e) {
     const int owner = room.OwnerOf(e.viewId);
     if (owner < 0) {
@@ -679,7 +698,7 @@ void RoomServer::Handle(Peer& p, wire::Streams& m) {
   });
   if (m.entries.empty()) return;
   m.sender = p.number;
-  RelayStreams(room, m);
+  RelayStreams(room, m, m.entries.size() == sent);
 }
 
 }  // namespace gb::server

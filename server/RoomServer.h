@@ -130,7 +130,8 @@ class RoomServer {
   AccountService* accounts_;
   ServerOutput& output_;
   ServerCounters counters_;
-  std::map<PeerId, Peer> peers_;
+  // Hashed: every packet looks its sender up, among thousands (references stay valid).
+  std::unordered_map<PeerId, Peer> peers_;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::map<std::string, std::unique_ptr<RoomPlugin>> plugins_;
   std::uint64_t roomSerial_ = 0;
@@ -150,7 +151,10 @@ class RoomServer {
   std::deque<DueRoom> flushQueue_;
   std::vector<StreamListener> listeners_;
   StreamWaitSink waitSink_;
-  void RelayStreams(Room& room, const wire::Streams& m);
+  // The packet being handled, as it came.
+  std::span<const std::uint8_t> packet_;
+  void RelayStreams(Room& room, const wire::Streams& m, bool as_received);
+  bool StampSender(std::span<const std::uint8_t> packet, int sender);
   void FlushRoom(Room& room, bool shed);
 };
 

@@ -130,6 +130,24 @@ TEST_F(StreamBundleTest, OnePumpOfStreamsReachesEachListenerAsOneDatagramInOrder
   EXPECT_TRUE(out.datagrams[4].empty());
 }
 
+TEST_F(StreamBundleTest, AStreamIsRelayedWithItsRealSenderAndOtherwiseAsItCame) {
+  // A claimed sender that takes more bytes than the real one on the wire.
+  wire::Streams forged{300, 0, 77, {{View(2), {Vec3(1, 2, 3), std::int32_t{-5}, std::string("x")}}}};
+  core.OnPacket(2, Bytes(forged), 0);
+  core.FlushBundles();
+  wire::Streams stamped = forged;
+  stamped.sender = 2;
+  ASSERT_EQ(out.datagrams[1].size(), 1u);
+  EXPECT_EQ(out.datagrams[1][0], Bytes(stamped));
+  // One entry about a view the sender does not control is dropped; the rest still goes.
+  out.datagrams.clear();
+  forged.entries.push_back({View(3), {std::int32_t{1}}});
+  core.OnPacket(2, Bytes(forged), 0);
+  core.FlushBundles();
+  ASSERT_EQ(out.datagrams[1].size(), 1u);
+  EXPECT_EQ(out.datagrams[1][0], Bytes(stamped));
+}
+
 TEST_F(StreamBundleTest, StreamsBeyondOneDatagramSplitWithoutLossOrReordering) {
   std::vector<std::pair<int, std::uint32_t>> sent;
   for (std::uint32_t i = 0; i < 12; ++i) {
