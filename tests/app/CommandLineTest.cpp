@@ -101,6 +101,11 @@ TEST(CommandLineTest, AnOutOfRangeNumberIsNamedWithItsRange) {
   const Case cases[] = {
       {"play --at -1", "--at: Value -1 not in range 0", "86400"},
       {"server --port 99999", "--port: Value 99999 not in range 0", "65535"},
+      // NaN is not below or above anything: it must not pass a range for that.
+      {"play --at nan", "--at: Value nan not in range 0", "86400"},
+      {"match --players 2 --latency nan", "--latency: Value nan not in range 0", "5000"},
+      {"match --players 2 --loss -nan", "--loss: Value -nan not in range 0", "1"},
+      {"level --seed 7 --zone-time nan", "--zone-time: Value nan not in range 0", "100000"},
   };
   const std::string binary = test::ShellQuote(test::GasboundBinary());
   for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/commands/Commands.h"
+#include "app/commands/FiniteRange.h"
 #include "app/commands/PlanImage.h"
 #include "app/loop/LevelView.h"
 #include "common/Log.h"
@@ -112,13 +113,12 @@ nlohmann::ordered_json Describe(const LevelRun& run, int seed, const NavMesh& me
                      {"monsterSpawnPoints", r->monsterSpawnPoints.size()},
                      {"itemSpawnPoints", r->itemSpawnPoints.size()}});
   }
-  return {
-      {"seed", seed},
-      {"hash", g.Hash()},
-      {"bounds", {{"center", Vector(g.Bounds().center)}, {"size", Vector(g.Bounds().size)}}},
-      {"rooms", rooms},
-      {"navigation", {{"polygons", mesh.PolygonCount()}, {"unreachableRooms", UnreachableRooms(run, mesh)}}},
-      {"timings", {{"generateMs", run.generateMs}, {"navMeshMs", run.navMeshMs}}}};
+  return {{"seed", seed},
+          {"hash", g.Hash()},
+          {"bounds", {{"center", Vector(g.Bounds().center)}, {"size", Vector(g.Bounds().size)}}},
+          {"rooms", rooms},
+          {"navigation", {{"polygons", mesh.PolygonCount()}, {"unreachableRooms", UnreachableRooms(run, mesh)}}},
+          {"timings", {{"generateMs", run.generateMs}, {"navMeshMs", run.navMeshMs}}}};
 }
 
 // The plan: floors, walls and props from above, the navigation mesh over them, spawn
@@ -142,14 +142,10 @@ bool DrawPlan(const LevelRun& run, const NavMesh& mesh, const std::string& path,
     img.DrawPolygon(poly, Vec4(0.35f, 0.65f, 1.0f, 0.6f));
   }
   for (const LevelRoom* r : run.generator->Rooms()) {
-    for (const Transform* t : r->itemSpawnPoints)
-      img.FillCircle(t->Position(), 3.0f, Vec4(0.95f, 0.85f, 0.2f, 1.0f));
-    for (const Transform* t : r->monsterSpawnPoints)
-      img.FillCircle(t->Position(), 3.5f, Vec4(0.9f, 0.2f, 0.2f, 1.0f));
-    for (const Transform* t : r->playerSpawnPoints)
-      img.FillCircle(t->Position(), 4.0f, Vec4(0.25f, 0.9f, 0.35f, 1.0f));
-    const Vec2 at =
-        img.ToPixel(r->transform().Position() + Vec3(-r->size.x * 0.5f + 1.0f, 0, r->size.z * 0.5f - 1.0f));
+    for (const Transform* t : r->itemSpawnPoints) img.FillCircle(t->Position(), 3.0f, Vec4(0.95f, 0.85f, 0.2f, 1.0f));
+    for (const Transform* t : r->monsterSpawnPoints) img.FillCircle(t->Position(), 3.5f, Vec4(0.9f, 0.2f, 0.2f, 1.0f));
+    for (const Transform* t : r->playerSpawnPoints) img.FillCircle(t->Position(), 4.0f, Vec4(0.25f, 0.9f, 0.35f, 1.0f));
+    const Vec2 at = img.ToPixel(r->transform().Position() + Vec3(-r->size.x * 0.5f + 1.0f, 0, r->size.z * 0.5f - 1.0f));
     img.DrawText(at, std::to_string(r->id), 2, Vec4(1.0f, 1.0f, 1.0f, 0.9f));
   }
   return img.WritePng(path, error);
@@ -200,18 +196,18 @@ void AddLevelCommand(CLI::App& app) {
   CLI::Option* png = cmd->add_option("--png", options->png, "Also draw the level's plan into this PNG file");
   // The window modes print no JSON and draw no plan: asking for both is refused rather
   // than leaving the plan silently unwritten.
-  png->excludes(cmd->add_flag("--view", options->view,
-                              "Open the level in a window with a free camera and the danger zone"));
+  png->excludes(
+      cmd->add_flag("--view", options->view, "Open the level in a window with a free camera and the danger zone"));
   png->excludes(cmd->add_option("--screenshot", options->screenshot, "Render the view, save this PNG and exit"));
   cmd->add_option("--frames", options->frames, "Frames to render before the screenshot (default 3)")
       ->check(CLI::Range(1, 1000000));
   cmd->add_option("--zone-time", options->zoneTime, "Seconds of the danger zone already gone by in the view")
-      ->check(CLI::Range(0.0f, 100000.0f));
+      ->check(FiniteRange(0.0, 100000.0));
   cmd->add_flag("--populate", options->populate,
                 "Fill the view with a match's objects: 20 characters, 40 monsters, 200 shots, pickups");
   cmd->add_option("--camera-distance", options->cameraDistance,
                   "Start the view's camera this far from the centre (default: the whole level)")
-      ->check(CLI::Range(1.0f, 10000.0f));
+      ->check(FiniteRange(1.0, 10000.0));
   cmd->callback([options] { ExitCode() = RunLevel(*options); });
 }
 

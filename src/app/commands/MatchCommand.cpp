@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/commands/Commands.h"
+#include "app/commands/FiniteRange.h"
 #include "app/match/MatchRunner.h"
 #include "app/match/MatchTally.h"
 #include "common/Log.h"
@@ -85,11 +86,11 @@ void AddMatchCommand(CLI::App& app) {
   cmd->add_option("--matches", m.matches, "Matches one after another (default 1)")->check(CLI::Range(1, 100000));
   cmd->add_option("--server", m.server, "HOST:PORT of a running `gasbound server`: ENet, real time");
   cmd->add_option("--loss", m.loss, "In process: share of unreliable packets lost, 0 to 1")
-      ->check(CLI::Range(0.0, 1.0));
+      ->check(FiniteRange(0.0, 1.0));
   cmd->add_option("--latency", m.latencyMs, "In process: one-way delay in milliseconds")
-      ->check(CLI::Range(0.0, 5000.0));
+      ->check(FiniteRange(0.0, 5000.0));
   cmd->add_option("--jitter", m.jitterMs, "In process: extra random delay up to this many milliseconds")
-      ->check(CLI::Range(0.0, 5000.0));
+      ->check(FiniteRange(0.0, 5000.0));
   cmd->add_option("--threads", m.threads, "In process: threads that step the clients (default 1)")
       ->check(CLI::Range(1, 64));
   cmd->add_option("--bot-skill", m.skill, "Skill level of the bots, 1 (weakest) to 5 (default 3)")
@@ -98,13 +99,12 @@ void AddMatchCommand(CLI::App& app) {
                   "Bots cycled over the players: personality[:level],... (offensive, defensive, hidensive) "
                   "or 'all' for every personality at every level");
   cmd->add_option("--bound", m.boundSeconds, "Game seconds a match may take before it counts as a fault (default 900)")
-      ->check(CLI::Range(10.0, 100000.0));
+      ->check(FiniteRange(10.0, 100000.0));
   cmd->add_option("--zone-delay", m.zoneStartDelay, "Seconds before the gas reaches the level's edge")
-      ->check(CLI::Range(0.0f, 600.0f));
-  cmd->add_option("--zone-speed", m.zoneSpeed, "Units a second the gas circle shrinks")
-      ->check(CLI::Range(0.1f, 100.0f));
+      ->check(FiniteRange(0.0, 600.0));
+  cmd->add_option("--zone-speed", m.zoneSpeed, "Units a second the gas circle shrinks")->check(FiniteRange(0.1, 100.0));
   cmd->add_option("--countdown", m.prepareCountdown, "Seconds the prepare room counts down")
-      ->check(CLI::Range(1.0f, 600.0f));
+      ->check(FiniteRange(1.0, 600.0));
   cmd->add_option("--log-level", o->logLevel, "Game log lines shown: info, warning or error (default error)")
       ->check(CLI::IsMember({"info", "warning", "error"}));
   cmd->callback([o] { ExitCode() = RunMatches(*o); });

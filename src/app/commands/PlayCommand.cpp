@@ -7,6 +7,7 @@
 
 #include "app/client/PlaySession.h"
 #include "app/commands/Commands.h"
+#include "app/commands/FiniteRange.h"
 
 namespace gb::app {
 
@@ -30,11 +31,11 @@ void AddPlayCommand(CLI::App& app) {
   cmd->add_option("--screenshot", options->screenshot, "Save a PNG of the game room to FILE, print its scene, exit");
   cmd->add_option("--at", options->at, "Seconds of game-room time at which --screenshot is taken")
       ->capture_default_str()
-      ->check(CLI::Range(0.0, 86400.0));
+      ->check(FiniteRange(0.0, 86400.0));
   cmd->add_option("--countdown", options->countDown,
                   "Seconds of the prepare room's countdown when a client of this process is its master")
       ->capture_default_str()
-      ->check(CLI::Range(1.0f, 600.0f));
+      ->check(FiniteRange(1.0, 600.0));
   cmd->add_option("--width", options->width, "Window width")->capture_default_str()->check(CLI::Range(320, 7680));
   cmd->add_option("--height", options->height, "Window height")->capture_default_str()->check(CLI::Range(240, 4320));
   cmd->add_flag("--fullscreen", options->fullscreen, "Start in fullscreen (F11 switches)");
