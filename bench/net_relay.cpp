@@ -184,6 +184,10 @@ class LoadGroup {
  public:
   LoadGroup(int first_room, int rooms, int per_room, std::uint16_t port, Clock::time_point start) : start_(start) {
     host_ = enet_host_create(nullptr, static_cast<std::size_t>(rooms * per_room), 2, 0, 0);
+    // One socket stands for hundreds of clients here, each of which would have its own:
+    // ENet's 256 KiB would overflow whenever this thread is not scheduled for a moment,
+    // and count against the server.
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
     enet_address_set_host_ip(&address_, "127.0.0.1");
     address_.port = port;
     for (int r = 0; r < rooms; ++r) {
@@ -510,6 +514,13 @@ void BM_RoomsUnderLoad(benchmark::State& state) {
 // flush_ms 0 is the server as it was (streams sent at the end of each pump).
 BENCHMARK(BM_RoomsUnderLoad)
     ->ArgsProduct({{1, 25, 50, 100}, {20}, {0, 10}})
+    ->ArgNames({"rooms", "hz", "flush_ms"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+// The tick's trade-off: added latency against datagrams a second.
+BENCHMARK(BM_RoomsUnderLoad)
+    ->ArgsProduct({{1, 100}, {20}, {5, 20, 40}})
     ->ArgNames({"rooms", "hz", "flush_ms"})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)

@@ -106,6 +106,12 @@ void EnetServerTransport::Take(ENetEvent& event, std::vector<TransportEvent>& ou
         const PeerId id = nextPeer_++;
         event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         peers_[id] = event.peer;
+        // ENet's throttle drops unreliable packets, at random, to a peer whose round trip
+        // grows; on a busy server that is every peer, and ENet tells the client to do the
+        // same with what it sends. The server sheds state streams itself, evenly and the
+        // superseded first (RoomStreams), so the throttle may speed up but never slow down.
+        enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                     ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
         e.type = TransportEvent::Type::Connected;
         e.peer = id;
         e.address = AddressOf(event.peer->address);
