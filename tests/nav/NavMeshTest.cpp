@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
@@ -252,6 +254,39 @@ TEST_F(AgentTest, StopWarpAndUnreachableDestinations) {
   EXPECT_FALSE(agent->Warp(Vec3(100, 0, 100)));
   EXPECT_FALSE(agent->SetDestination(Vec3(100, 0, 100)));
   EXPECT_EQ(agent->remainingDistance(), 0.0f);
+}
+
+// A build is kept for the process so that the clients of one match, which build the same
+// level, do not each run Recast: each mesh must still be its own, and only the very same
+// input and settings may share a build.
+TEST(NavMeshBuildKeptTest, SameInputGivesEqualIndependentMeshesAndAnyChangeIsBuiltAfresh) {
+  const auto level = [](float wall_z) {
+    NavMeshBuildInput in;
+    in.AddBox(Vec3(0, -0.5f, 0), Quat(1, 0, 0, 0), Vec3(30, 1, 30), true);
+    in.AddBox(Vec3(0, 1.5f, wall_z), Quat(1, 0, 0, 0), Vec3(1, 3, 24), false);
+    return in;
+  };
+  const Vec3 from(-5, 0, -5);
+  const Vec3 to(5, 0, -5);
+  auto first = std::make_unique<NavMesh>();
+  NavMesh second;
+  ASSERT_TRUE(first->Build(level(-3)));
+  ASSERT_TRUE(second.Build(level(-3)));
+  EXPECT_EQ(first->Polygons(), second.Polygons());
+  const std::vector<Vec3> corners = first->FindPath(from, to).corners;
+  EXPECT_EQ(second.FindPath(from, to).corners, corners);
+  first.reset();
+  EXPECT_EQ(second.FindPath(from, to).corners, corners) << "the second mesh outlives the first";
+
+  NavMesh moved;
+  ASSERT_TRUE(moved.Build(level(3)));
+  EXPECT_NE(moved.FindPath(from, to).corners, corners) << "the wall's gap moved";
+  NavMeshBuildSettings wide;
+  wide.agentRadius = 2.0f;
+  NavMesh wider;
+  ASSERT_TRUE(wider.Build(level(-3), wide));
+  EXPECT_TRUE(second.IsOnMesh(Vec3(-13.5f, 0, 0)));
+  EXPECT_FALSE(wider.IsOnMesh(Vec3(-13.5f, 0, 0))) << "a larger agent keeps further from the edge";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/nav/NavMesh.h"
 
+#include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "platform/engine/Scene.h"
 
@@ -77,32 +80,12 @@ float NavPath::Length() const {
   return sum;
 }
 
-NavMesh::NavMesh() = default;
-NavMesh::~NavMesh() = default;
+namespace {
 
-NavMesh& NavMesh::Of(Scene& scene) { return scene.Get<NavMesh>(); }
-
-void NavMesh::Clear() { data_.reset(); }
-bool NavMesh::IsBuilt() const { return data_ != nullptr; }
-
-bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& s) {
-  Clear();
-  settings_ = s;
-  lastError_.clear();
-  const auto fail = [this](const char* what) {
-    lastError_ = what;
-    return false;
-  };
-  // Recast does not check its configuration (a detail sample distance below one cell
-  // crashes it), so we do.
-  if (!(s.cellSize > 0.01f) || !(s.cellHeight > 0.01f) || !(s.agentHeight > 0.0f) || !(s.agentRadius >= 0.0f) ||
-      !(s.agentMaxClimb >= 0.0f) || !(s.detailSampleDistance >= 1.0f) || !(s.detailSampleMaxError > 0.0f) ||
-      !(s.edgeMaxLength > 0.0f) || !(s.edgeMaxError > 0.0f)) {
-    return fail("build settings out of range");
-  }
-  if (input.triangles.empty() || std::none_of(input.walkable.begin(), input.walkable.end(), [](bool w) { return w; })) {
-    return fail("nothing to walk on");
-  }
+// Recast's whole build, from the level's geometry to Detour's navigation data; null on
+// success, else what failed.
+const char* MakeNavData(const NavMeshBuildInput& input, const NavMeshBuildSettings& s,
+                        std::vector<unsigned char>& out) {
   const int nverts = static_cast<int>(input.vertices.size());
   const int ntris = static_cast<int>(input.triangles.size() / 3);
   const float* verts = &input.vertices[0].x;  // glm::vec3 is three packed floats
@@ -128,14 +111,14 @@ bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& 
   rcContext ctx(false);
   Heightfield solid(rcAllocHeightfield());
   if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-    return fail("could not make the height field");
+    return "could not make the height field";
   }
   std::vector<unsigned char> areas(static_cast<std::size_t>(ntris));
   for (int i = 0; i < ntris; ++i)
     areas[static_cast<std::size_t>(i)] = input.walkable[static_cast<std::size_t>(i)] ? RC_WALKABLE_AREA : RC_NULL_AREA;
   if (!rcRasterizeTriangles(&ctx, verts, nverts, input.triangles.data(), areas.data(), ntris, *solid,
                             cfg.walkableClimb)) {
-    return fail("could not rasterise the level");
+    return "could not rasterise the level";
   }
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -143,7 +126,7 @@ bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& 
 
   Compact chf(rcAllocCompactHeightfield());
   if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
-    return fail("could not compact the height field");
+    return "could not compact the height field";
   }
   solid.reset();
   // Obstacles are solid all through (a box's inside would otherwise look like a floor
@@ -153,30 +136,30 @@ bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& 
     const float hi[3] = {box.max.x, box.max.y + cfg.ch, box.max.z};
     rcMarkBoxArea(&ctx, lo, hi, RC_NULL_AREA, *chf);
   }
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("could not erode the walkable area");
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return "could not erode the walkable area";
   bool regions = false;
   switch (s.partition) {
     case NavMeshBuildSettings::Partition::Watershed:
-      if (!rcBuildDistanceField(&ctx, *chf)) return fail("could not build the distance field");
+      if (!rcBuildDistanceField(&ctx, *chf)) return "could not build the distance field";
       regions = rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
       break;
     case NavMeshBuildSettings::Partition::Monotone:
       regions = rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
       break;
   }
-  if (!regions) return fail("could not build regions");
+  if (!regions) return "could not build regions";
 
   Contours cset(rcAllocContourSet());
   if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
-    return fail("could not trace contours");
+    return "could not trace contours";
   }
   PolyMesh pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return fail("could not build polygons");
+  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return "could not build polygons";
   PolyDetail dmesh(rcAllocPolyMeshDetail());
   if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
-    return fail("could not build the detail mesh");
+    return "could not build the detail mesh";
   }
-  if (pmesh->npolys == 0) return fail("no walkable polygons");
+  if (pmesh->npolys == 0) return "no walkable polygons";
   for (int i = 0; i < pmesh->npolys; ++i) {
     pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
   }
@@ -204,7 +187,109 @@ bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& 
   params.buildBvTree = true;
   unsigned char* navData = nullptr;
   int navDataSize = 0;
-  if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) return fail("could not create the navigation data");
+  if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) return "could not create the navigation data";
+  out.assign(navData, navData + navDataSize);
+  dtFree(navData);
+  return nullptr;
+}
+
+// Every client of a headless match builds the same level, so each would run the same
+// Recast build. This keeps the navigation data of the last few distinct inputs (the
+// whole input and settings are the key, compared byte for byte) for the process; a
+// build is a pure function of them, so a client gets the very mesh it would have built.
+class NavDataMemo {
+ public:
+  static NavDataMemo& Instance() {
+    static NavDataMemo memo;
+    return memo;
+  }
+  static std::string KeyOf(const NavMeshBuildInput& input, const NavMeshBuildSettings& s) {
+    std::string key;
+    const auto put = [&key](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), n); };
+    const auto put_count = [&put](std::size_t n) { put(&n, sizeof n); };
+    const float settings[] = {s.cellSize,      s.cellHeight,     s.agentHeight,          s.agentRadius,
+                              s.agentMaxClimb, s.agentMaxSlope,  s.regionMinSize,        s.regionMergeSize,
+                              s.edgeMaxLength, s.edgeMaxError,   s.detailSampleDistance, s.detailSampleMaxError};
+    const int partition = static_cast<int>(s.partition);
+    put(settings, sizeof settings);
+    put(&partition, sizeof partition);
+    put_count(input.vertices.size());
+    put(input.vertices.data(), input.vertices.size() * sizeof(Vec3));
+    put_count(input.triangles.size());
+    put(input.triangles.data(), input.triangles.size() * sizeof(int));
+    put_count(input.walkable.size());
+    for (bool w : input.walkable) key.push_back(w ? '\1' : '\0');
+    put_count(input.obstacles.size());
+    for (const auto& box : input.obstacles) {
+      put(&box.min, sizeof box.min);
+      put(&box.max, sizeof box.max);
+    }
+    return key;
+  }
+  std::shared_ptr<const std::vector<unsigned char>> Find(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Entry& e : entries_) {
+      if (e.key == key) return e.data;
+    }
+    return nullptr;
+  }
+  void Keep(std::string key, std::shared_ptr<const std::vector<unsigned char>> data) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (entries_.size() >= kCapacity) entries_.erase(entries_.begin());
+    entries_.push_back({std::move(key), std::move(data)});
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 4;
+  struct Entry {
+    std::string key;
+    std::shared_ptr<const std::vector<unsigned char>> data;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+NavMesh::NavMesh() = default;
+NavMesh::~NavMesh() = default;
+
+NavMesh& NavMesh::Of(Scene& scene) { return scene.Get<NavMesh>(); }
+
+void NavMesh::Clear() { data_.reset(); }
+bool NavMesh::IsBuilt() const { return data_ != nullptr; }
+
+bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& s) {
+  Clear();
+  settings_ = s;
+  lastError_.clear();
+  const auto fail = [this](const char* what) {
+    lastError_ = what;
+    return false;
+  };
+  // Recast does not check its configuration (a detail sample distance below one cell
+  // crashes it), so we do.
+  if (!(s.cellSize > 0.01f) || !(s.cellHeight > 0.01f) || !(s.agentHeight > 0.0f) || !(s.agentRadius >= 0.0f) ||
+      !(s.agentMaxClimb >= 0.0f) || !(s.detailSampleDistance >= 1.0f) || !(s.detailSampleMaxError > 0.0f) ||
+      !(s.edgeMaxLength > 0.0f) || !(s.edgeMaxError > 0.0f)) {
+    return fail("build settings out of range");
+  }
+  if (input.triangles.empty() || std::none_of(input.walkable.begin(), input.walkable.end(), [](bool w) { return w; })) {
+    return fail("nothing to walk on");
+  }
+  std::string key = NavDataMemo::KeyOf(input, s);
+  std::shared_ptr<const std::vector<unsigned char>> built = NavDataMemo::Instance().Find(key);
+  if (!built) {
+    auto made = std::make_shared<std::vector<unsigned char>>();
+    if (const char* error = MakeNavData(input, s, *made)) return fail(error);
+    built = made;
+    NavDataMemo::Instance().Keep(std::move(key), built);
+  }
+  // Detour keeps and frees its own copy.
+  const int navDataSize = static_cast<int>(built->size());
+  auto* navData = static_cast<unsigned char*>(dtAlloc(built->size(), DT_ALLOC_PERM));
+  if (navData == nullptr) return fail("could not create the navigation data");
+  std::memcpy(navData, built->data(), built->size());
 
   auto data = std::make_unique<DetourData>();
   data->mesh.reset(dtAllocNavMesh());
@@ -221,7 +306,7 @@ bool NavMesh::Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& 
   data->extents[0] = std::max(2.0f, s.agentRadius * 4.0f);
   data->extents[1] = std::max(4.0f, s.agentHeight * 2.0f);
   data->extents[2] = data->extents[0];
-  data->lift = cfg.ch;
+  data->lift = s.cellHeight;
   data_ = std::move(data);
   return true;
 }
