@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -41,6 +42,47 @@ void BM_EmptyFrame(benchmark::State& state) {
   state.SetLabel(with_components ? "1000 objects, one idle component each" : "1000 bare objects");
 }
 BENCHMARK(BM_EmptyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What a level looks like to the frame: thousands of static pieces whose components take
+// no per-frame hook (colliders, renderers, markers), some inactive objects, and a few
+// updating characters; the frame also looks for the one settings panel, hidden, made last,
+// as the HUD and the bots ask the scene each frame. The static pieces should cost nothing.
+class Piece : public gb::Component {};
+class Marker : public gb::Component {};
+class Panel : public gb::Component {};
+class Walker : public gb::Component {
+ public:
+  void Update() override { transform().SetPosition(transform().Position() + gb::Vec3(0.01f, 0.0f, 0.0f)); }
+  void LateUpdate() override { benchmark::ClobberMemory(); }
+};
+
+void BM_StaticLevelFrame(benchmark::State& state) {
+  const int pieces = static_cast<int>(state.range(0));
+  gb::Client client;
+  client.scenes().Register("Game", [pieces](gb::Scene& scene) {
+    for (int i = 0; i < pieces; ++i) {
+      gb::GameObject* piece = scene.CreateObject("piece");
+      piece->AddComponent<Piece>();
+      piece->AddComponent<Marker>();
+    }
+    for (int i = 0; i < 200; ++i) {
+      gb::GameObject* pooled = scene.CreateObject("pooled");
+      pooled->AddComponent<Walker>();
+      pooled->SetActive(false);
+    }
+    for (int i = 0; i < 20; ++i) scene.CreateObject("walker")->AddComponent<Walker>();
+    gb::GameObject* panel = scene.CreateObject("panel");
+    panel->AddComponent<Panel>();
+    panel->SetActive(false);
+  });
+  client.scenes().LoadSceneNow("Game");
+  for (auto _ : state) {
+    client.Tick(0.02f);
+    benchmark::DoNotOptimize(client.scene().FindComponent<Panel>(true));
+  }
+  state.SetLabel(std::to_string(pieces) + " static pieces, 200 inactive and 20 updating objects");
+}
+BENCHMARK(BM_StaticLevelFrame)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
