@@ -2,11 +2,6 @@
 
 namespace gb {
 
-std::size_t ComponentIndex::NextTypeSlot() {
-  static std::atomic<std::size_t> next{0};
-  return next++;
-}
-
 void ComponentIndex::Add(std::size_t type_slot, std::uint64_t order, Component* component) {
   if (type_slot >= groups_.size()) groups_.resize(type_slot + 1);
   std::unique_ptr<UpdateList>& group = groups_[type_slot];

@@ -9,11 +9,11 @@
 // scan of the whole scene would give them. Which groups answer a query for T is decided
 // once per group, by a dynamic_cast of one member, and remembered.
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/engine/TypeSlot.h"
 #include "platform/engine/UpdateList.h"
 
 namespace gb {
@@ -22,14 +22,7 @@ class Component;
 
 class ComponentIndex {
  public:
-  // A small number for each class, the same for the whole process: it picks the group of
-  // a class and the remembered answer for a query.
-  template <class T>
-  static std::size_t TypeSlot() {
-    static const std::size_t slot = NextTypeSlot();
-    return slot;
-  }
-
+  // Groups and remembered answers are by TypeSlot (TypeSlot.h) of the class.
   // `order` must be above every order already in the component's group.
   void Add(std::size_t type_slot, std::uint64_t order, Component* component);
   void Remove(std::size_t type_slot, std::uint64_t order, Component* component);
@@ -57,7 +50,6 @@ class ComponentIndex {
     std::vector<const UpdateList*> undecided;
     std::size_t seen = 0;  // entries of made_ looked at
   };
-  static std::size_t NextTypeSlot();
   Query& QueryFor(std::size_t type_slot);
 
   // By type slot; null for classes this scene has not seen.

@@ -10,7 +10,7 @@
 
 #include "common/Assert.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/ComponentIndex.h"
+#include "platform/engine/TypeSlot.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
 
@@ -49,7 +49,7 @@ class GameObject : public RefTarget {
   T* AddComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
-    Attach(std::move(component), Component::FrameHooksOf<T>(), ComponentIndex::TypeSlot<T>());
+    Attach(std::move(component), Component::FrameHooksOf<T>(), TypeSlot<T>());
     return raw;
   }
 

@@ -2,14 +2,15 @@
 // A typed map of owned singletons: one instance per type, made on first request, kept in
 // creation order and destroyed in reverse order. Scenes use it for per-scene registries
 // (the physics world, the actor registry), the Client for per-client state (the account,
-// the data tables) and the installed platform backends.
+// the data tables) and the installed platform backends. Components ask for services
+// every frame, so finding one is an array look-up by the type's slot (TypeSlot.h).
 #include <memory>
 #include <type_traits>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
 #include "common/Assert.h"
+#include "platform/engine/TypeSlot.h"
 
 namespace gb {
 
@@ -23,10 +24,8 @@ class ServiceMap {
 
   template <class T>
   T* Find() const {
-    for (const auto& e : entries_) {
-      if (e.type == std::type_index(typeid(T))) return static_cast<T*>(e.object.get());
-    }
-    return nullptr;
+    const std::size_t slot = TypeSlot<T>();
+    return slot < bySlot_.size() ? static_cast<T*>(bySlot_[slot]) : nullptr;
   }
 
   // The instance of T, made now if there is none: from the owner when T takes one
@@ -49,16 +48,21 @@ class ServiceMap {
   T& Install(std::unique_ptr<T> object) {
     T* raw = object.get();
     Remove<T>();
-    entries_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(std::move(object))});
+    const std::size_t slot = TypeSlot<T>();
+    entries_.push_back({slot, std::shared_ptr<void>(std::move(object))});
+    if (slot >= bySlot_.size()) bySlot_.resize(slot + 1, nullptr);
+    bySlot_[slot] = raw;
     return *raw;
   }
 
   template <class T>
   void Remove() {
+    const std::size_t slot = TypeSlot<T>();
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->type == std::type_index(typeid(T))) {
+      if (it->slot == slot) {
         auto keep = std::move(it->object);  // destroyed after the entry is gone
         entries_.erase(it);
+        bySlot_[slot] = nullptr;
         return;
       }
     }
@@ -67,17 +71,19 @@ class ServiceMap {
   void Clear() {
     while (!entries_.empty()) {
       auto keep = std::move(entries_.back().object);
+      bySlot_[entries_.back().slot] = nullptr;
       entries_.pop_back();
     }
   }
 
  private:
   struct Entry {
-    std::type_index type;
+    std::size_t slot;
     std::shared_ptr<void> object;
   };
   Owner& owner_;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;  // creation order: destroyed last first
+  std::vector<void*> bySlot_;   // by type slot; null where there is none
 };
 
 }  // namespace gb
