@@ -207,9 +207,9 @@ class NavDataMemo {
     std::string key;
     const auto put = [&key](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), n); };
     const auto put_count = [&put](std::size_t n) { put(&n, sizeof n); };
-    const float settings[] = {s.cellSize,      s.cellHeight,     s.agentHeight,          s.agentRadius,
-                              s.agentMaxClimb, s.agentMaxSlope,  s.regionMinSize,        s.regionMergeSize,
-                              s.edgeMaxLength, s.edgeMaxError,   s.detailSampleDistance, s.detailSampleMaxError};
+    const float settings[] = {s.cellSize,      s.cellHeight,    s.agentHeight,          s.agentRadius,
+                              s.agentMaxClimb, s.agentMaxSlope, s.regionMinSize,        s.regionMergeSize,
+                              s.edgeMaxLength, s.edgeMaxError,  s.detailSampleDistance, s.detailSampleMaxError};
     const int partition = static_cast<int>(s.partition);
     put(settings, sizeof settings);
     put(&partition, sizeof partition);
