@@ -390,6 +390,9 @@ LoadFigures RunLoad(int rooms, double rate, double flush_ms) {
     std::atomic<bool> measuring{false};
     Histogram serverAdded, serverHold;
     std::vector<StreamWait> waits;
+    // Pump start -> end of the pump before it; the end of the last pump.
+    std::map<double, double> pumpTakesSince;
+    double lastPumpEnd = 0.0;
     host.Core().SetStreamWaitSink([&](double at, std::uint64_t copies) {
       if (measuring.load()) waits.push_back({at, copies});
     });
@@ -401,20 +404,36 @@ LoadFigures RunLoad(int rooms, double rate, double flush_ms) {
       while (!stopServer.load()) {
         // server_added (the figure of earlier runs): a message waits in the server for the
         // pump that takes it in, counted once per message it carried. With a flush tick it
-        // waits longer: server_hold counts, for every copy sent, from the start of the pump
-        // that took the message in to the end of the pump that sent it.
+        // waits longer: server_hold counts, for every copy sent, from the end of the pump
+        // before the one that took the message in (it may have waited in the socket since)
+        // to the end of the pump that sent it.
         const std::uint64_t before = host.Core().Counters().messagesIn;
         const auto t0 = Clock::now();
-        host.Pump(std::chrono::duration<double>(t0 - start).count(), 0);
+        const double now = std::chrono::duration<double>(t0 - start).count();
+        // A message this pump takes in may have waited in the socket since the last pump.
+        pumpTakesSince[now] = lastPumpEnd;
+        host.Pump(now, 0);
         const std::uint64_t handled = host.Core().Counters().messagesIn - before;
         const auto t1 = Clock::now();
         const double end = std::chrono::duration<double>(t1 - start).count();
-        for (const StreamWait& w : waits)
-          serverHold.Add(static_cast<std::int64_t>((end - w.takenInAt) * 1e6), w.copies);
+        for (const StreamWait& w : waits) {
+          const auto since = pumpTakesSince.find(w.takenInAt);
+          const double from = since == pumpTakesSince.end() ? w.takenInAt : since->second;
+          serverHold.Add(static_cast<std::int64_t>((end - from) * 1e6), w.copies);
+        }
         waits.clear();
-        if (handled == 0) {
+        lastPumpEnd = end;
+        pumpTakesSince.erase(pumpTakesSince.begin(), pumpTakesSince.lower_bound(now - 2.0));
+        // Paced as the dedicated server paces itself with a flush tick; without one, as
+        // earlier runs were.
+        const double every = host.PumpInterval();
+        if (every > 0 && t1 < t0 + std::chrono::duration<double>(every)) {
+          std::this_thread::sleep_until(
+              t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(every)));
+        } else if (every == 0 && handled == 0) {
           std::this_thread::sleep_for(std::chrono::microseconds(50));
-        } else if (measuring.load()) {
+        }
+        if (handled > 0 && measuring.load()) {
           const auto us = std::chrono::duration_cast<std::chrono::microseconds>(t1 - t0).count();
           serverAdded.Add(us, handled);
         }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "common/Log.h"
 #include "platform/net/EnetServerTransport.h"
@@ -22,8 +23,8 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
   EnetServerTransport& enet = *transport;
   const std::uint16_t port = enet.Port();
   ServerHost host(std::move(transport), options.config, accounts.get());
-  log::Info("Room server for version {} listening on {}:{} (accounts in {})", options.config.gameVersion,
-            options.bind, port, options.database);
+  log::Info("Room server for version {} listening on {}:{} (accounts in {})", options.config.gameVersion, options.bind,
+            port, options.database);
   if (options.onListening) options.onListening(port);
   const auto start = std::chrono::steady_clock::now();
   ServerStatus status;
@@ -32,6 +33,10 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
   while (!stop.load()) {
     const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     host.Pump(now, host.WaitLimitMs(now, 5));
+    const double pumped = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (pumped < now + host.PumpInterval()) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(now + host.PumpInterval() - pumped));
+    }
     if (options.statusInterval > 0 && now >= nextStatus) {
       log::Info("{}", status.Line(host.Core(), now));
       nextStatus = now + options.statusInterval;

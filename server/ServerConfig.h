@@ -41,6 +41,9 @@ struct ServerConfig {
   // Datagrams of streams one pump sends at most before it reads the socket again; rooms
   // still due wait for the next pump, and shed if it comes too late.
   std::size_t flushDatagramsPerPump = 1024;
+  // With a flush tick, a server loop pumps at most this often (seconds): streams wait for
+  // the tick anyway, and each pump costs ENet two walks over all its peer slots.
+  double pumpInterval = 0.001;
 };
 
 }  // namespace gb::server

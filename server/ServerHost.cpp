@@ -1,5 +1,6 @@
 #include "server/ServerHost.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gb::server {
@@ -27,6 +28,11 @@ int ServerHost::WaitLimitMs(double now, int most_ms) const {
   const double left = core_.NextFlushAt() - now;
   if (left >= most_ms / 1000.0) return most_ms;
   return left <= 0.0 ? 0 : static_cast<int>(std::ceil(left * 1000.0));
+}
+
+double ServerHost::PumpInterval() const {
+  const ServerConfig& c = core_.Config();
+  return c.flushInterval > 0.0 ? std::min(c.pumpInterval, c.flushInterval) : 0.0;
 }
 
 void ServerHost::Shutdown() {

@@ -21,6 +21,8 @@ class ServerHost final : public ServerOutput {
   // How long a pump at `now` may wait for events (at most most_ms) without making the
   // next stream flush late.
   int WaitLimitMs(double now, int most_ms) const;
+  // The least time a server loop leaves between two pumps (0: none).
+  double PumpInterval() const;
   // Closes every room and connection.
   void Shutdown();
 
