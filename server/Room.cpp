@@ -1,16 +1,43 @@
 #include "server/Room.h"
 
+#include <algorithm>
+
 namespace gb::server {
+
+Room::Room(std::string name, std::string game_version, KeptLimits limits, JoinLimits joins)
+    : name_(std::move(name)), gameVersion_(std::move(game_version)), limits_(limits), joinLimits_(joins) {
+  // A reserve larger than this would leave the players too little of a small allowance.
+  limits_.messagesReserved = std::min(limits_.messagesReserved, limits_.messages / 4);
+  limits_.bytesReserved = std::min(limits_.bytesReserved, limits_.bytes / 4);
+}
 
 const RoomPlayer* Room::FindPlayer(int number) const {
   auto it = players_.find(number);
   return it == players_.end() ? nullptr : &it->second;
 }
 
-RoomPlayer& Room::AddPlayer(PeerId peer, const std::string& nickname, const std::string& account) {
+std::string Room::IdentityOf(PeerId peer, const std::string& account) {
+  return account.empty() ? "connection " + std::to_string(peer) : "account " + account;
+}
+
+SeatVerdict Room::CanSeat(const std::string& identity, const std::string& host) const {
+  if (Full()) return SeatVerdict::Full;
+  auto taken = [](const std::map<std::string, int>& seats, const std::string& key) {
+    auto it = seats.find(key);
+    return it == seats.end() ? 0 : it->second;
+  };
+  if (taken(seatsBy_, identity) >= joinLimits_.perPlayer) return SeatVerdict::PlayerJoinedTooOften;
+  if (!host.empty() && taken(seatsFrom_, host) >= joinLimits_.perHost) return SeatVerdict::HostJoinedTooOften;
+  return SeatVerdict::Ok;
+}
+
+RoomPlayer& Room::AddPlayer(PeerId peer, const std::string& nickname, const std::string& account,
+                            const std::string& host) {
   const int number = nextNumber_++;
   RoomPlayer& p = players_[number];
-  p = RoomPlayer{number, peer, nickname, account};
+  p = RoomPlayer{number, peer, nickname, account, IdentityOf(peer, account), host};
+  ++seatsBy_[p.identity];
+  if (!host.empty()) ++seatsFrom_[host];
   if (master_ == 0) master_ = number;
   return p;
 }
@@ -67,9 +94,11 @@ int Room::ControllerOf(std::uint32_t view_id) const {
   return owner == 0 ? master_ : owner;
 }
 
-KeepVerdict Room::CanKeep(int sender, std::size_t bytes) const {
-  if (kept_.messages + 1 > limits_.messages || kept_.bytes + bytes > limits_.bytes) return KeepVerdict::RoomFull;
-  auto it = keptBy_.find(sender);
+KeepVerdict Room::CanKeep(const std::string& identity, std::size_t bytes, bool reserved) const {
+  const std::size_t messages = limits_.messages - (reserved ? 0 : limits_.messagesReserved);
+  const std::size_t most = limits_.bytes - (reserved ? 0 : limits_.bytesReserved);
+  if (kept_.messages + 1 > messages || kept_.bytes + bytes > most) return KeepVerdict::RoomFull;
+  auto it = keptBy_.find(identity);
   const Usage mine = it == keptBy_.end() ? Usage{} : it->second;
   if (mine.messages + 1 > limits_.messagesPerPlayer || mine.bytes + bytes > limits_.bytesPerPlayer) {
     return KeepVerdict::PlayerShareFull;
@@ -77,19 +106,29 @@ KeepVerdict Room::CanKeep(int sender, std::size_t bytes) const {
   return KeepVerdict::Kept;
 }
 
-void Room::Keep(wire::Message message, int sender, std::size_t bytes) {
-  cache_.push_back(Kept{std::move(message), sender, bytes});
+KeepVerdict Room::Keep(wire::Message message, int sender, std::size_t bytes, bool reserved) {
+  const RoomPlayer* player = FindPlayer(sender);
+  const std::string identity = player != nullptr ? player->identity : "player " + std::to_string(sender);
+  const KeepVerdict verdict = CanKeep(identity, bytes, reserved);
+  if (verdict != KeepVerdict::Kept) return verdict;
   ++kept_.messages;
   kept_.bytes += bytes;
-  Usage& mine = keptBy_[sender];
+  Usage& mine = keptBy_[identity];
   ++mine.messages;
   mine.bytes += bytes;
+  cache_.push_back(Kept{std::move(message), sender, bytes, identity});
+  return verdict;
+}
+
+std::size_t Room::KeptBytesOf(const std::string& identity) const {
+  auto it = keptBy_.find(identity);
+  return it == keptBy_.end() ? 0 : it->second.bytes;
 }
 
 void Room::Forget(const Kept& kept) {
   --kept_.messages;
   kept_.bytes -= kept.bytes;
-  auto it = keptBy_.find(kept.sender);
+  auto it = keptBy_.find(kept.identity);
   if (it == keptBy_.end()) return;
   --it->second.messages;
   it->second.bytes -= kept.bytes;
@@ -97,17 +136,16 @@ void Room::Forget(const Kept& kept) {
 }
 
 KeepVerdict Room::AddCreation(const wire::Instantiate& creation, std::size_t bytes) {
-  const KeepVerdict verdict = CanKeep(creation.sender, bytes);
-  if (verdict != KeepVerdict::Kept) return verdict;
-  views_[creation.viewId] = ViewRecord{creation.sender, creation.owner, creation.roomObject};
-  Keep(creation, creation.sender, bytes);
+  // Only the master makes room objects.
+  const KeepVerdict verdict = Keep(creation, creation.sender, bytes, creation.roomObject);
+  if (verdict == KeepVerdict::Kept) {
+    views_[creation.viewId] = ViewRecord{creation.sender, creation.owner, creation.roomObject};
+  }
   return verdict;
 }
 
-KeepVerdict Room::KeepCall(const wire::Rpc& call, std::size_t bytes) {
-  const KeepVerdict verdict = CanKeep(call.sender, bytes);
-  if (verdict == KeepVerdict::Kept) Keep(call, call.sender, bytes);
-  return verdict;
+KeepVerdict Room::KeepCall(const wire::Rpc& call, std::size_t bytes, bool about_room) {
+  return Keep(call, call.sender, bytes, about_room && call.sender == master_);
 }
 
 void Room::SetOwner(std::uint32_t view_id, int owner) {

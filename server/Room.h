@@ -2,7 +2,9 @@
 // One room of the server: its options, its players, the scene it is in and what that
 // scene has accumulated for later joiners (cached creations and kept calls, in arrival
 // order), and the owner of every networked object. What a scene keeps is bounded per
-// room and per player, in messages and bytes: a later joiner is sent all of it.
+// room and per player, in messages and bytes: a later joiner is sent all of it. A player
+// is known across rejoins by its identity (its account, or its connection), which fills
+// one share and takes a bounded number of seats.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -22,9 +24,14 @@ struct RoomPlayer {
   std::string nickname;
   // The stored account the connection logged in with; empty for a login that has none.
   std::string account;
+  // Who answers for what this player keeps and how often it joins (Room::IdentityOf),
+  // and the address it comes from.
+  std::string identity;
+  std::string host;
 };
 
 enum class KeepVerdict { Kept, RoomFull, PlayerShareFull };
+enum class SeatVerdict { Ok, Full, PlayerJoinedTooOften, HostJoinedTooOften };
 
 struct ViewRecord {
   int creator = 0;
@@ -34,8 +41,7 @@ struct ViewRecord {
 
 class Room {
  public:
-  Room(std::string name, std::string game_version, KeptLimits limits = {})
-      : name_(std::move(name)), gameVersion_(std::move(game_version)), limits_(limits) {}
+  Room(std::string name, std::string game_version, KeptLimits limits = {}, JoinLimits joins = {});
 
   const std::string& Name() const { return name_; }
   const std::string& GameVersion() const { return gameVersion_; }
@@ -56,9 +62,15 @@ class Room {
   bool Empty() const { return players_.empty(); }
   const std::map<int, RoomPlayer>& Players() const { return players_; }
   const RoomPlayer* FindPlayer(int number) const;
+  // The account when there is one, else the connection: a peer that leaves and comes
+  // back is the same player for its share and its joins.
+  static std::string IdentityOf(PeerId peer, const std::string& account);
+  // Whether a player of this identity, from this host, may take a seat now.
+  SeatVerdict CanSeat(const std::string& identity, const std::string& host) const;
   // Adds a player with the next number (numbers are never reused in a room). The first
   // player becomes master.
-  RoomPlayer& AddPlayer(PeerId peer, const std::string& nickname, const std::string& account = {});
+  RoomPlayer& AddPlayer(PeerId peer, const std::string& nickname, const std::string& account = {},
+                        const std::string& host = {});
   // Whether a connection of this account plays here (never for an empty account).
   bool HasAccount(const std::string& account) const;
   // Removes the player; the master moves to the lowest remaining number. Returns the new
@@ -80,18 +92,23 @@ class Room {
   int OwnerOf(std::uint32_t view_id) const;
   int ControllerOf(std::uint32_t view_id) const;
   // Both keep the message for later joiners (`bytes`: its encoded size) unless the room or
-  // the sender's share is full; a creation that is not kept is not made either.
+  // the sender's share is full; a creation that is not kept is not made either. The
+  // sender must be in the room. A room-object creation and, with `about_room`, the
+  // master's call on an object the room owns may also fill the master's reserve.
   KeepVerdict AddCreation(const wire::Instantiate& creation, std::size_t bytes);
-  KeepVerdict KeepCall(const wire::Rpc& call, std::size_t bytes);
+  KeepVerdict KeepCall(const wire::Rpc& call, std::size_t bytes, bool about_room = false);
   void SetOwner(std::uint32_t view_id, int owner);
   void RemoveView(std::uint32_t view_id);
   struct Kept {
     wire::Message message;
     int sender = 0;
     std::size_t bytes = 0;
+    std::string identity;  // the sender's, whose share it fills
   };
   const std::list<Kept>& Cache() const { return cache_; }
   std::size_t KeptBytes() const { return kept_.bytes; }
+  // What the calls and creations of one identity kept here take, in bytes.
+  std::size_t KeptBytesOf(const std::string& identity) const;
   std::vector<wire::ViewOwner> SceneOwners() const;
   const std::map<std::uint32_t, ViewRecord>& Views() const { return views_; }
 
@@ -109,13 +126,18 @@ class Room {
     std::size_t messages = 0;
     std::size_t bytes = 0;
   };
-  KeepVerdict CanKeep(int sender, std::size_t bytes) const;
-  void Keep(wire::Message message, int sender, std::size_t bytes);
+  KeepVerdict CanKeep(const std::string& identity, std::size_t bytes, bool reserved) const;
+  KeepVerdict Keep(wire::Message message, int sender, std::size_t bytes, bool reserved);
   void Forget(const Kept& kept);
   KeptLimits limits_;
+  JoinLimits joinLimits_;
   std::list<Kept> cache_;
   Usage kept_;
-  std::map<int, Usage> keptBy_;
+  // By identity: a leaver's calls on others' objects stay kept, and count when it is back.
+  std::map<std::string, Usage> keptBy_;
+  // Seats taken, ever, by identity and by host.
+  std::map<std::string, int> seatsBy_;
+  std::map<std::string, int> seatsFrom_;
 };
 
 }  // namespace gb::server

@@ -22,6 +22,7 @@ constexpr int kCodeClosed = 32764;
 constexpr int kCodeInvalid = 32762;
 constexpr int kCodeServerFull = 32763;
 constexpr int kCodeAlreadyJoined = 32750;
+constexpr int kCodeLimitReached = 32743;
 // Refusals logged per peer before the log goes quiet about that peer.
 constexpr std::uint64_t kLoggedRefusals = 20;
 // Connections refused as "server full" that are logged one by one; the status line
@@ -351,6 +352,7 @@ void RoomServer::Handle(Peer& p, wire::CreateRoom& m) {
     SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::CreateRoom), code, std::move(message)});
   };
   if (p.room != nullptr) return fail(kCodeInvalid, "Already in a room");
+  if (StillSending(p, wire::Operation::CreateRoom)) return;
   if (rooms_.size() >= config_.maxRooms) return fail(kCodeServerFull, "The server holds no more rooms");
   std::string name = m.name;
   if (name.empty()) {
@@ -363,7 +365,7 @@ void RoomServer::Handle(Peer& p, wire::CreateRoom& m) {
   for (const auto& plugin : m.plugins) {
     if (plugins_.count(plugin) == 0) return fail(kCodeInvalid, "Unknown room plug-in: " + plugin);
   }
-  auto room = std::make_unique<Room>(name, p.gameVersion, config_.kept);
+  auto room = std::make_unique<Room>(name, p.gameVersion, config_.kept, config_.joins);
   const int limit = config_.maxPlayersPerRoom;
   room->maxPlayers = (m.maxPlayers == 0 || m.maxPlayers > limit) ? limit : m.maxPlayers;
   room->isOpen = m.isOpen;
@@ -387,12 +389,15 @@ void RoomServer::Handle(Peer& p, wire::CreateRoom& m) {
 
 Room* RoomServer::FindMatch(const Peer& p, const wire::JoinRandom& m) {
   Room* best = nullptr;
+  const std::string identity = Room::IdentityOf(p.id, p.account);
   for (auto& [name, room] : rooms_) {
     Room& r = *room;
     if (!r.isOpen || !r.isVisible || r.Full() || r.GameVersion() != p.gameVersion) continue;
     // A second connection of an account that plays here (a second window on the same
     // preferences) gets a room of its own: one player, one seat.
     if (r.HasAccount(p.account)) continue;
+    // A room this player joined too often is not offered again; another one is.
+    if (r.CanSeat(identity, HostOf(p.address)) != SeatVerdict::Ok) continue;
     if (m.expectedMaxPlayers != 0 && r.maxPlayers != m.expectedMaxPlayers) continue;
     bool match = true;
     for (const auto& [key, value] : m.expected) {
@@ -416,6 +421,7 @@ void RoomServer::Handle(Peer& p, wire::JoinRandom& m) {
                                        "Already in a room"});
     return;
   }
+  if (StillSending(p, wire::Operation::JoinRandom)) return;
   Room* room = FindMatch(p, m);
   if (room == nullptr) {
     SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::JoinRandom), kCodeNoMatch,
@@ -430,6 +436,7 @@ void RoomServer::Handle(Peer& p, wire::JoinRoom& m) {
     SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::JoinRoom), code, std::move(message)});
   };
   if (p.room != nullptr) return fail(kCodeInvalid, "Already in a room");
+  if (StillSending(p, wire::Operation::JoinRoom)) return;
   auto it = rooms_.find(m.name);
   if (it == rooms_.end()) return fail(kCodeNoRoom, "No room of that name");
   Room& room = *it->second;
@@ -439,11 +446,38 @@ void RoomServer::Handle(Peer& p, wire::JoinRoom& m) {
   if (room.HasAccount(p.account)) {
     return fail(kCodeAlreadyJoined, "This account already plays in that room (from another connection)");
   }
+  if (!MaySeat(p, room, wire::Operation::JoinRoom)) return;
   Join(p, room, wire::Operation::JoinRoom);
 }
 
+bool RoomServer::StillSending(Peer& p, wire::Operation operation) {
+  const std::size_t queued = output_.QueuedBytes(p.id);
+  if (queued <= config_.joinBacklogBytes) return false;
+  Refuse(p, Refusal::StillSending, "room operation");
+  SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(operation), kCodeLimitReached,
+                                     fmt::format("The server is still sending you the last room ({} KiB on the way); "
+                                                 "try again once it has arrived",
+                                                 queued / 1024)});
+  return true;
+}
+
+bool RoomServer::MaySeat(Peer& p, const Room& room, wire::Operation operation) {
+  const SeatVerdict verdict = room.CanSeat(Room::IdentityOf(p.id, p.account), HostOf(p.address));
+  if (verdict == SeatVerdict::Ok) return true;
+  const char* why = "The room is full";
+  if (verdict == SeatVerdict::PlayerJoinedTooOften) {
+    why = "You have joined this room too often; find another room";
+  } else if (verdict == SeatVerdict::HostJoinedTooOften) {
+    why = "This room has been joined too often from your address; find another room";
+  }
+  if (verdict != SeatVerdict::Full) Refuse(p, Refusal::TooManyJoins, "join-room");
+  SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(operation),
+                                     verdict == SeatVerdict::Full ? kCodeFull : kCodeLimitReached, why});
+  return false;
+}
+
 void RoomServer::Join(Peer& p, Room& room, wire::Operation operation) {
-  RoomPlayer& player = room.AddPlayer(p.id, p.nickname, p.account);
+  RoomPlayer& player = room.AddPlayer(p.id, p.nickname, p.account, HostOf(p.address));
   wire::Joined j;
   j.room = room.Name();
   j.localNumber = player.number;
@@ -649,7 +683,7 @@ void RoomServer::Handle(Peer& p, wire::Rpc& m) {
   switch (audience) {
     case wire::RpcAudience::Others: Broadcast(room, m, p.number); break;
     case wire::RpcAudience::OthersBuffered:
-      if (const KeepVerdict v = room.KeepCall(m, packetBytes_); v != KeepVerdict::Kept) {
+      if (const KeepVerdict v = room.KeepCall(m, packetBytes_, owner == 0); v != KeepVerdict::Kept) {
         return RefuseKept(p, v, wire::Kind::Rpc, m.viewId);
       }
       Broadcast(room, m, p.number);
@@ -659,7 +693,7 @@ void RoomServer::Handle(Peer& p, wire::Rpc& m) {
       break;
     case wire::RpcAudience::AllViaServer: Broadcast(room, m, -1); break;
     case wire::RpcAudience::AllBufferedViaServer:
-      if (const KeepVerdict v = room.KeepCall(m, packetBytes_); v != KeepVerdict::Kept) {
+      if (const KeepVerdict v = room.KeepCall(m, packetBytes_, owner == 0); v != KeepVerdict::Kept) {
         return RefuseKept(p, v, wire::Kind::Rpc, m.viewId);
       }
       Broadcast(room, m, -1);

@@ -36,6 +36,8 @@ class ServerOutput {
   }
   // Queued packets to the peer still leave first.
   virtual void Disconnect(PeerId peer) = 0;
+  // Bytes sent to the peer that it has not received yet (0 when the output cannot tell).
+  virtual std::size_t QueuedBytes(PeerId) const { return 0; }
 };
 
 class RoomServer {
@@ -119,6 +121,11 @@ class RoomServer {
   void Handle(Peer& p, wire::Rpc& m);
   void Handle(Peer& p, wire::Streams& m);
 
+  // A room operation while the last room is still on its way to the peer: refused.
+  bool StillSending(Peer& p, wire::Operation operation);
+  // Whether the peer may take a seat in the room; when not, counted and told as the
+  // answer to `operation`.
+  bool MaySeat(Peer& p, const Room& room, wire::Operation operation);
   // A room message must come from a room member, about the room's current scene.
   bool InCurrentScene(Peer& p, std::uint32_t epoch, const char* kind);
   void Join(Peer& p, Room& room, wire::Operation operation);

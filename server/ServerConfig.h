@@ -15,6 +15,19 @@ struct KeptLimits {
   std::size_t bytes = 1024 * 1024;
   std::size_t messagesPerPlayer = 1024;
   std::size_t bytesPerPlayer = 256 * 1024;
+  // Part of the room's allowance that only the master's messages about the room's own
+  // objects may fill (the start of the match, its monsters): however many players fill
+  // their shares, the match goes on. A room keeps at most a quarter of its allowance so.
+  std::size_t messagesReserved = 256;
+  std::size_t bytesReserved = 64 * 1024;
+};
+
+// How often one player may take a seat in one room. Player numbers are never reused in
+// a room and run out (wire::kMaxPlayerNumber): these keep one peer, or one machine, from
+// closing a room by joining and leaving it. A player rejoins a room a handful of times.
+struct JoinLimits {
+  int perPlayer = 16;  // one account (or, without one, one connection)
+  int perHost = 256;   // all connections from one address
 };
 
 struct ServerConfig {
@@ -29,6 +42,12 @@ struct ServerConfig {
   double messageBurst = 1000.0;
   // What one room keeps for later joiners, and one player's share of it.
   KeptLimits kept;
+  JoinLimits joins;
+  // A room operation (create, join) is refused while more than this many bytes wait to
+  // reach the peer: each join sends the room's whole cache (up to KeptLimits::bytes), and
+  // a peer that joins and leaves without reading would have the server queue it again and
+  // again.
+  std::size_t joinBacklogBytes = 256 * 1024;
   // New accounts one address may make: a burst, then this many an hour.
   double newAccountsBurst = 20.0;
   double newAccountsPerHour = 20.0;

@@ -19,6 +19,8 @@ const char* RefusalName(Refusal refusal) {
     case Refusal::RoomPropsTooLarge: return "room properties over the limit";
     case Refusal::ServerFull: return "server full";
     case Refusal::TooManyAccounts: return "too many new accounts from one address";
+    case Refusal::StillSending: return "room operation before the last room was received";
+    case Refusal::TooManyJoins: return "joined the room too often";
     case Refusal::kCount: break;
   }
   return "?";

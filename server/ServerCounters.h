@@ -24,6 +24,8 @@ enum class Refusal {
   RoomPropsTooLarge,  // room properties that would outgrow what the room can send a joiner
   ServerFull,         // a connection beyond the server's limit (told, then closed)
   TooManyAccounts,    // a new account from an address that made its allowance of them
+  StillSending,       // a room operation while the peer has not yet received the last room
+  TooManyJoins,       // a join of a room the player (or its address) joined too often
   kCount
 };
 

@@ -14,7 +14,9 @@ using server::Refusal;
 
 server::ServerConfig SmallAllowance() {
   server::ServerConfig c;
-  c.kept = {8, 64 * 1024, 4, 20 * 1024};  // room: 8 messages, 64 KiB; one player: 4, 20 KiB
+  // Room: 8 messages, 64 KiB; one player: 4, 20 KiB; no reserve for the master (see
+  // RoomReserveTest).
+  c.kept = {8, 64 * 1024, 4, 20 * 1024, 0, 0};
   return c;
 }
 

@@ -199,4 +199,18 @@ void EnetServerTransport::DisconnectAll(int timeout_ms) {
   }
 }
 
+// What waits in the peer's outgoing queue plus the reliable data sent but not yet
+// acknowledged. A walk over the peer's queue: asked once per room operation, not per send.
+std::size_t EnetServerTransport::QueuedBytes(PeerId peer) const {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return 0;
+  ENetPeer* p = it->second;
+  std::size_t bytes = p->reliableDataInTransit;
+  for (ENetListIterator c = enet_list_begin(&p->outgoingCommands); c != enet_list_end(&p->outgoingCommands);
+       c = enet_list_next(c)) {
+    bytes += reinterpret_cast<const ENetOutgoingCommand*>(c)->fragmentLength;
+  }
+  return bytes;
+}
+
 }  // namespace gb

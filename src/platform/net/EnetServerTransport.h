@@ -30,6 +30,7 @@ class EnetServerTransport final : public ServerTransport {
   void Poll(std::vector<TransportEvent>& out, int timeout_ms) override;
   void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) override;
   void SendToMany(std::span<const PeerId> peers, wire::Channel channel, std::span<const std::uint8_t> packet) override;
+  std::size_t QueuedBytes(PeerId peer) const override;
   void Flush() override;
   void Disconnect(PeerId peer) override;
   bool Backlogged() const override { return backlogged_; }

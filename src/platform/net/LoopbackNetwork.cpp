@@ -121,6 +121,15 @@ class LoopbackServer final : public ServerTransport {
     e.data.assign(packet.begin(), packet.end());
     state_->Push(it->second.toClient, std::move(e));
   }
+  // What the client has not taken from its lane yet.
+  std::size_t QueuedBytes(PeerId peer) const override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto it = state_->connections.find(peer);
+    if (it == state_->connections.end()) return 0;
+    std::size_t bytes = 0;
+    for (const auto& packet : it->second.toClient.packets) bytes += packet.event.data.size();
+    return bytes;
+  }
   void Flush() override {}
   void Disconnect(PeerId peer) override {
     std::lock_guard<std::mutex> lock(state_->mutex);

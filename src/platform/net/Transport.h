@@ -52,6 +52,9 @@ class ServerTransport {
   virtual void SendToMany(std::span<const PeerId> peers, wire::Channel channel, std::span<const std::uint8_t> packet) {
     for (PeerId p : peers) Send(p, channel, packet);
   }
+  // Bytes queued for the peer that it has not acknowledged yet (0 when the transport
+  // cannot tell): a peer that does not read lets this grow.
+  virtual std::size_t QueuedBytes(PeerId) const { return 0; }
   virtual void Flush() = 0;
   // Packets already queued for the peer still leave first.
   virtual void Disconnect(PeerId peer) = 0;
