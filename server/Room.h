@@ -45,6 +45,8 @@ class Room {
 
   const std::string& Name() const { return name_; }
   const std::string& GameVersion() const { return gameVersion_; }
+  // What the room keeps at most (its reserve cut to fit the allowance).
+  const KeptLimits& Limits() const { return limits_; }
 
   int maxPlayers = 0;
   bool isOpen = true;

@@ -703,11 +703,12 @@ void RoomServer::Handle(Peer& p, wire::Rpc& m) {
 
 // Neither relayed nor kept: a later joiner would see another room than the players in it.
 void RoomServer::RefuseKept(Peer& p, KeepVerdict verdict, wire::Kind kind, std::uint32_t view_id) {
-  const KeptLimits& l = config_.kept;
+  const KeptLimits& l = p.room->Limits();
   const std::string why =
       verdict == KeepVerdict::RoomFull
-          ? fmt::format("the room keeps at most {} calls and creations ({} KiB) for later joiners", l.messages,
-                        l.bytes / 1024)
+          ? fmt::format("the room keeps at most {} calls and creations ({} KiB) for later joiners, {} of them "
+                        "({} KiB) only for the master's announcements",
+                        l.messages, l.bytes / 1024, l.messagesReserved, l.bytesReserved / 1024)
           : fmt::format("one player may have at most {} calls and creations ({} KiB) kept in a room",
                         l.messagesPerPlayer, l.bytesPerPlayer / 1024);
   RefuseAndTell(p, Refusal::KeptTooMuch, kind, view_id, "Not sent: " + why);

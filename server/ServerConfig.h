@@ -18,8 +18,8 @@ struct KeptLimits {
   // Part of the room's allowance that only the master's messages about the room's own
   // objects may fill (the start of the match, its monsters): however many players fill
   // their shares, the match goes on. A room keeps at most a quarter of its allowance so.
-  std::size_t messagesReserved = 256;
-  std::size_t bytesReserved = 64 * 1024;
+  std::size_t messagesReserved = 128;
+  std::size_t bytesReserved = 32 * 1024;
 };
 
 // How often one player may take a seat in one room. Player numbers are never reused in
