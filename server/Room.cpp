@@ -106,18 +106,18 @@ KeepVerdict Room::CanKeep(const std::string& identity, std::size_t bytes, bool r
   return KeepVerdict::Kept;
 }
 
-KeepVerdict Room::Keep(wire::Message message, int sender, std::size_t bytes, bool reserved) {
-  const RoomPlayer* player = FindPlayer(sender);
-  const std::string identity = player != nullptr ? player->identity : "player " + std::to_string(sender);
-  const KeepVerdict verdict = CanKeep(identity, bytes, reserved);
-  if (verdict != KeepVerdict::Kept) return verdict;
+std::string Room::IdentityOfPlayer(int number) const {
+  const RoomPlayer* player = FindPlayer(number);
+  return player != nullptr ? player->identity : "player " + std::to_string(number);
+}
+
+void Room::Keep(wire::Message message, int sender, std::size_t bytes, const std::string& identity) {
   ++kept_.messages;
   kept_.bytes += bytes;
   Usage& mine = keptBy_[identity];
   ++mine.messages;
   mine.bytes += bytes;
   cache_.push_back(Kept{std::move(message), sender, bytes, identity});
-  return verdict;
 }
 
 std::size_t Room::KeptBytesOf(const std::string& identity) const {
@@ -136,16 +136,21 @@ void Room::Forget(const Kept& kept) {
 }
 
 KeepVerdict Room::AddCreation(const wire::Instantiate& creation, std::size_t bytes) {
+  const std::string identity = IdentityOfPlayer(creation.sender);
   // Only the master makes room objects.
-  const KeepVerdict verdict = Keep(creation, creation.sender, bytes, creation.roomObject);
-  if (verdict == KeepVerdict::Kept) {
-    views_[creation.viewId] = ViewRecord{creation.sender, creation.owner, creation.roomObject};
-  }
+  const KeepVerdict verdict = CanKeep(identity, bytes, creation.roomObject);
+  if (verdict != KeepVerdict::Kept) return verdict;
+  views_[creation.viewId] = ViewRecord{creation.sender, creation.owner, creation.roomObject};
+  Keep(creation, creation.sender, bytes, identity);
   return verdict;
 }
 
+// Checked before the call is copied: a refused one costs nothing.
 KeepVerdict Room::KeepCall(const wire::Rpc& call, std::size_t bytes, bool about_room) {
-  return Keep(call, call.sender, bytes, about_room && call.sender == master_);
+  const std::string identity = IdentityOfPlayer(call.sender);
+  const KeepVerdict verdict = CanKeep(identity, bytes, about_room && call.sender == master_);
+  if (verdict == KeepVerdict::Kept) Keep(call, call.sender, bytes, identity);
+  return verdict;
 }
 
 void Room::SetOwner(std::uint32_t view_id, int owner) {

@@ -129,7 +129,8 @@ class Room {
     std::size_t bytes = 0;
   };
   KeepVerdict CanKeep(const std::string& identity, std::size_t bytes, bool reserved) const;
-  KeepVerdict Keep(wire::Message message, int sender, std::size_t bytes, bool reserved);
+  std::string IdentityOfPlayer(int number) const;
+  void Keep(wire::Message message, int sender, std::size_t bytes, const std::string& identity);
   void Forget(const Kept& kept);
   KeptLimits limits_;
   JoinLimits joinLimits_;
