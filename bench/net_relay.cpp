@@ -249,7 +249,6 @@ class LoadGroup {
     measuring_ = &measuring;
     while (!stop.load()) {
       const auto now = Clock::now();
-      auto next = now + std::chrono::milliseconds(1);
       for (Bot& b : bots_) {
         if (b.stage == Stage::InRoom && now >= b.next) {
           b.next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
@@ -257,13 +256,13 @@ class LoadGroup {
           Send(b, s, wire::Channel::Unreliable);
           if (measuring.load()) ++sentMeasured;
         }
-        next = std::min(next, b.next);
       }
       enet_host_flush(host_);
-      // Waits in the socket (a datagram ends the wait) until the next send is due, so ten
-      // load threads do not take ten cores from the server and the other users.
-      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-      Service(static_cast<enet_uint32>(std::clamp<std::int64_t>(wait, 0, 1)));
+      Service();
+      // A round every half millisecond at most, so ten load threads do not take ten cores
+      // from the server and the machine's other users. What arrives meanwhile is read up
+      // to that much later: the e2e figures carry it, the server's do not.
+      std::this_thread::sleep_until(now + std::chrono::microseconds(500));
     }
   }
   Histogram latency;

@@ -62,7 +62,7 @@ struct ServerConfig {
   std::size_t flushDatagramsPerPump = 1024;
   // With a flush tick, a server loop pumps at most this often (seconds): streams wait for
   // the tick anyway, and each pump costs ENet two walks over all its peer slots.
-  double pumpInterval = 0.001;
+  double pumpInterval = 0.002;
 };
 
 }  // namespace gb::server

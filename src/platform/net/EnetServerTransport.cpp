@@ -11,7 +11,7 @@ namespace gb {
 namespace {
 constexpr std::size_t kChannels = 2;
 // A poll hands over at most about this many events, so the core's work and the socket
-// work alternate under load.
+// work alternate under load; a poll that stops there leaves more waiting (backlogged).
 constexpr std::size_t kMaxEventsPerPoll = 4096;
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 // ENet reads at most this many datagrams from the socket in one service call.
@@ -71,10 +71,10 @@ std::uint16_t EnetServerTransport::Port() const { return enet_ == nullptr ? 0 : 
 void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms) {
   if (enet_ == nullptr) return;
   ENetEvent event;
-  // One service call per poll: each walks every peer twice (to send, then to acknowledge)
-  // besides reading the socket, and at thousands of peers those walks cost more than the
-  // datagrams they find. Events ENet still holds from the last call go first. Whatever
-  // arrives meanwhile waits for the next poll, which comes sooner for it.
+  // As few service calls as will do: each walks every peer twice (to send, then to
+  // acknowledge) besides reading the socket, and at thousands of peers those walks cost
+  // more than the datagrams they find. Events ENet still holds from the last call go
+  // first. The socket is read again only when a read was cut short or came back full.
   const std::size_t before = out.size();
   int got = enet_host_check_events(enet_, &event);
   bool fromSocket = false;
@@ -82,20 +82,27 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms)
     got = enet_host_service(enet_, &event, static_cast<enet_uint32>(timeout_ms));
     fromSocket = true;
   }
+  std::size_t fromRead = 0;  // packets since the last socket read
+  bool full = false;
   while (got > 0) {
     // A connect or disconnect comes straight out of the socket read and ends it early; the
     // socket is read again then, or a storm of handshakes would overflow its buffer.
     const bool readCutShort = fromSocket && event.type != ENET_EVENT_TYPE_RECEIVE;
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) ++fromRead;
     Take(event, out);
-    if (out.size() >= kMaxEventsPerPoll) break;
+    if (out.size() - before >= kMaxEventsPerPoll) {
+      full = true;
+      break;
+    }
     got = enet_host_check_events(enet_, &event);
     fromSocket = false;
-    if (got == 0 && readCutShort) {
+    if (got == 0 && (readCutShort || fromRead >= kDatagramsPerRead)) {
+      fromRead = 0;
       got = enet_host_service(enet_, &event, 0);
       fromSocket = true;
     }
   }
-  backlogged_ = out.size() - before >= kDatagramsPerRead;
+  backlogged_ = full;
 }
 
 void EnetServerTransport::Take(ENetEvent& event, std::vector<TransportEvent>& out) {
