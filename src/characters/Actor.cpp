@@ -174,8 +174,10 @@ bool Actor::GetFirstAid(int count) {
 }
 
 std::string Actor::SkinPath(int skin_id) const {
-  // Two digits at least, zero-padded, the sign before the digits.
-  const std::string digits = fmt::format("{:02d}", std::abs(skin_id));
+  // Two digits at least, zero-padded, the sign before the digits. The id may come from a
+  // peer: the magnitude is taken unsigned, since INT_MIN's has no int.
+  const unsigned magnitude = skin_id < 0 ? 0u - static_cast<unsigned>(skin_id) : static_cast<unsigned>(skin_id);
+  const std::string digits = fmt::format("{:02d}", magnitude);
   return fmt::format("PlayerSkins/{}{}{}", skinNamePrefix, skin_id < 0 ? "-" : "", digits);
 }
 

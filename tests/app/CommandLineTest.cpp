@@ -106,6 +106,10 @@ TEST(CommandLineTest, AnOutOfRangeNumberIsNamedWithItsRange) {
       {"match --players 2 --latency nan", "--latency: Value nan not in range 0", "5000"},
       {"match --players 2 --loss -nan", "--loss: Value -nan not in range 0", "1"},
       {"level --seed 7 --zone-time nan", "--zone-time: Value nan not in range 0", "100000"},
+      // A server with a flush tick of NaN started and never relayed a stream.
+      {"server --flush-ms nan", "--flush-ms: Value nan not in range 0", "100"},
+      {"server --status-interval nan", "--status-interval: Value nan not in range 0", "86400"},
+      {"server --check 127.0.0.1:9 --check-timeout nan", "--check-timeout: Value nan not in range 0.1", "120"},
   };
   const std::string binary = test::ShellQuote(test::GasboundBinary());
   for (const Case& c : cases) {

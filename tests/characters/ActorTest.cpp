@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <limits>
 #include <string>
 #include <vector>
@@ -166,8 +167,8 @@ TEST_F(ActorTest, HitsAndHealsWithValuesNoClientSendsAreRefused) {
     float damage;
     Vec3 pos;
   };
-  for (const Case& c : std::vector<Case>{
-           {nan, Vec3(0.0f)}, {inf, Vec3(0.0f)}, {-40.0f, Vec3(0.0f)}, {10.0f, Vec3(nan, 0.0f, 0.0f)}}) {
+  for (const Case& c :
+       std::vector<Case>{{nan, Vec3(0.0f)}, {inf, Vec3(0.0f)}, {-40.0f, Vec3(0.0f)}, {10.0f, Vec3(nan, 0.0f, 0.0f)}}) {
     actor->RPCHit(c.damage, Actor::Normal, c.pos, Vec3(0.0f, 0.0f, -1.0f), 3);
   }
   actor->RPCHeal(nan);
@@ -207,8 +208,7 @@ TEST_F(ActorTest, FirstAidAndKits) {
   const std::vector<Case> cases{
       {99.6f, 3, false, 99.6f, 3},  // within half a point of full: no kit spent
       {99.4f, 3, true, 100.0f, 2},  // heals to the ceiling, not 149.4
-      {20.0f, 1, true, 70.0f, 0},  {20.0f, 0, false, 20.0f, 0},
-      {0.0f, 3, false, 0.0f, 3},  // a body keeps its kits
+      {20.0f, 1, true, 70.0f, 0},  {20.0f, 0, false, 20.0f, 0}, {0.0f, 3, false, 0.0f, 3},  // a body keeps its kits
   };
   for (const Case& c : cases) {
     Actor* actor = Spawn();
@@ -242,14 +242,16 @@ TEST_F(ActorTest, SkinsResolveByZeroPaddedIdAndBecomeTheBodyMaterial) {
                                                                   {6, "PlayerSkins/PlayerSkin06"},
                                                                   {12, "PlayerSkins/PlayerSkin12"},
                                                                   {0, "PlayerSkins/PlayerSkin00"},
-                                                                  {123, "PlayerSkins/PlayerSkin123"}}) {
+                                                                  {123, "PlayerSkins/PlayerSkin123"},
+                                                                  {-7, "PlayerSkins/PlayerSkin-07"},
+                                                                  // A peer's id: its magnitude has no int.
+                                                                  {INT_MIN, "PlayerSkins/PlayerSkin-2147483648"}}) {
     EXPECT_EQ(actor->SkinPath(id), path);
   }
   actor->ChangeSkin(4);
   EXPECT_EQ(actor->SkinId(), 4);
   ASSERT_TRUE(actor->playerRenderer->sharedMaterial());
-  EXPECT_EQ(actor->playerRenderer->sharedMaterial(),
-            client.Get<MaterialLibrary>().Load("PlayerSkins/PlayerSkin04"));
+  EXPECT_EQ(actor->playerRenderer->sharedMaterial(), client.Get<MaterialLibrary>().Load("PlayerSkins/PlayerSkin04"));
   actor->ChangeSkin(12);  // no such skin: the body keeps the one it has
   EXPECT_EQ(actor->playerRenderer->sharedMaterial()->name, "PlayerSkin04");
 }

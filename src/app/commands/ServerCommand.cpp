@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/commands/Commands.h"
+#include "app/commands/FiniteRange.h"
 #include "common/ConstData.h"
 #include "common/Log.h"
 #include "platform/net/EnetServerTransport.h"
@@ -203,11 +204,11 @@ void AddServerCommand(CLI::App& app) {
                   "Milliseconds state streams wait in their room to share datagrams (0: sent at once); more "
                   "means fewer datagrams for the server to send and later delivery")
       ->capture_default_str()
-      ->check(CLI::Range(0.0, 100.0));
+      ->check(FiniteRange(0.0, 100.0));
   cmd->add_option("--status-interval", args->options.statusInterval,
                   "Seconds between status lines in the log (rooms, players, messages, refusals); 0: none")
       ->capture_default_str()
-      ->check(CLI::Range(0.0, 86400.0));
+      ->check(FiniteRange(0.0, 86400.0));
   cmd->add_option("--log-level", args->logLevel, "debug, info, warning or error")
       ->capture_default_str()
       ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
@@ -215,7 +216,7 @@ void AddServerCommand(CLI::App& app) {
                   "Probe a running server at HOST:PORT (log in, room, buffered call, stream round trip) and exit");
   cmd->add_option("--check-timeout", args->checkTimeout, "Seconds each step of --check may take")
       ->capture_default_str()
-      ->check(CLI::Range(0.1, 120.0));
+      ->check(FiniteRange(0.1, 120.0));
   cmd->callback([args, cmd] {
     std::string error;
     if (!args->configFile.empty() && !ApplyConfigFile(*cmd, args->configFile, error)) {
