@@ -13,10 +13,11 @@
 
 #include "platform/net/EnetClientTransport.h"
 #include "platform/net/wire/Codec.h"
+#include "support/DecodedInbox.h"
 
 namespace gb::test {
 
-class WirePeer {
+class WirePeer : public DecodedInbox {
  public:
   explicit WirePeer(std::uint16_t port, std::uint32_t timeout_ms = 5000)
       : transport_(std::make_unique<EnetClientTransport>("127.0.0.1", port, timeout_ms)) {
@@ -107,26 +108,11 @@ class WirePeer {
   // The first id of this player's own range of view ids.
   std::uint32_t OwnViewId(std::uint32_t sequence) const { return wire::MakeViewId(number, sequence); }
 
-  template <class M>
-  const M* Last() const {
-    for (auto it = received.rbegin(); it != received.rend(); ++it) {
-      if (const M* m = std::get_if<M>(&it->message)) return m;
-    }
-    return nullptr;
-  }
-  template <class M>
-  int Count() const {
-    int n = 0;
-    for (const auto& d : received) n += std::holds_alternative<M>(d.message) ? 1 : 0;
-    return n;
-  }
-
   bool connected = false;
   bool disconnected = false;
   int number = 0;
   std::uint32_t epoch = 0;
   std::size_t bytesIn = 0;
-  std::vector<wire::Decoded> received;
 
  private:
   void Take(wire::Decoded d) {

@@ -7,10 +7,11 @@
 
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/wire/Codec.h"
+#include "support/DecodedInbox.h"
 
 namespace gb::test {
 
-class RawPeer {
+class RawPeer : public DecodedInbox {
  public:
   explicit RawPeer(LoopbackNetwork& network, const std::string& address = "")
       : transport_(network.CreateClient(address)) {
@@ -50,25 +51,10 @@ class RawPeer {
     h.authParams = {{"user", "Mallory"}, {"pass", token}, {"version", version}, {"platform", "Linux"}, {"mode", "0"}};
     Send(h);
   }
-  // The last message of kind M that arrived, or null.
-  template <class M>
-  const M* Last() const {
-    for (auto it = received.rbegin(); it != received.rend(); ++it) {
-      if (const M* m = std::get_if<M>(&it->message)) return m;
-    }
-    return nullptr;
-  }
-  template <class M>
-  int Count() const {
-    int n = 0;
-    for (const auto& d : received) n += std::holds_alternative<M>(d.message) ? 1 : 0;
-    return n;
-  }
 
   int number = 0;
   std::uint32_t epoch = 0;
   bool disconnected = false;
-  std::vector<wire::Decoded> received;
 
  private:
   std::unique_ptr<ClientTransport> transport_;
