@@ -543,6 +543,13 @@ BENCHMARK(BM_RoomsUnderLoad)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+// Near and past the ceiling.
+BENCHMARK(BM_RoomsUnderLoad)
+    ->ArgsProduct({{110, 125, 150, 200}, {20}, {10, 20}})
+    ->ArgNames({"rooms", "hz", "flush_ms"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // Searches up by 25 rooms to the first load not held, then by 5 from the last held one.
 // Then the shedding figure: the held load times 1.5 and 2 (more rooms while ENet takes

@@ -59,7 +59,8 @@ template <class M>
 bool RoomServer::EncodeOrLog(const M& message) {
   if (!wire::Encode(message, buffer_)) {
     ++counters_.notSent;
-    log::Error("Server message {} breaks a field limit; not sent", wire::KindName(static_cast<std::uint8_t>(wire::KindOf(message))));
+    log::Error("Server message {} breaks a field limit; not sent",
+               wire::KindName(static_cast<std::uint8_t>(wire::KindOf(message))));
     return false;
   }
   if (buffer_.size() > wire::kMaxPacketBytes) {
@@ -103,7 +104,7 @@ void RoomServer::RelayStreams(Room& room, const wire::Streams& m, bool as_receiv
   std::uint32_t views[wire::kMaxStreamEntries];
   std::size_t n = 0;
   for (const auto& e : m.entries) views[n++] = e.viewId;
-  if (room.streams.Empty()) flushQueue_.push_back({now_ + config_.flushInterval, &room});
+  if (room.streams.Empty()) flushQueue_.push_back({now_ + config_.flushInterval * stretch_, &room});
   room.streams.Add(m.sender, RoomStreams::ViewsKey(std::span(views, n)), buffer_, now_);
 }
 
@@ -141,8 +142,31 @@ void RoomServer::FlushDue(double now, bool behind) {
     if (sent >= config_.flushDatagramsPerPump) break;
     const DueRoom r = flushQueue_.front();
     flushQueue_.pop_front();
-    FlushRoom(*r.room, behind || now - r.due > config_.shedAfter);
+    FlushRoom(*r.room, behind || stretch_ > 1.0 || now - r.due > config_.shedAfter);
     sent = counters_.streamDatagrams - before;
+  }
+  const bool late = !flushQueue_.empty() && now - flushQueue_.front().due > config_.shedAfter;
+  UpdateStretch(now, behind || late);
+}
+
+// The longest a stretched wait gets, in flush intervals, and how long the server must
+// keep up before it halves.
+constexpr double kMostStretch = 8.0;
+constexpr double kCalmSeconds = 0.5;
+
+void RoomServer::UpdateStretch(double now, bool behind) {
+  if (config_.flushInterval <= 0.0) return;
+  if (behind) {
+    calmSince_ = now;
+    if (stretch_ < kMostStretch && now - stretchedAt_ >= config_.flushInterval * stretch_) {
+      stretch_ *= 2.0;
+      stretchedAt_ = now;
+      log::Debug("Server behind: state streams now wait {:.0f} ms", config_.flushInterval * stretch_ * 1000.0);
+    }
+  } else if (stretch_ > 1.0 && now - calmSince_ >= kCalmSeconds) {
+    stretch_ /= 2.0;
+    calmSince_ = now;
+    log::Debug("Server keeping up: state streams now wait {:.0f} ms", config_.flushInterval * stretch_ * 1000.0);
   }
 }
 
@@ -239,8 +263,8 @@ void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, dou
     return;
   }
   if (d.status == wire::DecodeStatus::WrongVersion) {
-    SendTo(p.id, wire::AuthFailed{fmt::format("Protocol version {} is not supported; this server speaks {}",
-                                              d.version, wire::kProtocolVersion)});
+    SendTo(p.id, wire::AuthFailed{fmt::format("Protocol version {} is not supported; this server speaks {}", d.version,
+                                              wire::kProtocolVersion)});
     Refuse(p, Refusal::Malformed, kind);
     Drop(p);
     return;
@@ -331,7 +355,8 @@ RateLimiter& RoomServer::NewAccountBucket(const std::string& address, double now
   }
   auto it = newAccounts_.find(address);
   if (it == newAccounts_.end()) {
-    it = newAccounts_.emplace(address, RateLimiter(config_.newAccountsPerHour / 3600.0, config_.newAccountsBurst)).first;
+    it =
+        newAccounts_.emplace(address, RateLimiter(config_.newAccountsPerHour / 3600.0, config_.newAccountsBurst)).first;
     it->second.Available(now);
   }
   return it->second;
@@ -349,7 +374,8 @@ void RoomServer::Handle(Peer& p, wire::Ping& m) { SendTo(p.id, wire::Pong{m.toke
 
 void RoomServer::Handle(Peer& p, wire::CreateRoom& m) {
   auto fail = [&](int code, std::string message) {
-    SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::CreateRoom), code, std::move(message)});
+    SendTo(p.id,
+           wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::CreateRoom), code, std::move(message)});
   };
   if (p.room != nullptr) return fail(kCodeInvalid, "Already in a room");
   if (StillSending(p, wire::Operation::CreateRoom)) return;
@@ -595,7 +621,8 @@ void RoomServer::Handle(Peer& p, wire::SetRoomProps& m) {
   room.props = std::move(merged);
   if (m.setOpen) room.isOpen = m.isOpen;
   if (m.setVisible) room.isVisible = m.isVisible;
-  if (m.setOpen) log::Info("Room {}: {} by player {}", Printable(room.Name()), room.isOpen ? "opened" : "closed", p.number);
+  if (m.setOpen)
+    log::Info("Room {}: {} by player {}", Printable(room.Name()), room.isOpen ? "opened" : "closed", p.number);
   Broadcast(room, wire::RoomProps{p.number, m.props, room.isOpen, room.isVisible}, -1);
 }
 
@@ -612,8 +639,8 @@ void RoomServer::Handle(Peer& p, wire::LoadScene& m) {
 void RoomServer::Handle(Peer& p, wire::Instantiate& m) {
   if (!InCurrentScene(p, m.epoch, "instantiate")) return;
   Room& room = *p.room;
-  const bool ownRange = wire::CreatorOfViewId(m.viewId) == static_cast<std::uint32_t>(p.number) &&
-                        !room.IsSceneViewId(m.viewId);
+  const bool ownRange =
+      wire::CreatorOfViewId(m.viewId) == static_cast<std::uint32_t>(p.number) && !room.IsSceneViewId(m.viewId);
   if (!ownRange || room.FindView(m.viewId) != nullptr) return Refuse(p, Refusal::BadViewId, "instantiate");
   if (m.roomObject && room.Master() != p.number) return Refuse(p, Refusal::NotMaster, "room-object instantiate");
   m.sender = p.number;
@@ -706,9 +733,10 @@ void RoomServer::RefuseKept(Peer& p, KeepVerdict verdict, wire::Kind kind, std::
   const KeptLimits& l = p.room->Limits();
   const std::string why =
       verdict == KeepVerdict::RoomFull
-          ? fmt::format("the room keeps at most {} calls and creations ({} KiB) for later joiners, {} of them "
-                        "({} KiB) only for the master's announcements",
-                        l.messages, l.bytes / 1024, l.messagesReserved, l.bytesReserved / 1024)
+          ? fmt::format(
+                "the room keeps at most {} calls and creations ({} KiB) for later joiners, {} of them "
+                "({} KiB) only for the master's announcements",
+                l.messages, l.bytes / 1024, l.messagesReserved, l.bytesReserved / 1024)
           : fmt::format("one player may have at most {} calls and creations ({} KiB) kept in a room",
                         l.messagesPerPlayer, l.bytesPerPlayer / 1024);
   RefuseAndTell(p, Refusal::KeptTooMuch, kind, view_id, "Not sent: " + why);

@@ -17,9 +17,9 @@
 
 #include "platform/net/Transport.h"
 #include "platform/net/wire/Codec.h"
+#include "server/GameRoomPlugin.h"
 #include "server/RateLimiter.h"
 #include "server/Room.h"
-#include "server/GameRoomPlugin.h"
 #include "server/ServerConfig.h"
 #include "server/ServerCounters.h"
 
@@ -63,6 +63,8 @@ class RoomServer {
   void FlushBundles();
   // When the next room is due (infinity when no stream waits).
   double NextFlushAt() const;
+  // How many times the flush interval streams wait now (1 while the server keeps up).
+  double FlushStretch() const { return stretch_; }
   // For measuring: told of every stream sent, with the time it was taken in.
   void SetStreamWaitSink(StreamWaitSink sink) { waitSink_ = std::move(sink); }
 
@@ -158,6 +160,14 @@ class RoomServer {
   std::deque<DueRoom> flushQueue_;
   std::vector<StreamListener> listeners_;
   StreamWaitSink waitSink_;
+  // While the server is behind, streams wait longer for their flush, twice as long each
+  // time it is still behind after one such wait: fewer and fuller datagrams, and the
+  // superseded streams dropped, in every room alike. Once it has kept up for a while the
+  // wait halves again.
+  double stretch_ = 1.0;
+  double stretchedAt_ = -1.0e9;
+  double calmSince_ = 0.0;
+  void UpdateStretch(double now, bool behind);
   // The packet being handled, as it came.
   std::span<const std::uint8_t> packet_;
   void RelayStreams(Room& room, const wire::Streams& m, bool as_received);

@@ -24,13 +24,16 @@ std::string ServerStatus::Line(const RoomServer& core, double now) {
   // Streams shed by a server that fell behind: the first sign it has more load than it holds.
   const std::uint64_t shed = c.StreamsDropped() - last_.StreamsDropped();
   std::string line = fmt::format(
-      "Status: {} rooms, {} players, {} connections; {:.0f} messages in/s, {:.0f} out/s; {} logins; refused: {}{}",
+      "Status: {} rooms, {} players, {} connections; {:.0f} messages in/s, {:.0f} out/s; {} logins; refused: {}{}{}",
       core.RoomCount(), core.PlayerCount(), core.PeerCount(),
       static_cast<double>(c.messagesIn - last_.messagesIn) / seconds,
       static_cast<double>(c.messagesOut - last_.messagesOut) / seconds, c.logins - last_.logins,
       refused.empty() ? "none" : refused,
       shed == 0 ? std::string()
-                : fmt::format("; streams shed (server behind): {:.0f}/s", static_cast<double>(shed) / seconds));
+                : fmt::format("; streams shed (server behind): {:.0f}/s", static_cast<double>(shed) / seconds),
+      core.FlushStretch() > 1.0
+          ? fmt::format("; streams wait {:.0f} ms", core.Config().flushInterval * core.FlushStretch() * 1000.0)
+          : std::string());
   last_ = c;
   lastAt_ = now;
   return line;

@@ -247,7 +247,9 @@ TEST_F(StreamTickTest, BehindEachListenerGetsTheNewestThatFitOneDatagram) {
   EXPECT_EQ(core.Counters().streamsShed, 1u);
   EXPECT_EQ(core.Counters().streamsSuperseded, 0u);
 
-  // On time and not behind, the same streams all arrive (in two datagrams).
+  // Once the server has kept up a while, on time and not behind, the same streams all
+  // arrive (in two datagrams).
+  for (double t = 1.025; t < 1.9; t += 0.005) core.FlushDue(t);
   out.datagrams.clear();
   Stream(1, 11, 500, 2.000);
   Stream(2, 21, 500, 2.001);
@@ -256,6 +258,23 @@ TEST_F(StreamTickTest, BehindEachListenerGetsTheNewestThatFitOneDatagram) {
   EXPECT_EQ(Received(4, &datagrams), (Seen{{1, 11}, {2, 21}, {3, 31}}));
   EXPECT_EQ(datagrams, 2u);
   EXPECT_EQ(core.Counters().streamsShed, 1u);
+}
+
+TEST_F(StreamTickTest, BehindStreamsWaitLongerUntilTheServerHasKeptUpAWhile) {
+  core.FlushDue(1.000, true);
+  EXPECT_DOUBLE_EQ(core.FlushStretch(), 2.0);
+  Stream(1, 10, 0, 1.001);
+  EXPECT_DOUBLE_EQ(core.NextFlushAt(), 1.041);
+  core.FlushDue(1.020, true);  // once per (stretched) wait
+  EXPECT_DOUBLE_EQ(core.FlushStretch(), 2.0);
+  core.FlushDue(1.042, true);
+  EXPECT_DOUBLE_EQ(core.FlushStretch(), 4.0);
+  EXPECT_EQ(Received(2), (Seen{{1, 10}}));
+  // Every pump keeps up from here: after half a second the wait halves, and again.
+  for (double t = 1.05; t < 2.2; t += 0.005) core.FlushDue(t);
+  EXPECT_DOUBLE_EQ(core.FlushStretch(), 1.0);
+  Stream(1, 11, 0, 2.2);
+  EXPECT_DOUBLE_EQ(core.NextFlushAt(), 2.22);
 }
 
 TEST_F(StreamTickTest, ReliableMessagesAreNeitherHeldForTheTickNorShed) {

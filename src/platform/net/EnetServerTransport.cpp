@@ -83,6 +83,7 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms)
     fromSocket = true;
   }
   std::size_t fromRead = 0;  // packets since the last socket read
+  std::size_t fullReads = 0;
   bool full = false;
   while (got > 0) {
     // A connect or disconnect comes straight out of the socket read and ends it early; the
@@ -97,12 +98,14 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms)
     got = enet_host_check_events(enet_, &event);
     fromSocket = false;
     if (got == 0 && (readCutShort || fromRead >= kDatagramsPerRead)) {
+      if (fromRead >= kDatagramsPerRead) ++fullReads;
       fromRead = 0;
       got = enet_host_service(enet_, &event, 0);
       fromSocket = true;
     }
   }
-  backlogged_ = full;
+  // Two full reads in one poll: several times what a pump takes in when it keeps up.
+  backlogged_ = full || fullReads >= 2;
 }
 
 void EnetServerTransport::Take(ENetEvent& event, std::vector<TransportEvent>& out) {
