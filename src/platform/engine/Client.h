@@ -57,10 +57,18 @@ class Client {
 
   void Tick(float delta_time);
 
+  // Grows whenever an object or a component of this client is marked destroyed or an
+  // object's layer changes. A system that skips unchanged objects in its per-step pass
+  // (the physics world's static colliders) looks at all of them again when it grew.
+  std::uint64_t ObjectChanges() const { return objectChanges_; }
+  void NoteObjectChange() { ++objectChanges_; }
+
  private:
   void RunHooks(FramePhase phase);
 
   ClientOptions options_;
+  // Before the scenes: their teardown still counts.
+  std::uint64_t objectChanges_ = 0;
   Time time_;
   Random random_;
   Resources resources_;

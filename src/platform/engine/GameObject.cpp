@@ -1,5 +1,6 @@
 #include "platform/engine/GameObject.h"
 
+#include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 
 namespace gb {
@@ -11,8 +12,14 @@ GameObject::~GameObject() = default;
 
 Client& GameObject::client() const { return scene_->client(); }
 
-void GameObject::SetLayerRecursively(int layer) {
+void GameObject::SetLayer(int layer) {
+  if (layer == layer_) return;
   layer_ = layer;
+  client().NoteObjectChange();
+}
+
+void GameObject::SetLayerRecursively(int layer) {
+  SetLayer(layer);
   for (Transform* child : transform_.Children()) child->gameObject().SetLayerRecursively(layer);
 }
 

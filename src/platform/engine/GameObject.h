@@ -29,7 +29,7 @@ class GameObject : public RefTarget {
   // Unique in the process and never reused.
   std::uint64_t Id() const { return id_; }
   int Layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer);
   void SetLayerRecursively(int layer);
 
   bool ActiveSelf() const { return activeSelf_; }

@@ -117,11 +117,13 @@ void Scene::Destroy(GameObject* object) {
 void Scene::Destroy(Component* component) {
   if (component == nullptr || component->destroyed_) return;
   component->destroyed_ = true;
+  client_->NoteObjectChange();
   pendingComponentDestroy_.push_back(component);
 }
 
 void Scene::MarkDestroyed(GameObject* object) {
   object->destroyed_ = true;
+  client_->NoteObjectChange();
   for (auto& c : object->components_) c->destroyed_ = true;
   for (Transform* child : object->transform_.Children()) MarkDestroyed(&child->gameObject());
 }

@@ -363,12 +363,15 @@ void PhysicsWorld::Build(Collider& collider) {
     collider.body_ = std::move(body);  // the pair filter reads isStatic while adding
     collider.body_->object = std::move(object);
     bullet_->world.addCollisionObject(collider.body_->object.get(), group, mask);
+    if (!collider.body_->isStatic) AddMoving(collider);
     return;
   }
   collider.body_ = std::move(body);
+  AddMoving(collider);
 }
 
 void PhysicsWorld::RemoveBody(Collider& collider) {
+  RemoveMoving(collider);
   if (!collider.body_) return;
   ColliderBody& body = *collider.body_;
   if (body.object) {
@@ -419,41 +422,66 @@ void PhysicsWorld::FixedStep(float fixed_dt) {
 }
 
 void PhysicsWorld::SyncPoses() {
+  // A static collider needs a look only when it was destroyed (it leaves) or its layer
+  // changed; either bumps the client's object-change count. Otherwise only the moving
+  // ones can have anything to sync, so a level's static pieces cost nothing per step.
+  const std::uint64_t changes = scene_.client().ObjectChanges();
+  std::vector<Collider*>& list = changes != syncedChanges_ ? colliders_ : moving_;
+  syncedChanges_ = changes;
   // Backwards: leaving swaps the last collider into the freed place.
-  for (std::size_t i = colliders_.size(); i-- > 0;) {
-    if (i >= colliders_.size()) continue;
-    Collider* c = colliders_[i];
-    if (!c->IsActiveAndEnabled()) {
-      Unregister(*c);  // destroyed this frame: leaves now, before its OnDisable
-      continue;
-    }
-    if (!c->body_ || !c->body_->object) continue;
-    ColliderBody& body = *c->body_;
-    btCollisionObject* o = body.object.get();
-    const int layer = c->gameObject().Layer();
-    if (layer != body.layer) {
-      body.layer = layer;
-      o->getBroadphaseHandle()->m_collisionFilterGroup = AsGroup(LayerMask::Bit(layer));
-      o->getBroadphaseHandle()->m_collisionFilterMask = AsGroup(matrix_.MaskOf(layer));
-      bullet_->world.refreshBroadphaseProxy(o);
-    }
-    if (body.isStatic) continue;
-    const Transform& t = c->transform();
-    Vec3 position;
-    Quat rotation = kIdentityRotation;
-    if (const auto* cc = dynamic_cast<const CharacterController*>(c)) {
-      position = ControllerCentre(*cc);
-    } else {
-      position = t.Position();
-      rotation = t.Rotation();
-    }
-    if (position == body.position && rotation == body.rotation) continue;
-    // Moved by code since the last step (or a teleported body).
-    body.position = position;
-    body.rotation = rotation;
-    o->setWorldTransform(btTransform(ToBt(rotation), ToBt(position)));
-    if (body.dynamic) static_cast<btRigidBody*>(o)->setInterpolationWorldTransform(o->getWorldTransform());
+  for (std::size_t i = list.size(); i-- > 0;) {
+    if (i >= list.size()) continue;
+    SyncPose(*list[i]);
   }
+}
+
+void PhysicsWorld::SyncPose(Collider& collider) {
+  Collider* c = &collider;
+  if (!c->IsActiveAndEnabled()) {
+    Unregister(*c);  // destroyed this frame: leaves now, before its OnDisable
+    return;
+  }
+  if (!c->body_ || !c->body_->object) return;
+  ColliderBody& body = *c->body_;
+  btCollisionObject* o = body.object.get();
+  const int layer = c->gameObject().Layer();
+  if (layer != body.layer) {
+    body.layer = layer;
+    o->getBroadphaseHandle()->m_collisionFilterGroup = AsGroup(LayerMask::Bit(layer));
+    o->getBroadphaseHandle()->m_collisionFilterMask = AsGroup(matrix_.MaskOf(layer));
+    bullet_->world.refreshBroadphaseProxy(o);
+  }
+  if (body.isStatic) return;
+  const Transform& t = c->transform();
+  Vec3 position;
+  Quat rotation = kIdentityRotation;
+  if (const auto* cc = dynamic_cast<const CharacterController*>(c)) {
+    position = ControllerCentre(*cc);
+  } else {
+    position = t.Position();
+    rotation = t.Rotation();
+  }
+  if (position == body.position && rotation == body.rotation) return;
+  // Moved by code since the last step (or a teleported body).
+  body.position = position;
+  body.rotation = rotation;
+  o->setWorldTransform(btTransform(ToBt(rotation), ToBt(position)));
+  if (body.dynamic) static_cast<btRigidBody*>(o)->setInterpolationWorldTransform(o->getWorldTransform());
+}
+
+void PhysicsWorld::AddMoving(Collider& collider) {
+  if (collider.movingIndex_ >= 0) return;
+  collider.movingIndex_ = static_cast<int>(moving_.size());
+  moving_.push_back(&collider);
+}
+
+void PhysicsWorld::RemoveMoving(Collider& collider) {
+  if (collider.movingIndex_ < 0) return;
+  const auto i = static_cast<std::size_t>(collider.movingIndex_);
+  moving_[i] = moving_.back();
+  moving_[i]->movingIndex_ = static_cast<int>(i);
+  moving_.pop_back();
+  collider.movingIndex_ = -1;
 }
 
 void PhysicsWorld::WriteBackBodies() {

@@ -101,6 +101,9 @@ class PhysicsWorld : public SceneSystem {
 
   void ApplyPending();
   void SyncPoses();
+  void SyncPose(Collider& collider);
+  void AddMoving(Collider& collider);
+  void RemoveMoving(Collider& collider);
   void Build(Collider& collider);
   void RemoveBody(Collider& collider);
   void WriteBackBodies();
@@ -122,6 +125,10 @@ class PhysicsWorld : public SceneSystem {
   CollisionMatrix matrix_;
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   std::vector<Collider*> colliders_;
+  // The registered colliders with a non-static body, and the client's object-change count
+  // at the last pose sync (see SyncPoses).
+  std::vector<Collider*> moving_;
+  std::uint64_t syncedChanges_ = ~std::uint64_t{0};
   std::vector<Collider*> dirty_;
   std::unordered_set<std::uint64_t> ignored_;
   std::vector<Pair> triggerPairs_;  // sorted by key: overlaps at the end of the last step
