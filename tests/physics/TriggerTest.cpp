@@ -145,6 +145,34 @@ TEST_F(TriggerTest, LayerChangeAtRunTimeFollowsTheMatrix) {
   EXPECT_EQ(journal, (std::vector<std::string>{"enter:Thing"}));
 }
 
+// A step looks at static colliders only after an object was destroyed or changed layer:
+// a static zone destroyed by a callback in the first step of a two-step frame is gone in
+// the second, and a static zone put on a layer that meets the thing starts to meet it.
+TEST_F(TriggerTest, StaticZoneDestroyedMidFrameOrChangingLayerIsSeenAtTheNextStep) {
+  struct DestroyOnEnter : Component {
+    void OnTriggerEnter(Collider& other) override { scene().Destroy(&other.gameObject()); }
+  };
+  std::vector<std::string> journal;
+  Box("Zone", Vec3(0, 1, 0), Vec3(4, 2, 4), layers::kRoomTile, true, true);
+  GameObject* thing = Sphere("Thing", Vec3(0, 1, 0), 0.3f, layers::kMonster);
+  thing->AddComponent<CallbackJournal>(journal);
+  thing->AddComponent<DestroyOnEnter>();
+  client.Tick(0.04f);  // two fixed steps
+  EXPECT_EQ(journal, (std::vector<std::string>{"enter:Zone"})) << "no stay: the zone left before the second step";
+  scene().Destroy(thing);
+  Steps(1);
+
+  journal.clear();
+  GameObject* later = Box("Later", Vec3(0, 1, 0), Vec3(4, 2, 4), layers::kProp, true, true);
+  GameObject* visitor = Sphere("Visitor", Vec3(0, 1, 0), 0.3f, layers::kRoomTile);
+  visitor->AddComponent<CallbackJournal>(journal);
+  Steps(2);
+  EXPECT_TRUE(journal.empty()) << "room volumes and props do not meet";
+  later->SetLayer(layers::kMonster);
+  Steps(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"enter:Later"}));
+}
+
 TEST_F(TriggerTest, IgnoredPairRaisesNothingAndMeetsAgainAfterUndo) {
   std::vector<std::string> journal;
   GameObject* shot = Sphere("Shot", Vec3(0, 1, 0), 0.2f, 0, true);
