@@ -59,9 +59,9 @@ class Collider : public Component {
   std::unique_ptr<ColliderBody> body_;
   PhysicsWorld* world_ = nullptr;
   std::uint32_t serial_ = 0;
-  int index_ = -1;       // position in the world's list while registered
+  int index_ = -1;        // position in the world's list while registered
   int movingIndex_ = -1;  // position in the world's list of non-static bodies, if there
-  bool queued_ = false;  // waiting in the world's list of colliders to (re)build
+  bool queued_ = false;   // waiting in the world's list of colliders to (re)build
 };
 
 }  // namespace gb
