@@ -472,6 +472,7 @@ LoadFigures RunLoad(int rooms, double rate, double flush_ms) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     measuring.store(false);
     const auto after = host.Core().Counters();
+    const double stretch = host.Core().FlushStretch();
     stopLoad.store(true);
     for (auto& t : threads) t.join();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -510,6 +511,8 @@ LoadFigures RunLoad(int rooms, double rate, double flush_ms) {
     out.counters["shed_share"] =
         expected > 0 ? static_cast<double>(after.StreamsDropped() - before.StreamsDropped()) / expected : 0.0;
     out.counters["disconnects"] = static_cast<double>(disconnects - disconnectsBefore);
+    // How many times the tick streams waited at the end (above 1: the server was behind).
+    out.counters["flush_stretch"] = stretch;
     out.ok = true;
   }
   return out;

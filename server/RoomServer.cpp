@@ -149,25 +149,29 @@ void RoomServer::FlushDue(double now, bool behind) {
   UpdateStretch(now, behind || late);
 }
 
-// The longest a stretched wait gets, in flush intervals, and how long the server must
-// keep up before it halves.
+// The longest a stretched wait gets, in flush intervals, and the window it is judged over.
 constexpr double kMostStretch = 8.0;
-constexpr double kCalmSeconds = 0.5;
+constexpr double kStretchWindow = 0.1;
 
 void RoomServer::UpdateStretch(double now, bool behind) {
   if (config_.flushInterval <= 0.0) return;
-  if (behind) {
-    calmSince_ = now;
-    if (stretch_ < kMostStretch && now - stretchedAt_ >= config_.flushInterval * stretch_) {
-      stretch_ *= 2.0;
-      stretchedAt_ = now;
-      log::Debug("Server behind: state streams now wait {:.0f} ms", config_.flushInterval * stretch_ * 1000.0);
-    }
-  } else if (stretch_ > 1.0 && now - calmSince_ >= kCalmSeconds) {
-    stretch_ /= 2.0;
-    calmSince_ = now;
-    log::Debug("Server keeping up: state streams now wait {:.0f} ms", config_.flushInterval * stretch_ * 1000.0);
+  if (windowStart_ < 0.0) windowStart_ = now;
+  ++windowPumps_;
+  if (behind) ++windowBehind_;
+  if (now - windowStart_ < kStretchWindow) return;
+  const double was = stretch_;
+  if (windowBehind_ * 4 >= windowPumps_) {
+    stretch_ = std::min(stretch_ * 2.0, kMostStretch);
+  } else if (windowBehind_ == 0) {
+    stretch_ = std::max(stretch_ / 2.0, 1.0);
   }
+  if (stretch_ != was) {
+    log::Debug("Server {}: state streams now wait {:.0f} ms", stretch_ > was ? "behind" : "keeping up",
+               config_.flushInterval * stretch_ * 1000.0);
+  }
+  windowStart_ = now;
+  windowPumps_ = 0;
+  windowBehind_ = 0;
 }
 
 void RoomServer::FlushBundles() {

@@ -160,13 +160,14 @@ class RoomServer {
   std::deque<DueRoom> flushQueue_;
   std::vector<StreamListener> listeners_;
   StreamWaitSink waitSink_;
-  // While the server is behind, streams wait longer for their flush, twice as long each
-  // time it is still behind after one such wait: fewer and fuller datagrams, and the
-  // superseded streams dropped, in every room alike. Once it has kept up for a while the
-  // wait halves again.
+  // While the server is behind, streams wait longer for their flush: fewer and fuller
+  // datagrams, and the superseded streams dropped, in every room alike. Judged over short
+  // windows of pumps: the wait doubles after a window in which a quarter of the pumps or
+  // more were behind, and halves after one in which none was.
   double stretch_ = 1.0;
-  double stretchedAt_ = -1.0e9;
-  double calmSince_ = 0.0;
+  double windowStart_ = -1.0;
+  std::uint32_t windowPumps_ = 0;
+  std::uint32_t windowBehind_ = 0;
   void UpdateStretch(double now, bool behind);
   // The packet being handled, as it came.
   std::span<const std::uint8_t> packet_;

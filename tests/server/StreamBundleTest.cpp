@@ -184,6 +184,12 @@ class StreamTickTest : public StreamBundleTest {
   StreamTickTest() : StreamBundleTest(Ticked()) {}
 };
 
+// Pumps every 2 ms from `from` to `to`; every `behind_every`-th one is behind (0: none).
+void PumpFor(server::RoomServer& core, double from, double to, int behind_every) {
+  int n = 0;
+  for (double t = from; t < to - 1e-9; t += 0.002) core.FlushDue(t, behind_every > 0 && ++n % behind_every == 0);
+}
+
 TEST_F(StreamTickTest, StreamsWaitForTheTickThenAllGoInOneDatagramInOrder) {
   Stream(1, 10, 0, 1.000);
   Stream(2, 20, 0, 1.005);
@@ -249,7 +255,7 @@ TEST_F(StreamTickTest, BehindEachListenerGetsTheNewestThatFitOneDatagram) {
 
   // Once the server has kept up a while, on time and not behind, the same streams all
   // arrive (in two datagrams).
-  for (double t = 1.025; t < 1.9; t += 0.005) core.FlushDue(t);
+  PumpFor(core, 1.022, 1.900, 0);
   out.datagrams.clear();
   Stream(1, 11, 500, 2.000);
   Stream(2, 21, 500, 2.001);
@@ -260,21 +266,25 @@ TEST_F(StreamTickTest, BehindEachListenerGetsTheNewestThatFitOneDatagram) {
   EXPECT_EQ(core.Counters().streamsShed, 1u);
 }
 
-TEST_F(StreamTickTest, BehindStreamsWaitLongerUntilTheServerHasKeptUpAWhile) {
-  core.FlushDue(1.000, true);
+TEST_F(StreamTickTest, BehindStreamsWaitLongerUntilTheServerKeepsUpAgain) {
+  PumpFor(core, 1.000, 1.110, 10);  // one pump in ten behind: not enough
+  EXPECT_DOUBLE_EQ(core.FlushStretch(), 1.0);
+  PumpFor(core, 1.110, 1.220, 3);  // one in three
   EXPECT_DOUBLE_EQ(core.FlushStretch(), 2.0);
-  Stream(1, 10, 0, 1.001);
-  EXPECT_DOUBLE_EQ(core.NextFlushAt(), 1.041);
-  core.FlushDue(1.020, true);  // once per (stretched) wait
-  EXPECT_DOUBLE_EQ(core.FlushStretch(), 2.0);
-  core.FlushDue(1.042, true);
+  Stream(1, 10, 0, 1.221);
+  EXPECT_DOUBLE_EQ(core.NextFlushAt(), 1.261);
+  PumpFor(core, 1.222, 1.332, 1);
   EXPECT_DOUBLE_EQ(core.FlushStretch(), 4.0);
   EXPECT_EQ(Received(2), (Seen{{1, 10}}));
-  // Every pump keeps up from here: after half a second the wait halves, and again.
-  for (double t = 1.05; t < 2.2; t += 0.005) core.FlushDue(t);
+  PumpFor(core, 1.332, 2.000, 1);
+  EXPECT_DOUBLE_EQ(core.FlushStretch(), 8.0);  // and no more
+  // It keeps up: the wait halves window by window.
+  PumpFor(core, 2.000, 2.110, 0);
+  EXPECT_DOUBLE_EQ(core.FlushStretch(), 4.0);
+  PumpFor(core, 2.110, 2.500, 0);
   EXPECT_DOUBLE_EQ(core.FlushStretch(), 1.0);
-  Stream(1, 11, 0, 2.2);
-  EXPECT_DOUBLE_EQ(core.NextFlushAt(), 2.22);
+  Stream(1, 11, 0, 2.5);
+  EXPECT_DOUBLE_EQ(core.NextFlushAt(), 2.52);
 }
 
 TEST_F(StreamTickTest, ReliableMessagesAreNeitherHeldForTheTickNorShed) {

@@ -105,7 +105,7 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms)
     }
   }
   // Two full reads in one poll: several times what a pump takes in when it keeps up.
-  backlogged_ = full || fullReads >= 2;
+  backlogged_ = full || fullReads >= 1;
 }
 
 void EnetServerTransport::Take(ENetEvent& event, std::vector<TransportEvent>& out) {
