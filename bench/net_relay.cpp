@@ -603,7 +603,7 @@ void BM_RelayCeiling(benchmark::State& state) {
   log::SetPrinting(true);
 }
 BENCHMARK(BM_RelayCeiling)
-    ->ArgsProduct({{20}, {0, 10}})
+    ->ArgsProduct({{20}, {0, 10, 20}})
     ->ArgNames({"hz", "flush_ms"})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)

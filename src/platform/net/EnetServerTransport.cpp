@@ -104,7 +104,7 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms)
       fromSocket = true;
     }
   }
-  // Two full reads in one poll: several times what a pump takes in when it keeps up.
+  // A full read and more in one poll: twice what a pump takes in when it keeps up.
   backlogged_ = full || fullReads >= 1;
 }
 
