@@ -83,6 +83,8 @@ void RoomServer::SendEncoded(PeerId peer, wire::Channel channel) {
   ++counters_.messagesOut;
   counters_.bytesOut += buffer_.size();
   output_.Send(peer, channel, buffer_);
+  if (channel != wire::Channel::Reliable) return;
+  if (auto it = peers_.find(peer); it != peers_.end()) CountSent(it->second, buffer_.size());
 }
 
 template <class M>
@@ -95,6 +97,48 @@ void RoomServer::Broadcast(Room& room, const M& message, int except, wire::Chann
   counters_.messagesOut += targets_.size();
   counters_.bytesOut += targets_.size() * buffer_.size();
   output_.SendToMany(targets_, channel, buffer_);
+  if (channel != wire::Channel::Reliable) return;
+  for (PeerId id : targets_) {
+    if (auto it = peers_.find(id); it != peers_.end()) CountSent(it->second, buffer_.size());
+  }
+}
+
+// Reliable messages wait in the transport until the peer acknowledges them; relayed to a
+// peer that does not read, they would grow the server for as long as its room talks.
+void RoomServer::CountSent(Peer& peer, std::size_t bytes) {
+  peer.sentSinceCheck += bytes;
+  if (peer.sentSinceCheck < config_.queueCheckBytes || peer.notReading) return;
+  peer.sentSinceCheck = 0;
+  const std::size_t queued = output_.QueuedBytes(peer.id);
+  if (queued <= config_.maxQueuedBytes) return;
+  peer.notReading = true;
+  notReading_.push_back(peer.id);
+  ++counters_.refusals[static_cast<std::size_t>(Refusal::NotReading)];
+  log::Warning("Peer {} ({}, player {}) is not reading what it is sent ({} KiB waiting to reach it); disconnected",
+               peer.id, peer.address, peer.number, queued / 1024);
+}
+
+void RoomServer::DropNotReading() {
+  // Dropping one tells its room, which may find another.
+  while (!notReading_.empty()) {
+    const PeerId id = notReading_.back();
+    notReading_.pop_back();
+    if (auto it = peers_.find(id); it != peers_.end()) Drop(it->second);
+  }
+}
+
+void RoomServer::CloseIdleLogins(double now) {
+  while (!pendingLogins_.empty() && pendingLogins_.front().due <= now) {
+    const PendingLogin due = pendingLogins_.front();
+    pendingLogins_.pop_front();
+    auto it = peers_.find(due.id);
+    if (it == peers_.end() || it->second.serial != due.serial || it->second.authenticated) continue;
+    ++counters_.refusals[static_cast<std::size_t>(Refusal::NoLogin)];
+    log::Info("Peer {} ({}) did not log in within {:.0f} s; closed", due.id, it->second.address,
+              config_.loginTimeout);
+    SendTo(due.id, wire::Refused{0, static_cast<std::uint8_t>(Refusal::NoLogin), 0, "no login in time"});
+    Drop(it->second);
+  }
 }
 
 // ---------------------------------------------------------------- state streams
@@ -136,6 +180,7 @@ void RoomServer::FlushRoom(Room& room, bool shed) {
 }
 
 void RoomServer::FlushDue(double now, bool behind) {
+  CloseIdleLogins(now);
   std::uint64_t sent = 0;
   const std::uint64_t before = counters_.streamDatagrams;
   while (!flushQueue_.empty() && flushQueue_.front().due <= now) {
@@ -215,6 +260,8 @@ void RoomServer::Drop(Peer& peer) {
 
 void RoomServer::OnConnect(PeerId peer, double now, const std::string& address) {
   const std::string from = address.empty() ? "?" : Printable(address);
+  // Overdue logins first: their slots go to those who log in.
+  CloseIdleLogins(now);
   if (peers_.size() >= config_.maxPeers) {
     const std::uint64_t refused = ++counters_.refusals[static_cast<std::size_t>(Refusal::ServerFull)];
     if (refused <= kLoggedFullRefusals) {
@@ -230,6 +277,8 @@ void RoomServer::OnConnect(PeerId peer, double now, const std::string& address) 
   Peer p{peer, false, {}, {}, {}, nullptr, 0, RateLimiter(config_.messagesPerSecond, config_.messageBurst), 0};
   p.address = from;
   p.limiter.Allow(now);
+  p.serial = ++connectionSerial_;
+  pendingLogins_.push_back({now + config_.loginTimeout, peer, p.serial});
   peers_.emplace(peer, std::move(p));
   log::Info("Peer {} connected from {}", peer, from);
 }
@@ -240,6 +289,7 @@ void RoomServer::OnDisconnect(PeerId peer, double) {
   log::Debug("Peer {} ({}) disconnected", peer, it->second.address);
   LeaveRoom(it->second);
   peers_.erase(it);
+  DropNotReading();
 }
 
 void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, double now) {
@@ -284,6 +334,11 @@ void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, dou
     Refuse(p, Refusal::NotAuthenticated, kind);
     return;
   }
+  HandleMessage(p, d.message, kind);
+  DropNotReading();
+}
+
+void RoomServer::HandleMessage(Peer& p, wire::Message& message, const char* kind) {
   std::visit(
       [&](auto& m) {
         using M = std::decay_t<decltype(m)>;
@@ -294,7 +349,7 @@ void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, dou
           Refuse(p, Refusal::UnknownKind, kind);
         }
       },
-      d.message);
+      message);
 }
 
 void RoomServer::CloseAll() {
@@ -302,6 +357,8 @@ void RoomServer::CloseAll() {
   for (auto& [id, p] : peers_) ids.push_back(id);
   std::sort(ids.begin(), ids.end());
   for (PeerId id : ids) Drop(peers_.at(id));
+  notReading_.clear();
+  pendingLogins_.clear();
   flushQueue_.clear();
   rooms_.clear();
 }

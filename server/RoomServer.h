@@ -57,7 +57,8 @@ class RoomServer {
   // Sends the state streams of every room whose oldest waiting one has waited the flush
   // interval, up to the per-pump budget. A room flushed too late sheds (see RoomStreams),
   // and so does every room while `behind` (the transport has more waiting than it could
-  // take in). The host calls it at the end of every pump with the pump's time.
+  // take in). The host calls it at the end of every pump with the pump's time; it also
+  // closes the connections that have not logged in in time.
   void FlushDue(double now, bool behind = false);
   // Sends every waiting state stream now, nothing shed.
   void FlushBundles();
@@ -91,6 +92,11 @@ class RoomServer {
     // The stored account behind the login (its user id); empty when there is none (a
     // server without accounts, the probe's passing login). One account plays in a room once.
     std::string account;
+    // Tells this connection from a later one given the same id.
+    std::uint64_t serial = 0;
+    // Reliable bytes sent since the transport was last asked how many wait to reach it.
+    std::size_t sentSinceCheck = 0;
+    bool notReading = false;
   };
 
   // Encodes into buffer_; false (logged and counted) when the message cannot be sent.
@@ -107,7 +113,14 @@ class RoomServer {
   void RefuseKept(Peer& p, KeepVerdict verdict, wire::Kind kind, std::uint32_t view_id);
   RateLimiter& NewAccountBucket(const std::string& address, double now);
   void Drop(Peer& peer);
+  // Counts reliable bytes sent to a peer; now and then asks whether it still reads.
+  void CountSent(Peer& peer, std::size_t bytes);
+  // Disconnects the peers found not reading (not in the middle of a send to the room).
+  void DropNotReading();
+  // Closes the connections whose login is overdue.
+  void CloseIdleLogins(double now);
 
+  void HandleMessage(Peer& p, wire::Message& message, const char* kind);
   void Handle(Peer& p, wire::Hello& m);
   void Handle(Peer& p, wire::CreateRoom& m);
   void Handle(Peer& p, wire::JoinRandom& m);
@@ -151,6 +164,15 @@ class RoomServer {
   // New accounts made per address.
   std::unordered_map<std::string, RateLimiter> newAccounts_;
   std::vector<std::uint8_t> buffer_;
+  // Connections not yet logged in, in connection order, so the front is due first.
+  struct PendingLogin {
+    double due = 0.0;
+    PeerId id = 0;
+    std::uint64_t serial = 0;
+  };
+  std::deque<PendingLogin> pendingLogins_;
+  std::uint64_t connectionSerial_ = 0;
+  std::vector<PeerId> notReading_;
   std::vector<PeerId> targets_;
   // Rooms with waiting streams, in the order their first one came, so the front is due first.
   struct DueRoom {

@@ -48,6 +48,20 @@ struct ServerConfig {
   // a peer that joins and leaves without reading would have the server queue it again and
   // again.
   std::size_t joinBacklogBytes = 256 * 1024;
+  // A peer with more than this many bytes sent but not yet received is not reading and is
+  // disconnected: what a room relays to it reliably would otherwise pile up in the server
+  // without bound. A player that reads never comes near: at most one room's cache
+  // (KeptLimits::bytes, 1 MiB) plus the join backlog above arrive at once, and what a room
+  // relays in play is far less than a live link carries; four times the cache leaves room
+  // for a slow link catching up on a join while play goes on.
+  std::size_t maxQueuedBytes = 4 * 1024 * 1024;
+  // The waiting bytes are asked of the transport (a walk over the peer's queue) only once
+  // this many more reliable bytes have been sent to the peer since it was last asked.
+  std::size_t queueCheckBytes = 256 * 1024;
+  // A connection that has not logged in within this many seconds is closed: it holds a
+  // slot (see maxPeers) and the transport's keep-alive would hold it open for ever. The
+  // game's client sends its login first thing, so it is well within even on a slow link.
+  double loginTimeout = 10.0;
   // New accounts one address may make: a burst, then this many an hour.
   double newAccountsBurst = 20.0;
   double newAccountsPerHour = 20.0;

@@ -21,6 +21,8 @@ const char* RefusalName(Refusal refusal) {
     case Refusal::TooManyAccounts: return "too many new accounts from one address";
     case Refusal::StillSending: return "room operation before the last room was received";
     case Refusal::TooManyJoins: return "joined the room too often";
+    case Refusal::NotReading: return "not reading what it is sent";
+    case Refusal::NoLogin: return "no login in time";
     case Refusal::kCount: break;
   }
   return "?";

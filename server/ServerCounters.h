@@ -26,6 +26,8 @@ enum class Refusal {
   TooManyAccounts,    // a new account from an address that made its allowance of them
   StillSending,       // a room operation while the peer has not yet received the last room
   TooManyJoins,       // a join of a room the player (or its address) joined too often
+  NotReading,         // a peer that does not take in what it is sent (disconnected)
+  NoLogin,            // a connection that did not log in in time (closed)
   kCount
 };
 
