@@ -6,6 +6,7 @@
 #include "common/Log.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Component.h"
+#include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
 
 namespace gb {
@@ -28,7 +29,7 @@ bool HitAuthority::AcceptOwnerCall(const NetworkView* view, std::string_view cal
 
 bool HitAuthority::AcceptHit(int victim_owner, int sender, int from_id, int damage_type) {
   if (Allowed(victim_owner, sender, from_id, damage_type)) return true;
-  return Refuse(fmt::format("RPCHit on player {} refused: sent by player {}, killer id {}, damage type {}",
+  return Refuse(sender, fmt::format("RPCHit on player {} refused: sent by player {}, killer id {}, damage type {}",
                             victim_owner, sender, from_id, damage_type));
 }
 
@@ -47,14 +48,14 @@ bool HitAuthority::Allowed(int victim_owner, int sender, int from_id, int damage
 bool HitAuthority::AcceptMonsterHit(const NetworkView* view, int from_id) {
   const int sender = SenderOf(view);
   if (sender <= 0 || (from_id > 0 && from_id == sender)) return true;
-  return Refuse(fmt::format("RPCHit on a monster of player {} refused: sent by player {}, killer id {}", OwnerOf(view),
-                            sender, from_id));
+  return Refuse(sender, fmt::format("RPCHit on a monster of player {} refused: sent by player {}, killer id {}",
+                                    OwnerOf(view), sender, from_id));
 }
 
 bool HitAuthority::AcceptOwnerCall(int victim_owner, int sender, std::string_view call) {
   if (sender <= 0 || sender == victim_owner) return true;
-  return Refuse(
-      fmt::format("{} on player {} refused: sent by player {}, not the owner", call, victim_owner, sender));
+  return Refuse(sender,
+                fmt::format("{} on player {} refused: sent by player {}, not the owner", call, victim_owner, sender));
 }
 
 bool HitAuthority::AcceptMasterCall(const NetworkView* view, std::string_view call) {
@@ -63,7 +64,7 @@ bool HitAuthority::AcceptMasterCall(const NetworkView* view, std::string_view ca
 
 bool HitAuthority::AcceptMasterCall(bool from_master, int sender, std::string_view call) {
   if (sender <= 0 || from_master) return true;
-  return Refuse(fmt::format("{} refused: sent by player {}, who was not the master", call, sender));
+  return Refuse(sender, fmt::format("{} refused: sent by player {}, who was not the master", call, sender));
 }
 
 void HitAuthority::SetRoster(Component& owner, std::function<bool(int)> counted_out) {
@@ -83,8 +84,18 @@ bool HitAuthority::RosterCountsOut(int player) const {
 }
 
 bool HitAuthority::Refuse(const std::string& why) {
+  const NetClient* net = client_.Find<NetClient>();
+  return Refuse(net != nullptr ? net->CurrentRpcSender() : 0, why);
+}
+
+bool HitAuthority::Refuse(int sender, const std::string& why) {
   ++refused_;
-  log::Warning("{} ({} refused on this client)", why, refused_);
+  const std::string line = fmt::format("{} ({} refused on this client)", why, refused_);
+  if (NetClient* net = client_.Find<NetClient>()) {
+    net->WarnAboutPeer(sender, line);
+  } else {
+    log::Warning("{}", line);
+  }
   return false;
 }
 

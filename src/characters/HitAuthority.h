@@ -13,9 +13,10 @@
 // shot. The master's announcements on the scene's controllers (the players counted out,
 // a room's danger, the start of a match) come only from the player that was master when
 // the server relayed them, as the server stamped it: a kept one replayed to a later
-// joiner still passes after that master left. A refusal is logged and counted and
-// changes nothing. A call made on this client outside a room (sender 0 or below) is
-// the client's own and passes.
+// joiner still passes after that master left. A refusal is counted and changes nothing;
+// it is logged against its sender through the client's NetClient, so one peer's flood of
+// refused calls costs a few lines (NetClient::WarnAboutPeer). A call made on this client
+// outside a room (sender 0 or below) is the client's own and passes.
 //
 // One per client (Of(client)): the match controller of the scene in play lends it the
 // roster's view of who is counted out.
@@ -33,6 +34,7 @@ class NetworkView;
 
 class HitAuthority {
  public:
+  explicit HitAuthority(Client& client) : client_(client) {}
   static HitAuthority& Of(Client& client);
 
   // The victim's owner and the call's sender are read from `view` (the victim's
@@ -56,14 +58,17 @@ class HitAuthority {
   void ClearRoster(const Component& owner);
 
   // A call that its receiver's own check refused (a shot from a gun's non-owner, a
-  // grenade's blast from another client): logged and counted with the others. False.
+  // grenade's blast from another client): logged against the sender of the remote call
+  // being run and counted with the others. False.
   bool Refuse(const std::string& why);
   int Refused() const { return refused_; }
 
  private:
   bool Allowed(int victim_owner, int sender, int from_id, int damage_type) const;
   bool RosterCountsOut(int player) const;
+  bool Refuse(int sender, const std::string& why);
 
+  Client& client_;
   Ref<Component> rosterOwner_;
   std::function<bool(int)> countedOut_;
   int refused_ = 0;

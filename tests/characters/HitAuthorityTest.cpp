@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/net/NetClient.h"
 #include "support/LogCapture.h"
 
 namespace gb {
@@ -114,6 +116,47 @@ TEST_F(HitAuthorityTest, WithoutARosterNobodyIsCountedOut) {
   EXPECT_TRUE(authority().AcceptHit(5, 4, -3, 0));
   authority().ClearRoster(*other);
   EXPECT_FALSE(authority().AcceptHit(5, 4, -3, 0));
+}
+
+// Refusals are logged against their sender through the client's NetClient: a flood of
+// them from one player costs the first lines and a count, every one is still counted,
+// and another player's first refusals are still logged in full.
+TEST_F(HitAuthorityTest, OnePlayersFloodOfRefusalsIsLoggedInBrief) {
+  const PeerLogThrottle& throttle = client.Get<NetClient>().PeerLog();
+  const auto limit = static_cast<int>(throttle.GetLimits().fullLines);
+  struct Flood {
+    const char* what;
+    std::function<bool()> send;
+  };
+  const std::vector<Flood> floods{
+      {"a kill claimed for another player", [&] { return authority().AcceptHit(kVictim, 4, 6, 0); }},
+      {"an unknown damage type", [&] { return authority().AcceptHit(kVictim, 4, 4, 9); }},
+      {"a heal from a non-owner", [&] { return authority().AcceptOwnerCall(kVictim, 4, "RPCHeal"); }},
+      {"an announcement from a non-master", [&] { return authority().AcceptMasterCall(false, 4, "RPCDangerRoom"); }},
+  };
+  test::LogCapture log;
+  constexpr int kRounds = 10;
+  for (int i = 0; i < kRounds; ++i) {
+    for (const Flood& f : floods) EXPECT_FALSE(f.send()) << f.what;
+  }
+  const int sent = kRounds * static_cast<int>(floods.size());
+  EXPECT_EQ(authority().Refused(), sent) << "every refusal counted";
+  EXPECT_EQ(throttle.Count(4), static_cast<std::uint64_t>(sent));
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "sent by player 4"), limit);
+  EXPECT_EQ(log.CountContaining(LogLevel::Debug, "sent by player 4"), sent - limit);
+
+  EXPECT_FALSE(authority().AcceptHit(kVictim, 6, 7, 0));
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "sent by player 6"), 1) << "player 6 has lines of its own";
+
+  // A refusal outside any remote call is this client's own: never held back.
+  for (int i = 0; i < limit + 5; ++i) authority().Refuse("local check failed");
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "local check failed"), limit + 5);
+
+  for (int i = 0; i < 11; ++i) client.Tick(1.0f);
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, fmt::format("Player 4: {} more refused messages in the last 1",
+                                                               sent - limit)),
+            1);
+  EXPECT_EQ(authority().Refused(), sent + 1 + limit + 5);
 }
 
 }  // namespace

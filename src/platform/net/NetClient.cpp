@@ -148,6 +148,7 @@ void NetClient::OnBeforeUpdate() {
   CheckSceneLoaded();
   Receive();
   Dispatch();
+  peerLog_.Flush(client_.time().GameTime());
 }
 
 void NetClient::OnAfterFrame() {
@@ -401,6 +402,7 @@ void NetClient::Handle(const wire::Left&) {
 
 void NetClient::LeaveRoomLocally() {
   DestroyNetworkedObjects();
+  peerLog_.Reset(client_.time().GameTime());
   room_ = NetRoom(*this);
   localNumber_ = 0;
   awaitingEpoch_.reset();
@@ -648,12 +650,15 @@ GameObject* NetClient::CreateAndSend(wire::Instantiate& m) {
 
 GameObject* NetClient::CreateNetworked(const wire::Instantiate& m, bool local) {
   Scene& scene = client_.scene();
+  // A local creation's checks came before it was sent; what fails here came from a peer.
+  const int from = local ? 0 : m.sender;
   if (!client_.resources().HasPrefab(m.prefab)) {
-    log::Warning("Resource not found: {}", Printable(m.prefab));
+    WarnAboutPeer(from, fmt::format("Resource not found: {} (created by player {})", Printable(m.prefab), m.sender));
     return nullptr;
   }
   if (m.viewId != 0 && views_.count(m.viewId) != 0) {
-    log::Warning("Creation of {} with view id {} that exists already; ignored", Printable(m.prefab), m.viewId);
+    WarnAboutPeer(from, fmt::format("Creation of {} by player {} with view id {} that exists already; ignored",
+                                    Printable(m.prefab), m.sender, m.viewId));
     return nullptr;
   }
   GameObject* object = nullptr;
@@ -843,6 +848,15 @@ void NetClient::RunRpc(NetworkView& view, const std::string& name, const NetValu
   currentRpcSender_ = previous;
 }
 
+void NetClient::WarnAboutPeer(int sender, std::string_view line) {
+  // This client's own calls carry its own number in a room, and 0 or less outside one.
+  if (sender <= 0 || (InRoom() && sender == localNumber_)) {
+    log::Warning("{}", line);
+    return;
+  }
+  peerLog_.Warn(sender, client_.time().GameTime(), line);
+}
+
 void NetClient::Handle(const wire::Rpc& m) {
   if (!InRoom() || m.epoch != loadedEpoch_) {
     ++stats_.droppedStale;
@@ -850,7 +864,8 @@ void NetClient::Handle(const wire::Rpc& m) {
   }
   NetworkView* view = FindView(m.viewId);
   if (view == nullptr) {
-    log::Warning("Remote call {} for view {} that is not on this client; ignored", Printable(m.name), m.viewId);
+    WarnAboutPeer(m.sender, fmt::format("Remote call {} from player {} for view {} that is not on this client; ignored",
+                                        Printable(m.name), m.sender, m.viewId));
     return;
   }
   RunRpc(*view, m.name, m.args, m.sender, m.fromMaster);
@@ -967,7 +982,9 @@ void NetClient::Handle(const wire::Streams& m) {
     NetStream stream(known, m.sender);
     view->Serialize(stream);
     if (stream.Failed()) {
-      log::Warning("State stream of view {} did not match its reader; the rest was skipped", entry.viewId);
+      WarnAboutPeer(m.sender, fmt::format("State stream of view {} from player {} did not match its reader; the rest "
+                                          "was skipped",
+                                          entry.viewId, m.sender));
     }
   }
 }

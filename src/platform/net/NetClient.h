@@ -25,12 +25,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/Event.h"
 #include "common/MathTypes.h"
 #include "platform/net/NetRoom.h"
 #include "platform/net/NetTypes.h"
+#include "platform/net/PeerLogThrottle.h"
 #include "platform/net/Transport.h"
 #include "platform/net/wire/Codec.h"
 
@@ -159,6 +161,12 @@ class NetClient {
   const Stats& GetStats() const { return stats_; }
   // Player number of the sender of the remote call being run now (0 outside a call).
   int CurrentRpcSender() const { return currentRpcSender_; }
+  // Logs `line` about a message of player `sender` that this client refused, throttled per
+  // sender (PeerLogThrottle), which also counts them all: game code's refusals share the
+  // budget and the counts with this client's own (calls it cannot run, unknown prefabs).
+  // This client's own lines (sender 0 or below, or its own number) are never held back.
+  void WarnAboutPeer(int sender, std::string_view line);
+  const PeerLogThrottle& PeerLog() const { return peerLog_; }
   // Round trip of the last Ping/Pong in seconds of this client's game time; none yet.
   std::optional<double> LastRoundTrip() const { return lastRoundTrip_; }
   void Ping();
@@ -267,6 +275,7 @@ class NetClient {
   // Views whose stream the wire refused (logged once until it is sendable again).
   std::set<std::uint32_t> unsendableViews_;
   int currentRpcSender_ = 0;
+  PeerLogThrottle peerLog_;
 
   std::vector<TransportEvent> events_;
   std::deque<wire::Decoded> incoming_;

@@ -61,7 +61,18 @@ void NetworkView::RunRpc(const RpcCall& call) {
   }
   currentSender_ = previous_sender;
   currentFromMaster_ = previous_from_master;
-  if (!found) log::Warning("Remote call {} has no receiver on {} (view {})", Printable(call.name), gameObject().Name(), viewId_);
+  if (!found) {
+    WarnAboutCall(call, fmt::format("Remote call {} from player {} has no receiver on {} (view {})",
+                                    Printable(call.name), call.sender, gameObject().Name(), viewId_));
+  }
+}
+
+void NetworkView::WarnAboutCall(const RpcCall& call, std::string_view line) const {
+  if (net_ != nullptr) {
+    net_->WarnAboutPeer(call.sender, line);
+  } else {
+    log::Warning("{}", line);
+  }
 }
 
 bool NetworkView::TransferOwnership(int new_owner) {

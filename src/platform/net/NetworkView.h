@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -84,7 +85,8 @@ class NetworkView : public Component {
   template <class C, class... A>
   void RegisterRpc(const std::string& name, C* component, void (C::*method)(A...)) {
     Ref<C> target(component);
-    AddRpcHandler(name, component, [target, method, name](const RpcCall& call) {
+    // The handler lives in this view, so it may keep `this`.
+    AddRpcHandler(name, component, [this, target, method](const RpcCall& call) {
       C* self = target.get();
       if (self == nullptr) return;
       InvokeTyped<C, A...>(self, method, call, std::index_sequence_for<A...>{});
@@ -134,18 +136,22 @@ class NetworkView : public Component {
   friend class NetClient;
 
   template <class C, class... A, std::size_t... I>
-  static void InvokeTyped(C* self, void (C::*method)(A...), const RpcCall& call, std::index_sequence<I...>) {
+  void InvokeTyped(C* self, void (C::*method)(A...), const RpcCall& call, std::index_sequence<I...>) {
     if (call.args.size() != sizeof...(A)) {
-      log::Warning("Remote call {} takes {} arguments, got {}", Printable(call.name), sizeof...(A), call.args.size());
+      WarnAboutCall(call, fmt::format("Remote call {} from player {} takes {} arguments, got {}", Printable(call.name),
+                                      call.sender, sizeof...(A), call.args.size()));
       return;
     }
     std::tuple<std::optional<std::decay_t<A>>...> values{FromNetValue<std::decay_t<A>>(call.args[I])...};
     if (!(std::get<I>(values).has_value() && ...)) {
-      log::Warning("Remote call {}: argument types do not match", Printable(call.name));
+      WarnAboutCall(call, fmt::format("Remote call {} from player {}: argument types do not match",
+                                      Printable(call.name), call.sender));
       return;
     }
     (self->*method)(*std::get<I>(values)...);
   }
+  // A call this view could not run, logged against its sender (throttled per sender).
+  void WarnAboutCall(const RpcCall& call, std::string_view line) const;
   void AddRpcHandler(const std::string& name, Component* owner, std::function<void(const RpcCall&)> handler);
   std::vector<NetObserver*> Observers();
 
