@@ -3,7 +3,8 @@
 // escapes and unescapes back to itself and is valid UTF-8; and on short texts the
 // scanner's split and run-on decisions equal those of a regex engine running the two
 // classic patterns.
-// sources: src/data/Csv.cpp src/data/CsvReader.cpp src/data/CsvLineReader.cpp src/data/TextDecoder.cpp src/data/DataError.cpp
+// sources: src/data/Csv.cpp src/data/CsvReader.cpp src/data/CsvLineReader.cpp
+// sources: src/data/TextDecoder.cpp src/data/DataError.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,7 +71,8 @@ void CheckAgainstRegex(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static const char* const kEncodings[] = {"UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE", "ISO-8859-1", "ASCII"};
+  static const char* const kEncodings[] = {"UTF-8",    "UTF-16LE",   "UTF-16BE", "UTF-32LE",
+                                           "UTF-32BE", "ISO-8859-1", "ASCII"};
   const char* encoding = kEncodings[data[0] % (sizeof kEncodings / sizeof kEncodings[0])];
   const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 

@@ -2,8 +2,8 @@
 // DedicatedServer: `gasbound server`: the room server with its account database on ENet,
 // pumped on this thread until Stop() (the signal handler's flag) is set.
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "server/ServerConfig.h"

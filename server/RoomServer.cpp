@@ -134,8 +134,7 @@ void RoomServer::CloseIdleLogins(double now) {
     auto it = peers_.find(due.id);
     if (it == peers_.end() || it->second.serial != due.serial || it->second.authenticated) continue;
     ++counters_.refusals[static_cast<std::size_t>(Refusal::NoLogin)];
-    log::Info("Peer {} ({}) did not log in within {:.0f} s; closed", due.id, it->second.address,
-              config_.loginTimeout);
+    log::Info("Peer {} ({}) did not log in within {:.0f} s; closed", due.id, it->second.address, config_.loginTimeout);
     SendTo(due.id, wire::Refused{0, static_cast<std::uint8_t>(Refusal::NoLogin), 0, "no login in time"});
     Drop(it->second);
   }

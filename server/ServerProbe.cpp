@@ -157,6 +157,8 @@ ProbeResult RunServerProbe(const std::string& host, std::uint16_t port, const st
   RoomOptions options;
   options.maxPlayers = 2;
   options.isVisible = false;  // players' random joins never land in it
+  // clang-format 14 breaks `run(` before its arguments when a lambda is not the last one.
+  // clang-format off
   bool ok =
       a.net->ConnectUsingSettings(version) &&
       run("log in", [&] { return a.net->State() == NetState::ConnectedToMaster || !authFailure.empty(); }) &&
@@ -166,9 +168,11 @@ ProbeResult RunServerProbe(const std::string& host, std::uint16_t port, const st
       b.net->JoinRoom(roomName) &&
       run("join with second connection",
           [&] { return b.net->InRoom() && a.net->CurrentRoom()->PlayerCount() == 2; });
+  // clang-format on
   if (ok) {
     a.net->LoadLevel("ProbeRoom");
-    ok = run("load the room scene", [&] { return link(a) != nullptr && link(b) != nullptr && b.net->PendingIncoming() == 0; }) &&
+    ok = run("load the room scene",
+             [&] { return link(a) != nullptr && link(b) != nullptr && b.net->PendingIncoming() == 0; }) &&
          run("settle", [&] { return true; });
   }
   if (ok) {

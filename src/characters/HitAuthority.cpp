@@ -30,7 +30,7 @@ bool HitAuthority::AcceptOwnerCall(const NetworkView* view, std::string_view cal
 bool HitAuthority::AcceptHit(int victim_owner, int sender, int from_id, int damage_type) {
   if (Allowed(victim_owner, sender, from_id, damage_type)) return true;
   return Refuse(sender, fmt::format("RPCHit on player {} refused: sent by player {}, killer id {}, damage type {}",
-                            victim_owner, sender, from_id, damage_type));
+                                    victim_owner, sender, from_id, damage_type));
 }
 
 bool HitAuthority::Allowed(int victim_owner, int sender, int from_id, int damage_type) const {

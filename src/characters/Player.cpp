@@ -201,8 +201,7 @@ void Player::PickUp(Item& item) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   // A pickup that cannot be used stays and can be touched again later.
   if (success) CollectItem(item);

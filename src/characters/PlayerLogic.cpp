@@ -82,7 +82,8 @@ void PlayerLogic::BindHud() {
   gunReplaceHandle_ = gameUI->gunReplaceAction.Add([target](int slot) {
     if (target) target->ReplaceGun(slot);
   });
-  clickFireHandle_ = gameUI->clickFireAction.Add([this](Vec3 mouse_pos, bool reset) { ClickFireAction(mouse_pos, reset); });
+  clickFireHandle_ =
+      gameUI->clickFireAction.Add([this](Vec3 mouse_pos, bool reset) { ClickFireAction(mouse_pos, reset); });
 }
 
 void PlayerLogic::OnDestroy() {

@@ -6,15 +6,13 @@
 
 namespace gb {
 
-using AssertHandler = void (*)(std::string_view expression, std::string_view message,
-                               std::string_view file, int line);
+using AssertHandler = void (*)(std::string_view expression, std::string_view message, std::string_view file, int line);
 void SetAssertHandler(AssertHandler handler);
-[[noreturn]] void AssertFailed(std::string_view expression, std::string_view message,
-                               std::string_view file, int line);
+[[noreturn]] void AssertFailed(std::string_view expression, std::string_view message, std::string_view file, int line);
 
 }  // namespace gb
 
-#define GB_ASSERT(cond, message)                                  \
-  do {                                                            \
+#define GB_ASSERT(cond, message)                                         \
+  do {                                                                   \
     if (!(cond)) ::gb::AssertFailed(#cond, message, __FILE__, __LINE__); \
   } while (false)

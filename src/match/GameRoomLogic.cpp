@@ -25,9 +25,7 @@ void GameRoomLogic::AddPlayersAtPrepare(Client& client) {
   Shared(client).preparedPlayers = client.Get<NetClient>().PlayerList();
 }
 
-const std::vector<NetPlayer>& GameRoomLogic::PreparedPlayers() const {
-  return Shared(client()).preparedPlayers;
-}
+const std::vector<NetPlayer>& GameRoomLogic::PreparedPlayers() const { return Shared(client()).preparedPlayers; }
 
 void GameRoomLogic::Awake() {
   if (!net().IsConnected()) client().scenes().LoadScene("Main");

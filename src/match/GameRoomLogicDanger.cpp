@@ -40,14 +40,9 @@ void GameRoomLogic::CheckRoomDanger() {
     // The call runs here at once, so the tile's state is already new for the next frame.
     switch (RoomDangerRules::Check(roomDangerRadius, tile->distanceToDangerCenter, roomDangerTipDistance,
                                    tile->IsDanger(), tile->IsPreDanger())) {
-      case RoomDangerRules::Call::MakeDanger:
-        SendDangerRoom(tile->tileID, false);
-        break;
-      case RoomDangerRules::Call::Warn:
-        SendDangerRoom(tile->tileID, true);
-        break;
-      case RoomDangerRules::Call::None:
-        break;
+      case RoomDangerRules::Call::MakeDanger: SendDangerRoom(tile->tileID, false); break;
+      case RoomDangerRules::Call::Warn: SendDangerRoom(tile->tileID, true); break;
+      case RoomDangerRules::Call::None: break;
     }
   }
 }

@@ -145,8 +145,7 @@ void GameRoomLogic::PlayerKilled(int killer_id, int dead_id) {
   if (local_number > 0 && dead_id == local_number) {
     if (postProcessing && deathEffect) postProcessing->profile = deathEffect;
     if (gameUI && gameUI->resultPanel) {
-      gameUI->resultPanel->ShowResult(LocalPlayerName(), playerRank, TotalPlayers(), killed, kRewardExp,
-                                      kRewardGold);
+      gameUI->resultPanel->ShowResult(LocalPlayerName(), playerRank, TotalPlayers(), killed, kRewardExp, kRewardGold);
     }
   }
 }

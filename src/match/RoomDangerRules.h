@@ -15,8 +15,7 @@ class RoomDangerRules {
 
   // The master's decision for one room this frame. A room already beyond the radius is
   // made dangerous without a warning; a dangerous room gets nothing more.
-  static Call Check(float radius, float distance_to_center, float tip_distance, bool is_danger,
-                    bool is_pre_danger);
+  static Call Check(float radius, float distance_to_center, float tip_distance, bool is_danger, bool is_pre_danger);
 };
 
 }  // namespace gb

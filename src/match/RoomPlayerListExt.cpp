@@ -2,8 +2,7 @@
 
 namespace gb {
 
-std::optional<NetPlayer> RoomPlayerListExt::FindPlayerWithID(const std::vector<NetPlayer>& player_list,
-                                                             int player_id) {
+std::optional<NetPlayer> RoomPlayerListExt::FindPlayerWithID(const std::vector<NetPlayer>& player_list, int player_id) {
   for (const NetPlayer& player : player_list) {
     if (player.number == player_id) return player;
   }

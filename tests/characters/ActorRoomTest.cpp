@@ -42,9 +42,7 @@ class ActorRoomTest : public ::testing::Test {
     });
     for (Client* c : {&a, &b, &c}) {
       EXPECT_TRUE(room.ConnectAndJoin(*c));
-      Actor::Events(*c).DieEventDelegate.Add([this, c](int killer, int dead) {
-        deaths.push_back({c, killer, dead});
-      });
+      Actor::Events(*c).DieEventDelegate.Add([this, c](int killer, int dead) { deaths.push_back({c, killer, dead}); });
     }
     room.Net(a).LoadLevel("Arena");
     EXPECT_TRUE(room.StepUntil([&] { return b.scene().Name() == "Arena" && c.scene().Name() == "Arena"; }));
@@ -178,8 +176,7 @@ TEST_F(ActorRoomTest, LateJoinerSeesFullHitPointsButTheSkin) {
   Actor* seen = On(dan, b);
   EXPECT_FLOAT_EQ(seen->hp, 100.0f) << "hit points are neither streamed nor kept";
   EXPECT_EQ(seen->SkinId(), 5) << "the skin change is kept for later joiners";
-  EXPECT_EQ(seen->playerRenderer->sharedMaterial(),
-            dan.Get<MaterialLibrary>().Load("PlayerSkins/PlayerSkin05"));
+  EXPECT_EQ(seen->playerRenderer->sharedMaterial(), dan.Get<MaterialLibrary>().Load("PlayerSkins/PlayerSkin05"));
   EXPECT_EQ(On(dan, a)->SkinId(), 1) << "from the creation data";
 }
 
@@ -224,8 +221,7 @@ TEST_F(ActorRoomTest, CallsThatNameSomebodyElseAreRefusedOnEveryClient) {
   int expected = 0;
   for (const Forged& f : forged) {
     const int killer = f.killer == 0 ? Number(a) : f.killer;
-    On(b, c)->netView->RPC("RPCHit", RpcTarget::All, f.damage, f.type, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f),
-                           killer);
+    On(b, c)->netView->RPC("RPCHit", RpcTarget::All, f.damage, f.type, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), killer);
     room.StepFor(0.1f);
     ++expected;
     for (Client* viewer : {&a, &b, &c}) {

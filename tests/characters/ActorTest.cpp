@@ -206,9 +206,14 @@ TEST_F(ActorTest, FirstAidAndKits) {
     int kitsAfter;
   };
   const std::vector<Case> cases{
+      // One case a line (clang-format would pack them).
+      // clang-format off
       {99.6f, 3, false, 99.6f, 3},  // within half a point of full: no kit spent
       {99.4f, 3, true, 100.0f, 2},  // heals to the ceiling, not 149.4
-      {20.0f, 1, true, 70.0f, 0},  {20.0f, 0, false, 20.0f, 0}, {0.0f, 3, false, 0.0f, 3},  // a body keeps its kits
+      {20.0f, 1, true, 70.0f, 0},
+      {20.0f, 0, false, 20.0f, 0},
+      {0.0f, 3, false, 0.0f, 3},    // a body keeps its kits
+      // clang-format on
   };
   for (const Case& c : cases) {
     Actor* actor = Spawn();

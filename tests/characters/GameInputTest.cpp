@@ -155,11 +155,14 @@ TEST_F(JoystickTest, DeflectionIsLimitedToTheMovementRange) {
     Vec2 knob;
     float x, y;
   } cases[] = {
+      // One case a line (clang-format would pack two to a line).
+      // clang-format off
       {Vec2(250, 0), Vec2(100, 0), 1.0f, 0.0f},
       {Vec2(30, 40), Vec2(30, 40), 0.3f, 0.4f},
       {Vec2(300, 400), Vec2(60, 80), 0.6f, 0.8f},
       {Vec2(-20, 0), Vec2(-20, 0), -0.2f, 0.0f},
       {Vec2(0, -1000), Vec2(0, -100), 0.0f, -1.0f},
+      // clang-format on
   };
   EXPECT_EQ(rest, Vec2(200.0f, 150.0f));
   EXPECT_EQ(stick->MovementRange, 100);

@@ -77,8 +77,7 @@ TEST_F(HitAuthorityTest, KillerIdMustMatchWhoSentTheHit) {
     refused += c.accepted ? 0 : 1;
     EXPECT_EQ(authority().Refused(), refused) << c.why << ": every refusal counted";
   }
-  EXPECT_EQ(
-      log.CountContaining(LogLevel::Warning, "RPCHit on player 3 refused: sent by player 4, killer id 6"), 1);
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "RPCHit on player 3 refused: sent by player 4, killer id 6"), 1);
 }
 
 TEST_F(HitAuthorityTest, HealsAndSkinsOnlyFromTheOwner) {
@@ -88,9 +87,8 @@ TEST_F(HitAuthorityTest, HealsAndSkinsOnlyFromTheOwner) {
   EXPECT_FALSE(authority().AcceptOwnerCall(kVictim, 4, "RPCChangeSkin"));
   EXPECT_TRUE(authority().AcceptOwnerCall(kVictim, 0, "RPCChangeSkin")) << "a local call";
   EXPECT_EQ(authority().Refused(), 2);
-  EXPECT_EQ(log.CountContaining(LogLevel::Warning,
-                                "RPCChangeSkin on player 3 refused: sent by player 4, not the owner"),
-            1);
+  EXPECT_EQ(
+      log.CountContaining(LogLevel::Warning, "RPCChangeSkin on player 3 refused: sent by player 4, not the owner"), 1);
 }
 
 TEST_F(HitAuthorityTest, AnnouncementsOnlyFromWhoWasMasterWhenSent) {
@@ -153,8 +151,8 @@ TEST_F(HitAuthorityTest, OnePlayersFloodOfRefusalsIsLoggedInBrief) {
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "local check failed"), limit + 5);
 
   for (int i = 0; i < 11; ++i) client.Tick(1.0f);
-  EXPECT_EQ(log.CountContaining(LogLevel::Warning, fmt::format("Player 4: {} more refused messages in the last 1",
-                                                               sent - limit)),
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning,
+                                fmt::format("Player 4: {} more refused messages in the last 1", sent - limit)),
             1);
   EXPECT_EQ(authority().Refused(), sent + 1 + limit + 5);
 }

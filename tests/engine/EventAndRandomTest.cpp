@@ -20,8 +20,8 @@ TEST(EventTest, ListenerMayRemoveItselfAndOthersDuringRaise) {
   EventHandle first = 0, second = 0, third = 0;
   first = e.Add([&](int v) {
     calls.push_back(1);
-    e.Remove(first);   // itself
-    e.Remove(third);   // a later one: not called in this raise
+    e.Remove(first);  // itself
+    e.Remove(third);  // a later one: not called in this raise
   });
   second = e.Add([&](int v) {
     calls.push_back(2);

@@ -55,8 +55,8 @@ TEST_F(LifecycleTest, HooksRunInDocumentedOrder) {
   EXPECT_TRUE(go->IsDestroyed());
   client.Tick(0.1f);
   EXPECT_FALSE(ref);
-  const std::vector<std::string> expected{"a.Awake",      "a.OnEnable", "a.Start",      "a.Update",
-                                          "a.LateUpdate", "a.Update",   "a.LateUpdate",
+  const std::vector<std::string> expected{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate", "a.Update",
+                                          "a.LateUpdate",
                                           // a destroyed component gets no further Update
                                           "a.OnDisable", "a.OnDestroy"};
   EXPECT_EQ(journal, expected);
@@ -74,8 +74,8 @@ TEST_F(LifecycleTest, InactiveObjectRunsNoUpdateAndAwakesOnFirstActivation) {
   client.Tick(0.1f);
   parent->SetActive(false);
   client.Tick(0.1f);
-  const std::vector<std::string> expected{"c.Awake", "c.OnEnable", "c.Start", "c.Update", "c.LateUpdate",
-                                          "c.OnDisable"};
+  const std::vector<std::string> expected{"c.Awake",  "c.OnEnable",   "c.Start",
+                                          "c.Update", "c.LateUpdate", "c.OnDisable"};
   EXPECT_EQ(journal, expected);
 }
 

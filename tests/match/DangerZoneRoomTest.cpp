@@ -62,8 +62,7 @@ TEST_F(DangerZoneRoomTest, MasterWarnsAndPoisonsRoomsOnSchedule) {
   GameRoomLogic* ann = m.Logic(m.C(0));
   EXPECT_FLOAT_EQ(ann->roomDangerCenter.x, 0.0f);
   const std::vector<float> distances{50.0f, 0.0f, 120.0f};
-  for (int id = 1; id <= 3; ++id)
-    EXPECT_FLOAT_EQ(m.Tile(m.C(1), id)->distanceToDangerCenter, distances[id - 1]);
+  for (int id = 1; id <= 3; ++id) EXPECT_FLOAT_EQ(m.Tile(m.C(1), id)->distanceToDangerCenter, distances[id - 1]);
   // Seconds after the master's set-up, and what every client shows then. Room 1 (distance
   // 50) is warned at 10 s and dangerous at 30 s, room 2 (the centre) at 43.3 s and 63.3 s,
   // room 3 (beyond the start radius) is dangerous at once.

@@ -12,10 +12,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
-#include "platform/render/Camera.h"
 #include "platform/net/NetRoom.h"
 #include "platform/net/NetworkView.h"
-#include "platform/engine/Scene.h"
+#include "platform/render/Camera.h"
 #include "platform/render/PostProcessProfile.h"
 #include "support/LogCapture.h"
 #include "support/MatchRoom.h"
@@ -105,9 +104,7 @@ namespace {
 // Records the die events one client raises.
 struct DeathLog {
   explicit DeathLog(Client& c) : client(c) {
-    handle = Actor::Events(c).DieEventDelegate.Add([this](int killer, int dead) {
-      deaths.push_back({killer, dead});
-    });
+    handle = Actor::Events(c).DieEventDelegate.Add([this](int killer, int dead) { deaths.push_back({killer, dead}); });
   }
   ~DeathLog() { Actor::Events(client).DieEventDelegate.Remove(handle); }
   struct Death {

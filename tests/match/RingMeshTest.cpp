@@ -29,8 +29,7 @@ TEST(RingMeshTest, LastSegmentClosesOntoFirstPair) {
   ring.Update(0.5f, 2.0f);
   const auto& t = ring.Triangles();
   // Segment 0 is an ordinary quad, segment 3 (the last of 4) wraps to vertices 0 and 1.
-  EXPECT_EQ(std::vector<std::uint32_t>(t.begin(), t.begin() + 6),
-            (std::vector<std::uint32_t>{0, 2, 1, 1, 2, 3}));
+  EXPECT_EQ(std::vector<std::uint32_t>(t.begin(), t.begin() + 6), (std::vector<std::uint32_t>{0, 2, 1, 1, 2, 3}));
   EXPECT_EQ(std::vector<std::uint32_t>(t.end() - 6, t.end()), (std::vector<std::uint32_t>{6, 0, 7, 7, 0, 1}));
   for (std::uint32_t index : t) EXPECT_LT(index, ring.Vertices().size());
 }

@@ -34,8 +34,7 @@ Schedule RunRoom(float start_radius, float distance, float frame = 0.01f) {
         out.dangerAt = t;
         danger = true;
         break;
-      case RoomDangerRules::Call::None:
-        break;
+      case RoomDangerRules::Call::None: break;
     }
   }
   return out;

@@ -16,7 +16,8 @@ struct Journal {
     net.connectedToMaster.Add([this] { events.push_back("master"); });
     net.joinedRoom.Add([this] { events.push_back("joined"); });
     net.leftRoom.Add([this] { events.push_back("left"); });
-    net.disconnected.Add([this](DisconnectCause c) { events.push_back(std::string("disconnected: ") + DisconnectCauseName(c)); });
+    net.disconnected.Add(
+        [this](DisconnectCause c) { events.push_back(std::string("disconnected: ") + DisconnectCauseName(c)); });
   }
 };
 
@@ -46,7 +47,8 @@ TEST(ConnectionTest, RefusedLoginAndLostServer) {
   const Case cases[] = {
       {"other version", [](RoomFixture& f, Client& c) { f.Connect(c, "1.09"); }, "disconnected: authentication failed",
        true},
-      {"server goes away", [](RoomFixture& f, Client& c) {
+      {"server goes away",
+       [](RoomFixture& f, Client& c) {
          ASSERT_TRUE(f.ConnectAndJoin(c));
          f.Server().Shutdown();
          f.StepFor(0.1f);

@@ -39,7 +39,8 @@ class NetProbe : public Component, public NetObserver, public NetInstantiateList
     calls.push_back({"RPCNote", value, view->net()->CurrentRpcSender(), view->CurrentRpcFromMaster()});
   }
   void RPCVector(float f, bool b, Vec3 v) {
-    calls.push_back({"RPCVector", static_cast<int>(f + (b ? 1000 : 0) + v.x + v.y + v.z), view->net()->CurrentRpcSender()});
+    calls.push_back(
+        {"RPCVector", static_cast<int>(f + (b ? 1000 : 0) + v.x + v.y + v.z), view->net()->CurrentRpcSender()});
   }
   void OnNetSerialize(NetStream& stream) override {
     if (stream.IsWriting()) {

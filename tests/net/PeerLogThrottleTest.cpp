@@ -84,7 +84,8 @@ TEST(PeerLogThrottleTest, OnePeersBogusMessagesDoNotFloodAnotherClientsLog) {
   const std::uint32_t probe = wire::MakeViewId(mallory.number, 1);
   const std::uint32_t ghost = wire::MakeViewId(mallory.number, 2);
   auto create = [&](std::uint32_t id, const char* prefab) {
-    mallory.Send(wire::Instantiate{0, mallory.epoch, id, mallory.number, false, 0, prefab, Vec3(0), Quat(1, 0, 0, 0), {}});
+    mallory.Send(
+        wire::Instantiate{0, mallory.epoch, id, mallory.number, false, 0, prefab, Vec3(0), Quat(1, 0, 0, 0), {}});
   };
   auto call = [&](std::uint32_t id, const char* name, NetValues args) {
     mallory.Send(wire::Rpc{0, mallory.epoch, id, static_cast<std::uint8_t>(wire::RpcAudience::Others), name, args});
@@ -125,9 +126,9 @@ TEST(PeerLogThrottleTest, OnePeersBogusMessagesDoNotFloodAnotherClientsLog) {
       << "every one counted";
   const std::uint64_t limit = room.Net(alice).PeerLog().GetLimits().fullLines;
   EXPECT_EQ(Warnings(log, who), static_cast<int>(limit - loggedBefore)) << "only the first lines in full";
-  const std::vector<std::string> fragments{"that is not on this client", "has no receiver", "takes 1 arguments",
-                                           "argument types do not match", "Resource not found: Ghost",
-                                           "did not match its reader"};
+  const std::vector<std::string> fragments{"that is not on this client", "has no receiver",
+                                           "takes 1 arguments",          "argument types do not match",
+                                           "Resource not found: Ghost",  "did not match its reader"};
   for (const std::string& f : fragments) {
     EXPECT_GT(Warnings(log, f) + log.CountContaining(LogLevel::Debug, f), 0) << f << ": reached Alice";
   }
@@ -143,8 +144,8 @@ TEST(PeerLogThrottleTest, OnePeersBogusMessagesDoNotFloodAnotherClientsLog) {
 
   // Once the period is over, a warning says how many of Mallory's were held back.
   room.StepFor(static_cast<float>(room.Net(alice).PeerLog().GetLimits().period));
-  const std::string summary = fmt::format("Player {}: {} more refused messages in the last", mallory.number,
-                                          loggedBefore + sent - limit);
+  const std::string summary =
+      fmt::format("Player {}: {} more refused messages in the last", mallory.number, loggedBefore + sent - limit);
   EXPECT_EQ(Warnings(log, summary), 1) << "one summary, with the exact count";
   EXPECT_EQ(Warnings(log, "more refused messages"), 1);
 }

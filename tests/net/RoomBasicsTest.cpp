@@ -69,6 +69,8 @@ TEST_F(RoomBasicsTest, RemoteCallAudiences) {
     int laterOnB;
   };
   const Case cases[] = {
+      // One case a line (clang-format would pack two to a line).
+      // clang-format off
       {RpcTarget::All, &a, 1, 1, 1},
       {RpcTarget::AllBuffered, &b, 1, 1, 1},
       {RpcTarget::MasterClient, &b, 0, 1, 0},
@@ -76,6 +78,7 @@ TEST_F(RoomBasicsTest, RemoteCallAudiences) {
       {RpcTarget::AllViaServer, &a, 0, 1, 1},
       {RpcTarget::AllBufferedViaServer, &b, 0, 1, 1},
       {RpcTarget::Others, &a, 0, 0, 1},
+      // clang-format on
   };
   int value = 0;
   for (const Case& c : cases) {

@@ -31,13 +31,15 @@ TEST(StreamCompactionTest, VarintsAndPartialEntriesSurviveTheWireAndLiesDoNot) {
   wire::Streams wrongCount{0, 0, 1, {{12, {std::int32_t{1}}, 0b11, 2}}};
   EXPECT_FALSE(wire::Encode(wrongCount, out)) << "the mask names two values, one is there";
   // A mask naming a value beyond the total, as a foreign writer could send it.
+  // clang-format off
   std::vector<std::uint8_t> forged{'G', 'B', wire::kProtocolVersion, static_cast<std::uint8_t>(wire::Kind::Streams),
                                    0, 0, 1, 1, 0, 12, (2 << 1) | 1, 0b100, 0, 2};
+  // clang-format on
   EXPECT_EQ(wire::Decode(forged).status, wire::DecodeStatus::Malformed);
   std::vector<std::uint8_t> overlong{'G', 'B', wire::kProtocolVersion, static_cast<std::uint8_t>(wire::Kind::Ping)};
   EXPECT_EQ(wire::Decode(overlong).status, wire::DecodeStatus::Malformed);
-  std::vector<std::uint8_t> padded{'G', 'B', wire::kProtocolVersion, static_cast<std::uint8_t>(wire::Kind::Streams),
-                                   0x80, 0x00, 0, 1, 0, 0};
+  std::vector<std::uint8_t> padded{
+      'G', 'B', wire::kProtocolVersion, static_cast<std::uint8_t>(wire::Kind::Streams), 0x80, 0x00, 0, 1, 0, 0};
   EXPECT_EQ(wire::Decode(padded).status, wire::DecodeStatus::Malformed) << "a varint not in its shortest form";
 }
 
@@ -55,7 +57,8 @@ class StreamCompactionRoomTest : public ::testing::Test {
     room.Net(a).LoadLevel("Lobby");
     EXPECT_TRUE(room.ConnectAndJoin(b));
     EXPECT_TRUE(room.StepUntil([&] { return b.scene().Name() == "Lobby"; }));
-    mover = room.Net(a).Instantiate("Mover", Vec3(1.234f, 0.5f, -2.0f), glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0)));
+    mover =
+        room.Net(a).Instantiate("Mover", Vec3(1.234f, 0.5f, -2.0f), glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0)));
     id = mover->GetComponent<NetworkView>()->ViewId();
     room.StepFor(0.3f);
   }

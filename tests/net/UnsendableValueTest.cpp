@@ -52,7 +52,8 @@ TEST(UnsendableValueTest, ANotANumberPositionIsNotSentAndCostsNothingElse) {
   NetProbe* controllerOnB = b.scene().FindComponent<NetProbe>();
   const std::size_t streamedBefore = controllerOnB->streamed.size();
   const int readBefore = copy->read;
-  mover->gameObject().GetComponent<NetworkView>()->RPC("RPCNote", RpcTarget::Others, std::numeric_limits<float>::infinity());
+  mover->gameObject().GetComponent<NetworkView>()->RPC("RPCNote", RpcTarget::Others,
+                                                       std::numeric_limits<float>::infinity());
   room.StepFor(0.5f);
   EXPECT_TRUE(room.Net(a).InRoom()) << "the sender is not disconnected";
   EXPECT_EQ(room.Server().Core().Counters().Refused(server::Refusal::Malformed), 0u);

@@ -16,13 +16,21 @@ std::vector<std::uint8_t> Packet(const Message& m) {
 }
 
 TEST(WireFormatTest, LittleEndianWithVersionedHeader) {
-  const std::vector<std::uint8_t> expected{'G', 'B', kProtocolVersion, static_cast<std::uint8_t>(Kind::Ping),
-                                           0x04, 0x03, 0x02, 0x01};
+  const std::vector<std::uint8_t> expected{
+      'G', 'B', kProtocolVersion, static_cast<std::uint8_t>(Kind::Ping), 0x04, 0x03, 0x02, 0x01};
   EXPECT_EQ(Packet(Ping{0x01020304u}), expected);
 }
 
 TEST(WireFormatTest, EveryValueTypeSurvivesTheRoundTrip) {
-  Instantiate in{3, 7, (3u << 20) | 9, 3, false, 0, "Players/Player", Vec3(1, -2, 3.5f), Quat(0.5f, 0.5f, 0.5f, 0.5f),
+  Instantiate in{3,
+                 7,
+                 (3u << 20) | 9,
+                 3,
+                 false,
+                 0,
+                 "Players/Player",
+                 Vec3(1, -2, 3.5f),
+                 Quat(0.5f, 0.5f, 0.5f, 0.5f),
                  {std::int32_t{-7}, 2.25f, true, Vec3(4, 5, 6), Quat(1, 0, 0, 0), std::string("text")}};
   const Decoded d = Decode(Packet(in));
   ASSERT_EQ(d.status, DecodeStatus::Ok);
@@ -43,7 +51,8 @@ TEST(WireFormatTest, LimitsHoldAtTheBoundaryAndOneBeyond) {
   NetValues maxValues(kMaxValues, NetValue(std::int32_t{1}));
   NetValues tooMany(kMaxValues + 1, NetValue(std::int32_t{1}));
   const Case cases[] = {
-      {"name length", Rpc{0, 0, 1, 0, std::string(kMaxName, 'n'), {}}, Rpc{0, 0, 1, 0, std::string(kMaxName + 1, 'n'), {}}},
+      {"name length", Rpc{0, 0, 1, 0, std::string(kMaxName, 'n'), {}},
+       Rpc{0, 0, 1, 0, std::string(kMaxName + 1, 'n'), {}}},
       {"text length", AuthFailed{std::string(kMaxText, 't')}, AuthFailed{std::string(kMaxText + 1, 't')}},
       {"value count", Rpc{0, 0, 1, 0, "RPCx", maxValues}, Rpc{0, 0, 1, 0, "RPCx", tooMany}},
   };
@@ -81,8 +90,10 @@ TEST(WireFormatTest, TheLargestJoinedMessageFitsInOnePacket) {
   Joined j;
   j.room = std::string(kMaxName, 'r');
   j.scene = std::string(kMaxName, 's');
-  for (std::uint32_t i = 0; i < kMaxValues; ++i) j.lobbyProps.push_back(std::string(kMaxName - 3, 'l') + std::to_string(100 + i));
-  for (std::uint32_t i = 0; i < kMaxPlayersOnWire; ++i) j.players.push_back({static_cast<int>(i + 1), std::string(kMaxNickname, 'n')});
+  for (std::uint32_t i = 0; i < kMaxValues; ++i)
+    j.lobbyProps.push_back(std::string(kMaxName - 3, 'l') + std::to_string(100 + i));
+  for (std::uint32_t i = 0; i < kMaxPlayersOnWire; ++i)
+    j.players.push_back({static_cast<int>(i + 1), std::string(kMaxNickname, 'n')});
   for (std::uint32_t id = 1; id <= kMaxSceneViewId; ++id) j.sceneOwners.push_back({id, 1});
   // Properties as large as a room may hold.
   for (std::uint32_t i = 0; i < 15; ++i) j.props["p" + std::to_string(i)] = std::string(kMaxText, 'v');
@@ -111,8 +122,12 @@ TEST(WireFormatTest, UntrustedPacketsAreClassified) {
   };
   const Case cases[] = {
       {"empty", {}, DecodeStatus::Malformed},
-      {"wrong magic", {'X', 'B', kProtocolVersion, static_cast<std::uint8_t>(Kind::Ping), 0, 0, 0, 0}, DecodeStatus::Malformed},
-      {"other protocol version", {'G', 'B', kProtocolVersion + 1, static_cast<std::uint8_t>(Kind::Ping), 0, 0, 0, 0}, DecodeStatus::WrongVersion},
+      {"wrong magic",
+       {'X', 'B', kProtocolVersion, static_cast<std::uint8_t>(Kind::Ping), 0, 0, 0, 0},
+       DecodeStatus::Malformed},
+      {"other protocol version",
+       {'G', 'B', kProtocolVersion + 1, static_cast<std::uint8_t>(Kind::Ping), 0, 0, 0, 0},
+       DecodeStatus::WrongVersion},
       {"unknown kind", {'G', 'B', kProtocolVersion, 99}, DecodeStatus::UnknownKind},
       {"truncated", std::vector<std::uint8_t>(nan.begin(), nan.end() - 1), DecodeStatus::Malformed},
       {"not-a-number float", rpc, DecodeStatus::Malformed},

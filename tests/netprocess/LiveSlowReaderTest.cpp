@@ -45,9 +45,10 @@ TEST_F(LiveSlowReaderTest, AListenerThatReadsNothingIsDisconnectedBeforeTheTrans
     for (int i = 0; i < 10; ++i) mallory->Send(call);
     alice->Poll();
     mallory->Poll();
-    alice->received.erase(std::remove_if(alice->received.begin(), alice->received.end(),
-                                         [](const wire::Decoded& d) { return std::holds_alternative<wire::Rpc>(d.message); }),
-                          alice->received.end());
+    alice->received.erase(
+        std::remove_if(alice->received.begin(), alice->received.end(),
+                       [](const wire::Decoded& d) { return std::holds_alternative<wire::Rpc>(d.message); }),
+        alice->received.end());
     if (SawLeave(*alice, bob->number)) {
       cutAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }

@@ -35,8 +35,7 @@ bool RunUntil(std::vector<Client*> clients, const std::function<bool()>& done, d
 
 // Logs `net` in and steps `pump` until it is on the master server.
 bool ReachMaster(NetClient& net, const std::vector<Client*>& pump) {
-  return net.ConnectUsingSettings("1.10") &&
-         RunUntil(pump, [&] { return net.State() == NetState::ConnectedToMaster; });
+  return net.ConnectUsingSettings("1.10") && RunUntil(pump, [&] { return net.State() == NetState::ConnectedToMaster; });
 }
 
 std::string TempDb(const char* name) {
@@ -59,8 +58,11 @@ std::unique_ptr<Client> MakeClient(const std::string& name, std::uint16_t port) 
   net.SetNickName(name);
   net.SetAutomaticallySyncScene(true);
   AuthValues auth;
-  for (auto [k, v] : {std::pair{"user", name}, {"pass", "e2e-token-" + name}, {"version", std::string("1.10")},
-                      {"platform", std::string("Linux")}, {"mode", std::string("0")}}) {
+  for (auto [k, v] : {std::pair{"user", name},
+                      {"pass", "e2e-token-" + name},
+                      {"version", std::string("1.10")},
+                      {"platform", std::string("Linux")},
+                      {"mode", std::string("0")}}) {
     auth.AddAuthParameter(k, v);
   }
   net.SetAuthValues(auth);
@@ -124,7 +126,8 @@ TEST(ServerProcessTest, CheckNamesTheFailingStepWhenNoServerAnswers) {
   Child check({test::GasboundBinary(), "server", "--check", "127.0.0.1:9", "--check-timeout", "1"});
   const std::string verdict = check.ReadLine();
   EXPECT_EQ(check.Wait(15.0), 1);
-  EXPECT_NE(verdict.find("check failed at step: log in: no answer from 127.0.0.1:9 in 1 s: is the server running, is UDP open?"),
+  EXPECT_NE(verdict.find(
+                "check failed at step: log in: no answer from 127.0.0.1:9 in 1 s: is the server running, is UDP open?"),
             std::string::npos)
       << verdict;
 }
@@ -151,9 +154,14 @@ TEST(ServerProcessTest, ALiveServerBoundsWhatARoomKeepsAndLogsPeersTextSafely) {
     NetValues args{std::int32_t{i}};
     for (int k = 0; k < 7; ++k) args.push_back(std::string(1000, 'x'));
     probe->view->RpcWithValues("RPCNote", RpcTarget::OthersBuffered, args);
+    // clang-format 14 breaks the call before its arguments when a lambda is not the last one.
+    // clang-format off
     if (i % 10 == 9) RunUntil({a.get()}, [] { return false; }, 0.05);
+    // clang-format on
   }
+  // clang-format off
   ASSERT_TRUE(RunUntil({a.get()}, [&] { return refused >= 8; }, 5.0)) << refused;
+  // clang-format on
   EXPECT_EQ(refused, 8);
   auto b = MakeClient("Bob", port);
   NetClient& nb = b->Get<NetClient>();
@@ -169,7 +177,8 @@ TEST(ServerProcessTest, ALiveServerBoundsWhatARoomKeepsAndLogsPeersTextSafely) {
   }
   mallory->Get<NetClient>().SetAuthValues(forged);
   ASSERT_TRUE(mallory->Get<NetClient>().ConnectUsingSettings("1.10"));
-  RunUntil({a.get(), b.get(), mallory.get()}, [&] { return mallory->Get<NetClient>().State() == NetState::Disconnected; });
+  RunUntil({a.get(), b.get(), mallory.get()},
+           [&] { return mallory->Get<NetClient>().State() == NetState::Disconnected; });
   std::string line;
   ASSERT_TRUE(server.ReadUntil("Login refused", &line));
   EXPECT_NE(line.find("1.10\\x0a[00:00:00.000] [info] Account 1 created"), std::string::npos) << line;
@@ -250,9 +259,9 @@ TEST(ServerProcessTest, FlagsOutOfRangeAreRefusedWithAClearMessage) {
 // line, "server full" told at once, and a health check that leaves no accounts behind.
 TEST(ServerProcessTest, TheOperatorSeesWhoComesAndTheCheckLeavesNoTrace) {
   const std::string db = TempDb("gb_operator_");
-  Child server({test::GasboundBinary(), "server", "--port", "0", "--db", db, "--max-peers", "2", "--status-interval",
-                "1"},
-               true);
+  Child server(
+      {test::GasboundBinary(), "server", "--port", "0", "--db", db, "--max-peers", "2", "--status-interval", "1"},
+      true);
   ASSERT_TRUE(server.Started());
   const std::uint16_t port = server.ListeningPort();
   ASSERT_NE(port, 0);
@@ -282,7 +291,9 @@ TEST(ServerProcessTest, TheOperatorSeesWhoComesAndTheCheckLeavesNoTrace) {
   nc.disconnected.Add([&](DisconnectCause why) { cause = why; });
   const auto start = Clock::now();
   ASSERT_TRUE(nc.ConnectUsingSettings("1.10"));
+  // clang-format off
   ASSERT_TRUE(RunUntil({a.get(), b.get(), c.get()}, [&] { return cause.has_value(); }, 3.0));
+  // clang-format on
   EXPECT_EQ(*cause, DisconnectCause::ServerFull);
   EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0) << "not a time-out";
   EXPECT_TRUE(server.ReadUntil("refused: the server is full"));

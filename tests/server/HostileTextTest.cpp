@@ -30,8 +30,11 @@ TEST(HostileTextTest, PrintableEscapesControlsAndCutsLongTexts) {
       {"Bob", "Bob"},
       {"1.10\n[info] Account 5 created", "1.10\\x0a[info] Account 5 created"},
       {"\x1b[2J", "\\x1b[2J"},
+      // The hex escape ends with its literal, which clang-format would put on a line of its own.
+      // clang-format off
       {"a\xc2\x9b" "31mred", "a\\x9b31mred"},  // the C1 escape in UTF-8
-      {"caf\xc3\xa9", "caf\xc3\xa9"},           // other UTF-8 stays
+      // clang-format on
+      {"caf\xc3\xa9", "caf\xc3\xa9"},  // other UTF-8 stays
       {std::string(70, 'x'), std::string(64, 'x') + "..."},
   };
   for (const Case& c : cases) EXPECT_EQ(Printable(c.in), c.out) << c.in;
@@ -52,7 +55,9 @@ TEST(HostileTextTest, NothingAPeerSendsForgesALogLine) {
     refused.Login("1.10" + forged);
     // A player with a forged nickname, room and scene, calling a forged name.
     RawPeer mallory(room.Network());
-    wire::Hello h{"1.10", "Mal" + forged.substr(0, 40), 1,
+    wire::Hello h{"1.10",
+                  "Mal" + forged.substr(0, 40),
+                  1,
                   {{"user", "m"}, {"pass", "t"}, {"version", "1.10"}, {"platform", "Linux"}}};
     mallory.Send(h);
     room.StepFor(0.1f);
@@ -66,9 +71,18 @@ TEST(HostileTextTest, NothingAPeerSendsForgesALogLine) {
     mallory.Send(wire::JoinRoom{room.Net(a).CurrentRoom()->Name()});
     room.StepFor(0.1f);
     mallory.Poll();
-    mallory.Send(wire::Rpc{0, mallory.epoch, 1, static_cast<std::uint8_t>(wire::RpcAudience::Master), "RPC" + forged, {}});
-    mallory.Send(wire::Instantiate{0, mallory.epoch, wire::MakeViewId(mallory.number, 1), 0, false, 0, "Prefab" + forged,
-                                   Vec3(0), Quat(1, 0, 0, 0), {}});
+    mallory.Send(
+        wire::Rpc{0, mallory.epoch, 1, static_cast<std::uint8_t>(wire::RpcAudience::Master), "RPC" + forged, {}});
+    mallory.Send(wire::Instantiate{0,
+                                   mallory.epoch,
+                                   wire::MakeViewId(mallory.number, 1),
+                                   0,
+                                   false,
+                                   0,
+                                   "Prefab" + forged,
+                                   Vec3(0),
+                                   Quat(1, 0, 0, 0),
+                                   {}});
     room.StepFor(0.2f);
   }
   ASSERT_GT(log.CountContaining(LogLevel::Info, "Login refused"), 0);

@@ -45,8 +45,10 @@ class RoomLimitsTest : public ::testing::Test {
     }
   }
   wire::Rpc KeptCall(int value, std::size_t padding = 0) {
+    // clang-format off
     wire::Rpc call{0, mallory.epoch, alicesObject, static_cast<std::uint8_t>(wire::RpcAudience::OthersBuffered),
                    "RPCNote", {std::int32_t{value}}};
+    // clang-format on
     for (std::size_t left = padding; left > 0;) {
       const std::size_t n = std::min<std::size_t>(left, wire::kMaxText);
       call.args.push_back(std::string(n, 'x'));
@@ -89,7 +91,11 @@ TEST_F(RoomLimitsTest, KeptCallsPastAPlayersShareAreRefusedToldAndNeverRelayed) 
   room.StepFor(0.2f);
   auto* lateCopy = room.Net(late).FindView(alicesObject)->gameObject().GetComponent<NetProbe>();
   EXPECT_EQ(lateCopy->calls.size(), 4u);
-  EXPECT_EQ(room.Net(late).FindView(item->GetComponent<NetworkView>()->ViewId())->gameObject().GetComponent<NetProbe>()->calls.size(),
+  EXPECT_EQ(room.Net(late)
+                .FindView(item->GetComponent<NetworkView>()->ViewId())
+                ->gameObject()
+                .GetComponent<NetProbe>()
+                ->calls.size(),
             2u);
 }
 
@@ -126,8 +132,8 @@ TEST_F(RoomLimitsTest, BigKeptCallsAreBoundedInBytesAndTheRoomInTotal) {
 
 TEST_F(RoomLimitsTest, CreationsCountTowardsTheShareAndARefusedOneIsNotMade) {
   for (std::uint32_t i = 1; i <= 5; ++i) {
-    mallory.Send(wire::Instantiate{0, mallory.epoch, wire::MakeViewId(mallory.number, i), 0, false, 0, "Probe",
-                                   Vec3(0), Quat(1, 0, 0, 0), {}});
+    mallory.Send(wire::Instantiate{
+        0, mallory.epoch, wire::MakeViewId(mallory.number, i), 0, false, 0, "Probe", Vec3(0), Quat(1, 0, 0, 0), {}});
   }
   Step();
   EXPECT_EQ(Refused(Refusal::KeptTooMuch), 1u);
@@ -135,8 +141,8 @@ TEST_F(RoomLimitsTest, CreationsCountTowardsTheShareAndARefusedOneIsNotMade) {
   EXPECT_EQ(room.Net(a).FindView(wire::MakeViewId(mallory.number, 5)), nullptr);
   // Destroying one frees its place in the share.
   mallory.Send(wire::Destroy{0, mallory.epoch, wire::MakeViewId(mallory.number, 4)});
-  mallory.Send(wire::Instantiate{0, mallory.epoch, wire::MakeViewId(mallory.number, 6), 0, false, 0, "Probe", Vec3(0),
-                                 Quat(1, 0, 0, 0), {}});
+  mallory.Send(wire::Instantiate{
+      0, mallory.epoch, wire::MakeViewId(mallory.number, 6), 0, false, 0, "Probe", Vec3(0), Quat(1, 0, 0, 0), {}});
   Step();
   EXPECT_EQ(Refused(Refusal::KeptTooMuch), 1u);
   EXPECT_NE(room.Net(a).FindView(wire::MakeViewId(mallory.number, 6)), nullptr);
@@ -165,7 +171,8 @@ TEST(RoomPropertiesLimitTest, AChangeThatWouldOutgrowTheJoinedMessageIsRefused) 
     room.StepFor(0.1f);
     for (int change = 0; change < c.changes; ++change) {
       wire::SetRoomProps m;
-      for (int k = 0; k < c.keysPerChange; ++k) m.props[fmt::format("c{}k{}", change, k)] = std::string(c.valueBytes, 'v');
+      for (int k = 0; k < c.keysPerChange; ++k)
+        m.props[fmt::format("c{}k{}", change, k)] = std::string(c.valueBytes, 'v');
       master.Send(m);
       room.StepFor(0.1f);
     }

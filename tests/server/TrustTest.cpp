@@ -59,17 +59,27 @@ TEST_F(TrustTest, RefusedMessagesAreCountedAndTheOthersNeverNotice) {
     Refusal reason;
     std::function<void()> send;
   };
+  // Each case's lambda on one line where it fits (clang-format would open every one).
+  // clang-format off
   const Case cases[] = {
       {"room object by a non-master", Refusal::NotMaster,
-       [&] { mallory.Send(wire::Instantiate{0, mallory.epoch, mine, 0, true, 0, "Probe", Vec3(0), Quat(1, 0, 0, 0), {}}); }},
+       [&] {
+         mallory.Send(wire::Instantiate{0, mallory.epoch, mine, 0, true, 0, "Probe", Vec3(0), Quat(1, 0, 0, 0), {}});
+       }},
       {"creation in another player's id range", Refusal::BadViewId,
-       [&] { mallory.Send(wire::Instantiate{0, mallory.epoch, alicesRange, 0, false, 0, "Probe", Vec3(0), Quat(1, 0, 0, 0), {}}); }},
+       [&] {
+         mallory.Send(
+             wire::Instantiate{0, mallory.epoch, alicesRange, 0, false, 0, "Probe", Vec3(0), Quat(1, 0, 0, 0), {}});
+       }},
       {"room property change by a non-master", Refusal::NotMaster,
        [&] { mallory.Send(wire::SetRoomProps{{{"MapSeed", 1}}, true, false, false, true}); }},
       {"room scene load by a non-master", Refusal::NotMaster,
        [&] { mallory.Send(wire::LoadScene{0, "Arena", mallory.epoch + 1}); }},
       {"stream of another player's object", Refusal::NotController,
-       [&] { mallory.Send(wire::Streams{0, mallory.epoch, 1, {{alicesObject, {std::int32_t{-5}}}}}, wire::Channel::Unreliable); }},
+       [&] {
+         mallory.Send(wire::Streams{0, mallory.epoch, 1, {{alicesObject, {std::int32_t{-5}}}}},
+                      wire::Channel::Unreliable);
+       }},
       {"stream of the master's scene object", Refusal::NotController,
        [&] { mallory.Send(wire::Streams{0, mallory.epoch, 2, {{1, {std::int32_t{-5}}}}}, wire::Channel::Unreliable); }},
       {"destroy of another player's object", Refusal::NotController,
@@ -95,9 +105,11 @@ TEST_F(TrustTest, RefusedMessagesAreCountedAndTheOthersNeverNotice) {
          for (int i = 0; i < 10; ++i) big.args.push_back(std::string(1000, 'x'));
          mallory.Send(big);
        }},
-      {"unknown message kind", Refusal::UnknownKind, [&] { mallory.SendBytes({'G', 'B', wire::kProtocolVersion, 99, 0}); }},
+      {"unknown message kind", Refusal::UnknownKind,
+       [&] { mallory.SendBytes({'G', 'B', wire::kProtocolVersion, 99, 0}); }},
       {"server-only message kind", Refusal::UnknownKind, [&] { mallory.Send(wire::Left{}); }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const std::uint64_t before = Refused(c.reason);
     c.send();
@@ -172,7 +184,8 @@ TEST_F(TrustTest, OnlyTheMasterAnnouncesThroughTheRoomsSceneObjects) {
     std::sort(out.begin(), out.end());
     return out;
   };
-  EXPECT_EQ(values(item->GetComponent<NetProbe>()), (std::vector<int>{1, 4})) << "non-masters call on a created room object";
+  EXPECT_EQ(values(item->GetComponent<NetProbe>()), (std::vector<int>{1, 4}))
+      << "non-masters call on a created room object";
   EXPECT_EQ(received(itemId, 1), 1);
   EXPECT_EQ(values(controllerOnA), (std::vector<int>{2, 3})) << "a non-master asks the master; the master announces";
   for (const auto& call : controllerOnA->calls) {
@@ -229,9 +242,8 @@ TEST_F(TrustTest, TheServerStampsWhetherTheSenderWasTheMaster) {
   ASSERT_TRUE(room.StepUntil([&] { return room.Net(b).IsMasterClient(); }));
   Client& c = room.AddClient("Carol");
   ASSERT_TRUE(room.ConnectAndJoin(c));
-  ASSERT_TRUE(room.StepUntil([&] {
-    return c.scene().Name() == "Lobby" && !c.scene().FindComponent<NetProbe>()->calls.empty();
-  }));
+  ASSERT_TRUE(room.StepUntil(
+      [&] { return c.scene().Name() == "Lobby" && !c.scene().FindComponent<NetProbe>()->calls.empty(); }));
   const auto& onCarol = c.scene().FindComponent<NetProbe>()->calls;
   ASSERT_EQ(onCarol.size(), 1u);
   EXPECT_EQ(onCarol[0].value, 3);
@@ -269,8 +281,8 @@ TEST_F(TrustTest, MalformedMessageCostsOnlyTheSendersConnection) {
   wire::Encode(wire::Rpc{0, mallory.epoch, alicesObject, 0, "RPCNote", {std::int32_t{1}}}, truncated);
   truncated.resize(truncated.size() - 2);
   // sender, epoch and sequence (varints), then an entry count of 256.
-  std::vector<std::uint8_t> hugeCount = {'G', 'B', wire::kProtocolVersion, static_cast<std::uint8_t>(wire::Kind::Streams),
-                                         0, 0, 1, 0x00, 0x01};
+  std::vector<std::uint8_t> hugeCount = {
+      'G', 'B', wire::kProtocolVersion, static_cast<std::uint8_t>(wire::Kind::Streams), 0, 0, 1, 0x00, 0x01};
   std::vector<std::uint8_t> badBool;
   wire::Encode(wire::SetRoomProps{}, badBool);
   badBool[6] = 7;  // the open flag, after the empty property count
@@ -278,7 +290,8 @@ TEST_F(TrustTest, MalformedMessageCostsOnlyTheSendersConnection) {
       {"truncated body", truncated},
       {"count beyond the bytes", hugeCount},
       {"bool that is neither 0 nor 1", badBool},
-      {"bytes after the message", [&] {
+      {"bytes after the message",
+       [&] {
          std::vector<std::uint8_t> v;
          wire::Encode(wire::Ping{1}, v);
          v.push_back(0);

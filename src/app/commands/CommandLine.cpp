@@ -46,8 +46,7 @@ Walk WalkSubcommands(CLI::App& app, const std::vector<std::string>& args) {
       if (sub->check_name(word)) next = sub;
     }
     if (next == nullptr) {
-      if (walk.command->get_require_subcommand_min() > 0 && !TakesPositionals(*walk.command))
-        walk.unknown = word;
+      if (walk.command->get_require_subcommand_min() > 0 && !TakesPositionals(*walk.command)) walk.unknown = word;
       return walk;
     }
     walk.command = next;
@@ -58,8 +57,7 @@ Walk WalkSubcommands(CLI::App& app, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int RunCommandLine(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
-                   std::ostream& err) {
+int RunCommandLine(CLI::App& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (app.get_name().empty()) app.name("gasbound");  // the usage line names the program
   const Walk walk = WalkSubcommands(app, args);
   if (walk.missing) {
@@ -67,8 +65,7 @@ int RunCommandLine(CLI::App& app, const std::vector<std::string>& args, std::ost
     return 0;
   }
   if (!walk.unknown.empty()) {
-    err << CommandPath(*walk.command) << ": unknown command \"" << walk.unknown << "\"\n\n"
-        << Help(*walk.command);
+    err << CommandPath(*walk.command) << ": unknown command \"" << walk.unknown << "\"\n\n" << Help(*walk.command);
     return 2;
   }
   try {

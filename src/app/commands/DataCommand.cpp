@@ -101,15 +101,14 @@ void CheckReferences(CoreDataTables& tables, std::ostream& out) {
 // Every weapon, item and resource the tables name must be an object the game can build:
 // the client given has the game's prefabs registered. `checks` are the four tables in
 // RunDataCheck's order (weapons, items, resources, weapon records). Returns the failures.
-int CheckBuildable(Client& client, const std::vector<TableCheck>& checks, const fs::path& folder,
-                   std::ostream& out) {
+int CheckBuildable(Client& client, const std::vector<TableCheck>& checks, const fs::path& folder, std::ostream& out) {
   auto table = [&](const TableCheck& check) {
     return BuildableNames::Table{(folder / check.fileName).string(),
                                  client.resources().LoadText(check.resourcePath).value_or("")};
   };
   const BuildableNames::Tables tables{table(checks[0]), table(checks[1]), table(checks[2]), table(checks[3])};
-  const auto found = BuildableNames::Find(
-      tables, [&](std::string_view name) { return client.resources().HasPrefab(name); });
+  const auto found =
+      BuildableNames::Find(tables, [&](std::string_view name) { return client.resources().HasPrefab(name); });
   for (const DataError& e : found) out << e.what() << "\n";
   return static_cast<int>(found.size());
 }
@@ -229,8 +228,7 @@ int RunDataCheck(const std::string& dir, std::ostream& out, std::ostream& err) {
   }
 }
 
-int RunDataDump(const std::string& file, bool raw, const std::string& encoding, std::ostream& out,
-                std::ostream& err) {
+int RunDataDump(const std::string& file, bool raw, const std::string& encoding, std::ostream& out, std::ostream& err) {
   try {
     return DumpTable(file, raw, encoding, out, err);
   } catch (const std::bad_alloc&) {
@@ -250,8 +248,8 @@ void AddDataCommand(CLI::App& app) {
   check->add_option("DIR", *dir, "Folder with the tables (default: the game's assets/Data)");
   check->callback([dir] { ExitCode() = RunDataCheck(*dir, std::cout, std::cerr); });
 
-  CLI::App* dump = data->add_subcommand(
-      "dump", "Print every record the table reader delivers, one JSON array of cells per line");
+  CLI::App* dump =
+      data->add_subcommand("dump", "Print every record the table reader delivers, one JSON array of cells per line");
   auto file = std::make_shared<std::string>();
   auto raw = std::make_shared<bool>(false);
   auto encoding = std::make_shared<std::string>("UTF-8");

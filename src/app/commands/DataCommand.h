@@ -13,7 +13,6 @@
 namespace gb::app {
 
 int RunDataCheck(const std::string& dir, std::ostream& out, std::ostream& err);
-int RunDataDump(const std::string& file, bool raw, const std::string& encoding, std::ostream& out,
-                std::ostream& err);
+int RunDataDump(const std::string& file, bool raw, const std::string& encoding, std::ostream& out, std::ostream& err);
 
 }  // namespace gb::app

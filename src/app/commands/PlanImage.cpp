@@ -12,10 +12,8 @@ namespace gb::app {
 
 PlanImage::PlanImage(Vec2 world_min, Vec2 world_max, float scale, int margin)
     : min_(world_min), scale_(scale), margin_(margin) {
-  width_ =
-      std::clamp(static_cast<int>(std::ceil((world_max.x - world_min.x) * scale)) + 2 * margin, 16, 8192);
-  height_ =
-      std::clamp(static_cast<int>(std::ceil((world_max.y - world_min.y) * scale)) + 2 * margin, 16, 8192);
+  width_ = std::clamp(static_cast<int>(std::ceil((world_max.x - world_min.x) * scale)) + 2 * margin, 16, 8192);
+  height_ = std::clamp(static_cast<int>(std::ceil((world_max.y - world_min.y) * scale)) + 2 * margin, 16, 8192);
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
 }
 
@@ -27,9 +25,8 @@ Vec2 PlanImage::ToPixel(const Vec3& world) const {
 
 void PlanImage::Blend(int x, int y, const Vec4& c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                              static_cast<std::size_t>(x)) *
-                             4];
+  std::uint8_t* p =
+      &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
   const float a = std::clamp(c.w, 0.0f, 1.0f);
   for (int i = 0; i < 3; ++i) {
     const float v = static_cast<float>(p[i]) * (1.0f - a) + std::clamp(c[i], 0.0f, 1.0f) * 255.0f * a;
@@ -110,8 +107,7 @@ void PlanImage::FillCircle(const Vec3& centre, float r, const Vec4& colour) {
 }
 
 void PlanImage::DrawLine(Vec2 a, Vec2 b, const Vec4& colour) {
-  const int steps =
-      std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)))));
+  const int steps = std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)))));
   for (int i = 0; i <= steps; ++i) {
     const Vec2 p = a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps));
     Blend(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), colour);

@@ -78,7 +78,8 @@ void BuildHud(Scene& scene, LevelViewScene& view, const std::shared_ptr<RenderTe
   hint_label->fontSize = 18.0f;
   hint_label->SetColor(Vec4(0.85f, 0.85f, 0.85f, 0.9f));
   hint_label->SetText("WASD / arrows move    Q / E or wheel zoom    Shift faster    F3 frame time    F11 fullscreen");
-  GameObject& frame = CreateUiElement(scene, "MiniMapPanel", canvas.gameObject(), Vec2(1, 1), Vec2(-14, -14), Vec2(236, 236));
+  GameObject& frame =
+      CreateUiElement(scene, "MiniMapPanel", canvas.gameObject(), Vec2(1, 1), Vec2(-14, -14), Vec2(236, 236));
   frame.AddComponent<Panel>()->SetColor(Vec4(0.02f, 0.02f, 0.03f, 0.85f));
   GameObject& map = CreateStretchedElement(scene, "MiniMap", frame, 6.0f);
   map.AddComponent<Image>()->SetTexture(minimap);
@@ -103,7 +104,7 @@ class BeamOnStart : public Component {
 // The game's laser in a character's hand, its beam bouncing off the level as in a match.
 void AddFiringLaser(Scene& scene, GameObject& hand) {
   GameObject* object = scene.client().resources().Instantiate(scene, LaserGunPrefab::kPath, Vec3(0.0f),
-                                                               kIdentityRotation, &hand.transform());
+                                                              kIdentityRotation, &hand.transform());
   if (object == nullptr) return;
   object->transform().SetLocalPosition(Vec3(0.0f));
   object->transform().SetLocalRotation(kIdentityRotation);
@@ -159,9 +160,12 @@ void PopulateLevel(Scene& scene, LevelGenerator& level, Visuals& visuals, int ch
     const Vec3 from = players[static_cast<std::size_t>(i) % players.size()]->Position();
     const float a = static_cast<float>(i) * 2.39996f;
     GameObject* p = scene.CreateObject(fmt::format("Projectile{}", i + 1));
-    p->transform().SetPosition(from + Vec3(std::cos(a), 0, std::sin(a)) * (2.0f + static_cast<float>(i % 7)) + Vec3(0, 1.1f, 0));
+    p->transform().SetPosition(from + Vec3(std::cos(a), 0, std::sin(a)) * (2.0f + static_cast<float>(i % 7)) +
+                               Vec3(0, 1.1f, 0));
     p->transform().SetRotation(LookRotation(Vec3(std::cos(a), 0, std::sin(a))));
-    visuals.AddProjectile(*p, i % 10 == 0 ? Visuals::Look::Grenade : i % 4 == 0 ? Visuals::Look::MonsterShot : Visuals::Look::Bullet);
+    visuals.AddProjectile(*p, i % 10 == 0  ? Visuals::Look::Grenade
+                              : i % 4 == 0 ? Visuals::Look::MonsterShot
+                                           : Visuals::Look::Bullet);
   }
 }
 

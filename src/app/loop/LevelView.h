@@ -19,9 +19,9 @@ class ZonePreview;
 
 struct LevelViewOptions {
   int seed = 7;
-  int frames = 0;           // 0: until the window is closed
-  std::string screenshot;   // saved after the last frame
-  float zoneTime = 0.0f;    // seconds of the zone already gone by
+  int frames = 0;          // 0: until the window is closed
+  std::string screenshot;  // saved after the last frame
+  float zoneTime = 0.0f;   // seconds of the zone already gone by
   bool populate = false;
   // How far the camera starts from the point it looks at; 0 shows the whole level.
   float cameraDistance = 0.0f;

@@ -27,7 +27,8 @@ void ViewerCamera::LateUpdate() {
     float zoom = input->GetAxis("AimVertical");
     if (input->GetKey(Key::Q)) zoom -= 1.0f;
     if (input->GetKey(Key::E)) zoom += 1.0f;
-    distance = std::clamp(distance * std::exp(-zoom * 1.2f * dt - input->WheelDelta() * 0.12f), minDistance, maxDistance);
+    distance =
+        std::clamp(distance * std::exp(-zoom * 1.2f * dt - input->WheelDelta() * 0.12f), minDistance, maxDistance);
   }
   Place();
 }

@@ -133,7 +133,8 @@ bool MatchReport::RanksValid(std::string* why) const {
     if (it == ranks.end()) return fail(fmt::format("{} neither died nor won", c.name));
     if (!seen.insert(it->second).second) return fail(fmt::format("rank {} given twice", it->second));
   }
-  if (static_cast<int>(seen.size()) != players) return fail(fmt::format("{} ranks for {} players", seen.size(), players));
+  if (static_cast<int>(seen.size()) != players)
+    return fail(fmt::format("{} ranks for {} players", seen.size(), players));
   // What each player's own panel shows: its place in the order of deaths; deaths at the
   // same moment are seen in either order, so their places may be swapped.
   for (const MatchClientReport& c : clients) {
@@ -199,10 +200,11 @@ std::string MatchReport::Summary() const {
   std::string out = fmt::format("match {} (seed {}, {} players): ", index + 1, seed, players);
   const int winner = Winner();
   out += winner > 0 ? fmt::format("{} won", Who(*this, winner)) : std::string("no winner");
-  out += fmt::format(" after {:.0f} game seconds ({:.1f} s wall, {:.1f}x real time; a client's frame {:.2f} ms, "
-                     "{:.2f} ms at the peak)\n",
-                     gameSeconds, wallSeconds, wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0,
-                     clientFrameMeanMs, clientFramePeakMs);
+  out += fmt::format(
+      " after {:.0f} game seconds ({:.1f} s wall, {:.1f}x real time; a client's frame {:.2f} ms, "
+      "{:.2f} ms at the peak)\n",
+      gameSeconds, wallSeconds, wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0, clientFrameMeanMs,
+      clientFramePeakMs);
   for (const MatchDeath& d : Deaths()) {
     const std::string cause = MatchDeath::Cause(d.killer, d.dead);
     if (cause == "player") {

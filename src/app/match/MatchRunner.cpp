@@ -54,7 +54,6 @@ constexpr const char* kGameRoom = "GameRoom";
 // first makes a room and the others find it rather than each making its own.
 float Gap(const MatchOptions& o) { return 0.5f + 2.0f * static_cast<float>(o.latencyMs + o.jitterMs) / 1000.0f; }
 
-
 // The roster player this client still counts alive when it counts one (0 otherwise).
 int WinnerSeenBy(const GameRoomLogic& logic) {
   if (logic.livePlayerCount != 1) return 0;
@@ -176,8 +175,8 @@ bool MatchRunner::Start(std::string& error) {
     embedded.network.seed = static_cast<std::uint64_t>(options_.seed) * 31u + 7u;
     server_ = std::make_unique<server::EmbeddedServer>(embedded);
   }
-  prefsRoot_ = std::filesystem::temp_directory_path() / fmt::format("gasbound-match-{}-{}", ::getpid(),
-                                                                      reinterpret_cast<std::uintptr_t>(this));
+  prefsRoot_ = std::filesystem::temp_directory_path() /
+               fmt::format("gasbound-match-{}-{}", ::getpid(), reinterpret_cast<std::uintptr_t>(this));
   currentSeed_ = options_.seed;
   for (int i = 0; i < options_.players; ++i) {
     auto seat = std::make_unique<Seat>();
@@ -409,14 +408,16 @@ MatchReport MatchRunner::RunMatch(int index) {
   // On to the next match: the bots press next match one after another.
   currentSeed_ = options_.seed + index + 1;
   const double released = gameTime_;
-  const bool left = StepUntil([this, released] {
-    bool all_left = true;
-    for (const auto& seat : seats_) {
-      if (gameTime_ - released >= Gap(options_) * static_cast<float>(seat->index)) seat->bot->nextMatch = true;
-      if (seat->game->client().scene().Name() == kGameRoom) all_left = false;
-    }
-    return all_left;
-  }, 30.0 + Gap(options_) * static_cast<float>(options_.players));
+  const bool left = StepUntil(
+      [this, released] {
+        bool all_left = true;
+        for (const auto& seat : seats_) {
+          if (gameTime_ - released >= Gap(options_) * static_cast<float>(seat->index)) seat->bot->nextMatch = true;
+          if (seat->game->client().scene().Name() == kGameRoom) all_left = false;
+        }
+        return all_left;
+      },
+      30.0 + Gap(options_) * static_cast<float>(options_.players));
   for (auto& seat : seats_) seat->bot->nextMatch = false;
   if (!left) report.fault = "the clients did not all leave the match through the next-match button";
   return report;

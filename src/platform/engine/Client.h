@@ -45,11 +45,17 @@ class Client {
   Scene& scene() { return scenes_->Active(); }
 
   template <class T>
-  T& Get() { return services_.Get<T>(); }
+  T& Get() {
+    return services_.Get<T>();
+  }
   template <class T>
-  T* Find() const { return services_.Find<T>(); }
+  T* Find() const {
+    return services_.Find<T>();
+  }
   template <class T>
-  T& Install(std::unique_ptr<T> service) { return services_.Install<T>(std::move(service)); }
+  T& Install(std::unique_ptr<T> service) {
+    return services_.Install<T>(std::move(service));
+  }
 
   enum class FramePhase { BeforeUpdate, AfterFrame };
   int AddFrameHook(FramePhase phase, std::function<void()> hook);

@@ -9,9 +9,7 @@ Transform& Component::transform() const { return owner_->transform(); }
 Scene& Component::scene() const { return owner_->scene(); }
 Client& Component::client() const { return owner_->scene().client(); }
 
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && owner_->ActiveInHierarchy();
-}
+bool Component::IsActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_->ActiveInHierarchy(); }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;

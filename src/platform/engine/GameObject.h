@@ -10,9 +10,9 @@
 
 #include "common/Assert.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeSlot.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeSlot.h"
 
 namespace gb {
 

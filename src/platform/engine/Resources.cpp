@@ -25,7 +25,8 @@ bool IsSafeResourcePath(std::string_view path) {
   std::size_t start = 0;
   while (start <= path.size()) {
     const std::size_t end = path.find('/', start);
-    const std::string_view part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view part =
+        path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (part == ".." || part == "." || part.empty()) return false;
     if (end == std::string_view::npos) break;
     start = end + 1;
@@ -67,8 +68,8 @@ void Resources::RegisterPrefab(std::string path, PrefabBuilder builder) {
 
 bool Resources::HasPrefab(std::string_view path) const { return prefabs_.find(path) != prefabs_.end(); }
 
-GameObject* Resources::Instantiate(Scene& scene, std::string_view path, const Vec3& position,
-                                   const Quat& rotation, Transform* parent) const {
+GameObject* Resources::Instantiate(Scene& scene, std::string_view path, const Vec3& position, const Quat& rotation,
+                                   Transform* parent) const {
   auto it = prefabs_.find(path);
   if (it == prefabs_.end()) return nullptr;
   Scene::BuildScope scope(scene);

@@ -13,8 +13,7 @@ std::atomic<std::uint64_t> g_nextObjectId{1};
 constexpr int kMaxFixedStepsPerFrame = 8;
 }  // namespace
 
-Scene::Scene(Client& client, std::string name)
-    : client_(&client), name_(std::move(name)), services_(*this) {}
+Scene::Scene(Client& client, std::string name) : client_(&client), name_(std::move(name)), services_(*this) {}
 
 Scene::~Scene() { TearDown(); }
 
@@ -161,8 +160,7 @@ GameObject* Scene::FindObject(std::string_view name) const {
 }
 
 SequenceHandle Scene::StartSequence(GameObject& owner, float first_wait, Sequencer::Step step) {
-  return sequencer_.Start(owner, first_wait, std::move(step), client_->time().GameTime(),
-                          client_->time().FrameCount());
+  return sequencer_.Start(owner, first_wait, std::move(step), client_->time().GameTime(), client_->time().FrameCount());
 }
 
 void Scene::AddSystem(SceneSystem* system) { systems_.push_back(system); }
@@ -202,9 +200,7 @@ void Scene::RunUpdate() {
   });
 }
 
-void Scene::RunSequences() {
-  sequencer_.Resume(client_->time().GameTime(), client_->time().FrameCount());
-}
+void Scene::RunSequences() { sequencer_.Resume(client_->time().GameTime(), client_->time().FrameCount()); }
 
 void Scene::RunLateUpdate() {
   lateUpdating_.VisitBelow(nextUpdateOrder_, [](Component* c) {

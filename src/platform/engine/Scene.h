@@ -117,11 +117,17 @@ class Scene {
   // Per-scene services (see ServiceMap.h): made on first use, destroyed with the scene
   // after every object's OnDestroy.
   template <class T>
-  T& Get() { return services_.Get<T>(); }
+  T& Get() {
+    return services_.Get<T>();
+  }
   template <class T>
-  T* Find() const { return services_.Find<T>(); }
+  T* Find() const {
+    return services_.Find<T>();
+  }
   template <class T>
-  T& Install(std::unique_ptr<T> service) { return services_.Install<T>(std::move(service)); }
+  T& Install(std::unique_ptr<T> service) {
+    return services_.Install<T>(std::move(service));
+  }
   void AddSystem(SceneSystem* system);
   void RemoveSystem(SceneSystem* system);
 

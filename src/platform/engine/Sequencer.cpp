@@ -11,11 +11,10 @@ namespace {
 constexpr double kTimeSlack = 1e-5;
 }  // namespace
 
-SequenceHandle Sequencer::Start(GameObject& owner, float first_wait, Step step, double now,
-                                std::uint64_t frame) {
+SequenceHandle Sequencer::Start(GameObject& owner, float first_wait, Step step, double now, std::uint64_t frame) {
   const SequenceHandle handle = ++lastHandle_;
-  entries_.push_back({handle, Ref<GameObject>(&owner), owner.ActivationEpoch(),
-                      now + std::max(0.0f, first_wait), frame, std::move(step)});
+  entries_.push_back({handle, Ref<GameObject>(&owner), owner.ActivationEpoch(), now + std::max(0.0f, first_wait), frame,
+                      std::move(step)});
   return handle;
 }
 
@@ -33,8 +32,7 @@ void Sequencer::StopAll(const GameObject& owner) {
 
 bool Sequencer::OwnerStillRuns(const Entry& e) const {
   GameObject* owner = e.owner.get();
-  return owner != nullptr && !owner->IsDestroyed() && owner->ActiveInHierarchy() &&
-         owner->ActivationEpoch() == e.epoch;
+  return owner != nullptr && !owner->IsDestroyed() && owner->ActiveInHierarchy() && owner->ActivationEpoch() == e.epoch;
 }
 
 bool Sequencer::IsRunning(SequenceHandle handle) const {

@@ -22,8 +22,7 @@ class Sequencer {
  public:
   using Step = std::function<float()>;
 
-  SequenceHandle Start(GameObject& owner, float first_wait, Step step, double now,
-                       std::uint64_t frame);
+  SequenceHandle Start(GameObject& owner, float first_wait, Step step, double now, std::uint64_t frame);
   void Stop(SequenceHandle handle);
   // Stops every sequence of `owner`.
   void StopAll(const GameObject& owner);

@@ -8,8 +8,8 @@
 namespace gb {
 
 Mat4 Transform::LocalToWorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
+  Mat4 local =
+      glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
   return parent_ != nullptr ? parent_->LocalToWorldMatrix() * local : local;
 }
 
@@ -19,13 +19,9 @@ Vec3 Transform::Position() const {
   return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 
-Quat Transform::Rotation() const {
-  return parent_ != nullptr ? parent_->Rotation() * localRotation_ : localRotation_;
-}
+Quat Transform::Rotation() const { return parent_ != nullptr ? parent_->Rotation() * localRotation_ : localRotation_; }
 
-Vec3 Transform::LossyScale() const {
-  return parent_ != nullptr ? parent_->LossyScale() * localScale_ : localScale_;
-}
+Vec3 Transform::LossyScale() const { return parent_ != nullptr ? parent_->LossyScale() * localScale_ : localScale_; }
 
 void Transform::SetPosition(const Vec3& world_position) {
   localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(world_position) : world_position;
@@ -49,9 +45,7 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world_point) const {
   return Vec3(WorldToLocalMatrix() * Vec4(world_point, 1.0f));
 }
 
-Vec3 Transform::TransformDirection(const Vec3& local_direction) const {
-  return Rotation() * local_direction;
-}
+Vec3 Transform::TransformDirection(const Vec3& local_direction) const { return Rotation() * local_direction; }
 
 Vec3 Transform::InverseTransformDirection(const Vec3& world_direction) const {
   return glm::inverse(Rotation()) * world_direction;

@@ -51,8 +51,8 @@ struct LoopbackNetwork::State {
   }
 
   void Push(Lane& lane, TransportEvent event) {
-    if (event.type == TransportEvent::Type::Data && event.channel == wire::Channel::Unreliable &&
-        options.loss > 0.0 && lane.random.Value() < options.loss) {
+    if (event.type == TransportEvent::Type::Data && event.channel == wire::Channel::Unreliable && options.loss > 0.0 &&
+        lane.random.Value() < options.loss) {
       return;
     }
     // Connection events travel like reliable packets, after what was sent before them.

@@ -20,8 +20,8 @@ void NetCallbacks::OnEnable() {
   Unsubscribe();
   NetClient& n = net();
   unsubscribe_.push_back(Listen(n.connected, [this] { OnConnected(); }));
-  unsubscribe_.push_back(Listen(n.customAuthenticationResponse,
-                                [this](const AuthResponse& r) { OnCustomAuthenticationResponse(r); }));
+  unsubscribe_.push_back(
+      Listen(n.customAuthenticationResponse, [this](const AuthResponse& r) { OnCustomAuthenticationResponse(r); }));
   unsubscribe_.push_back(
       Listen(n.customAuthenticationFailed, [this](const std::string& m) { OnCustomAuthenticationFailed(m); }));
   unsubscribe_.push_back(Listen(n.connectedToMaster, [this] { OnConnectedToMaster(); }));

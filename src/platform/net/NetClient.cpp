@@ -575,7 +575,8 @@ bool NetClient::Handle(const wire::LoadScene& m) {
     if (m.epoch != roomEpoch_) {
       log::Warning("Room scene number corrected from {} to {}", roomEpoch_, m.epoch);
       roomEpoch_ = m.epoch;
-      if (awaitingEpoch_) awaitingEpoch_ = m.epoch; else loadedEpoch_ = m.epoch;
+      if (awaitingEpoch_) awaitingEpoch_ = m.epoch;
+      else loadedEpoch_ = m.epoch;
     }
     return true;
   }
@@ -595,8 +596,8 @@ std::uint32_t NetClient::NextViewId() {
   return wire::MakeViewId(localNumber_, nextViewSequence_++);
 }
 
-wire::Instantiate NetClient::CreationMessage(const std::string& prefab, const Vec3& position,
-                                             const Quat& rotation, int group, const NetValues& data) {
+wire::Instantiate NetClient::CreationMessage(const std::string& prefab, const Vec3& position, const Quat& rotation,
+                                             int group, const NetValues& data) {
   wire::Instantiate m;
   m.prefab = prefab;
   m.position = position;
@@ -910,16 +911,18 @@ void NetClient::WriteStreams() {
       // A value the wire cannot carry (not finite, over a limit): this view's state is
       // not sent this tick; the others' still is.
       if (unsendableViews_.insert(id).second) {
-        log::Warning("State stream of view {} ({}) holds a value the wire refuses (not finite or over a limit); "
-                     "not sent while it does",
-                     id, view->gameObject().Name());
+        log::Warning(
+            "State stream of view {} ({}) holds a value the wire refuses (not finite or over a limit); "
+            "not sent while it does",
+            id, view->gameObject().Name());
       }
       continue;
     }
     unsendableViews_.erase(id);
     Remember(sent, entry);
     const std::size_t entryBytes = *oneBytes - wire::MeasureBytes(wire::Streams{});
-    if (!m.entries.empty() && (bytes + entryBytes > kStreamPacketBytes || m.entries.size() == wire::kMaxStreamEntries)) {
+    if (!m.entries.empty() &&
+        (bytes + entryBytes > kStreamPacketBytes || m.entries.size() == wire::kMaxStreamEntries)) {
       flush();
     }
     m.entries.push_back(std::move(entry));

@@ -57,12 +57,12 @@ struct AuthResponse {
 
 enum class DisconnectCause {
   None,
-  ClientRequest,   // Disconnect() was called
-  ConnectFailed,   // no server answered
-  ServerClosed,    // the server closed the connection (shutdown, refusal, kick)
-  AuthFailed,      // the account service refused the login
-  ProtocolError,   // the server sent something this client cannot read
-  ServerFull,      // the server holds as many connections as it takes
+  ClientRequest,  // Disconnect() was called
+  ConnectFailed,  // no server answered
+  ServerClosed,   // the server closed the connection (shutdown, refusal, kick)
+  AuthFailed,     // the account service refused the login
+  ProtocolError,  // the server sent something this client cannot read
+  ServerFull,     // the server holds as many connections as it takes
 };
 const char* DisconnectCauseName(DisconnectCause cause);
 

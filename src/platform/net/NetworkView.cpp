@@ -27,7 +27,8 @@ void NetworkView::RpcWithValues(const std::string& name, RpcTarget target, NetVa
   net_->SendRpc(*this, name, target, std::move(args));
 }
 
-void NetworkView::AddRpcHandler(const std::string& name, Component* owner, std::function<void(const RpcCall&)> handler) {
+void NetworkView::AddRpcHandler(const std::string& name, Component* owner,
+                                std::function<void(const RpcCall&)> handler) {
   handlers_.push_back(Handler{name, Ref<Component>(owner), std::move(handler)});
 }
 

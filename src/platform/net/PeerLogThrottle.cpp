@@ -16,9 +16,10 @@ void PeerLogThrottle::Warn(int sender, double now, std::string_view line) {
   } else if (s.count == limits_.fullLines) {
     // The last full line says what happens next, so a reader does not take the silence
     // for the end of the flood.
-    log::Warning("{} (player {} keeps sending such messages: further ones are logged at debug level, counted every "
-                 "{} s)",
-                 line, sender, limits_.period);
+    log::Warning(
+        "{} (player {} keeps sending such messages: further ones are logged at debug level, counted every "
+        "{} s)",
+        line, sender, limits_.period);
   } else {
     log::Debug("{}", line);
     if (s.held++ == 0) s.heldSince = now;

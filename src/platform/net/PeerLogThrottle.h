@@ -42,8 +42,8 @@ class PeerLogThrottle {
  private:
   struct Sender {
     std::uint64_t count = 0;
-    std::uint64_t held = 0;    // at debug level since the last summary
-    double heldSince = 0.0;    // when the first of those came
+    std::uint64_t held = 0;  // at debug level since the last summary
+    double heldSince = 0.0;  // when the first of those came
   };
   void Summarize(int number, Sender& sender, double now);
 

@@ -18,10 +18,10 @@ namespace gb::wire {
 
 inline constexpr std::uint8_t kProtocolVersion = 2;
 inline constexpr std::size_t kHeaderBytes = 4;
-inline constexpr std::size_t kMaxName = 128;       // keys, room, scene, prefab and call names
-inline constexpr std::size_t kMaxText = 1024;      // auth values, messages, text values
-inline constexpr std::size_t kMaxNickname = 64;    // a room lists every player's, so they stay short
-inline constexpr std::uint32_t kMaxValues = 64;    // arguments, instantiation data, properties
+inline constexpr std::size_t kMaxName = 128;     // keys, room, scene, prefab and call names
+inline constexpr std::size_t kMaxText = 1024;    // auth values, messages, text values
+inline constexpr std::size_t kMaxNickname = 64;  // a room lists every player's, so they stay short
+inline constexpr std::uint32_t kMaxValues = 64;  // arguments, instantiation data, properties
 inline constexpr std::uint32_t kMaxPlayersOnWire = 255;
 inline constexpr std::uint32_t kMaxStreamEntries = 256;
 inline constexpr std::uint32_t kMaxListedViews = 4096;
@@ -49,31 +49,31 @@ enum class Direction : std::uint8_t { ToServer, ToClient, Relayed };
 
 // Every message kind, once: its struct, number, log name and direction. The Kind enum,
 // the Message variant, KindName and both ends' dispatch follow from this list.
-#define GB_WIRE_MESSAGES(X)                                   \
-  X(Hello, 1, "hello", ToServer)                              \
-  X(CreateRoom, 2, "create-room", ToServer)                   \
-  X(JoinRandom, 3, "join-random", ToServer)                   \
-  X(LeaveRoom, 4, "leave-room", ToServer)                     \
-  X(SetNickname, 5, "set-nickname", ToServer)                 \
-  X(SetRoomProps, 6, "set-room-properties", ToServer)         \
-  X(Ping, 7, "ping", ToServer)                                \
-  X(JoinRoom, 8, "join-room", ToServer)                       \
-  X(LoadScene, 20, "load-scene", Relayed)                     \
-  X(Instantiate, 21, "instantiate", Relayed)                  \
-  X(Destroy, 22, "destroy", Relayed)                          \
-  X(Ownership, 23, "ownership", Relayed)                      \
-  X(Rpc, 24, "remote-call", Relayed)                          \
-  X(Streams, 25, "state-streams", Relayed)                    \
-  X(AuthOk, 40, "auth-ok", ToClient)                          \
-  X(AuthFailed, 41, "auth-failed", ToClient)                  \
-  X(OperationFailed, 42, "operation-failed", ToClient)        \
-  X(Joined, 43, "joined", ToClient)                           \
-  X(Left, 44, "left", ToClient)                               \
-  X(PlayerJoined, 45, "player-joined", ToClient)              \
-  X(PlayerLeft, 46, "player-left", ToClient)                  \
-  X(RoomProps, 47, "room-properties", ToClient)               \
-  X(NicknameChanged, 48, "nickname-changed", ToClient)        \
-  X(Pong, 49, "pong", ToClient)                               \
+#define GB_WIRE_MESSAGES(X)                            \
+  X(Hello, 1, "hello", ToServer)                       \
+  X(CreateRoom, 2, "create-room", ToServer)            \
+  X(JoinRandom, 3, "join-random", ToServer)            \
+  X(LeaveRoom, 4, "leave-room", ToServer)              \
+  X(SetNickname, 5, "set-nickname", ToServer)          \
+  X(SetRoomProps, 6, "set-room-properties", ToServer)  \
+  X(Ping, 7, "ping", ToServer)                         \
+  X(JoinRoom, 8, "join-room", ToServer)                \
+  X(LoadScene, 20, "load-scene", Relayed)              \
+  X(Instantiate, 21, "instantiate", Relayed)           \
+  X(Destroy, 22, "destroy", Relayed)                   \
+  X(Ownership, 23, "ownership", Relayed)               \
+  X(Rpc, 24, "remote-call", Relayed)                   \
+  X(Streams, 25, "state-streams", Relayed)             \
+  X(AuthOk, 40, "auth-ok", ToClient)                   \
+  X(AuthFailed, 41, "auth-failed", ToClient)           \
+  X(OperationFailed, 42, "operation-failed", ToClient) \
+  X(Joined, 43, "joined", ToClient)                    \
+  X(Left, 44, "left", ToClient)                        \
+  X(PlayerJoined, 45, "player-joined", ToClient)       \
+  X(PlayerLeft, 46, "player-left", ToClient)           \
+  X(RoomProps, 47, "room-properties", ToClient)        \
+  X(NicknameChanged, 48, "nickname-changed", ToClient) \
+  X(Pong, 49, "pong", ToClient)                        \
   X(Refused, 50, "refused", ToClient)
 
 enum class Kind : std::uint8_t {
@@ -196,7 +196,7 @@ struct Hello {
 
 struct CreateRoom {
   static constexpr Kind kKind = Kind::CreateRoom;
-  std::string name;  // empty: the server chooses a unique name
+  std::string name;             // empty: the server chooses a unique name
   std::uint8_t maxPlayers = 0;  // 0: the server's limit
   bool isOpen = true;
   bool isVisible = true;
@@ -256,8 +256,7 @@ struct SetRoomProps {
   bool isVisible = true;
   template <class S>
   bool Serialize(S& s) {
-    return SerializeProps(s, props) && s.Bool(setOpen) && s.Bool(isOpen) && s.Bool(setVisible) &&
-           s.Bool(isVisible);
+    return SerializeProps(s, props) && s.Bool(setOpen) && s.Bool(isOpen) && s.Bool(setVisible) && s.Bool(isVisible);
   }
 };
 
@@ -297,8 +296,8 @@ struct Instantiate {
   NetValues data;
   template <class S>
   bool Serialize(S& s) {
-    return s.I32(sender) && s.U32(epoch) && s.U32(viewId) && s.I32(owner) && s.Bool(roomObject) &&
-           s.U8(group) && s.Str(prefab, kMaxName) && SerializeVec3(s, position) && SerializeQuat(s, rotation) &&
+    return s.I32(sender) && s.U32(epoch) && s.U32(viewId) && s.I32(owner) && s.Bool(roomObject) && s.U8(group) &&
+           s.Str(prefab, kMaxName) && SerializeVec3(s, position) && SerializeQuat(s, rotation) &&
            SerializeValues(s, data);
   }
 };
@@ -328,10 +327,10 @@ struct Ownership {
 
 // Audiences of a remote call, as the wire numbers them.
 enum class RpcAudience : std::uint8_t {
-  Others = 0,            // the sender ran it already
-  OthersBuffered = 1,    // ... and the server keeps it for later joiners
+  Others = 0,          // the sender ran it already
+  OthersBuffered = 1,  // ... and the server keeps it for later joiners
   Master = 2,
-  AllViaServer = 3,      // the sender too, when it comes back
+  AllViaServer = 3,  // the sender too, when it comes back
   AllBufferedViaServer = 4,
 };
 
@@ -371,7 +370,8 @@ struct StreamEntry {
   bool Serialize(S& s) {
     if (!VarU32(s, viewId)) return false;
     // total and the partial flag in one number; the mask follows for a partial entry.
-    std::uint32_t head = ((Complete() ? static_cast<std::uint32_t>(values.size()) : total) << 1) | (Complete() ? 0u : 1u);
+    std::uint32_t head =
+        ((Complete() ? static_cast<std::uint32_t>(values.size()) : total) << 1) | (Complete() ? 0u : 1u);
     if (!VarU32(s, head)) return false;
     const std::uint32_t n = head >> 1;
     if (n > kMaxValues) return false;
