@@ -6,6 +6,7 @@
 // sources: server/AccountService.cpp server/RoomServer.cpp server/Room.cpp
 // sources: server/GameRoomPlugin.cpp server/ServerCounters.cpp src/platform/net/wire/Codec.cpp
 // sources: src/platform/net/NetValue.cpp src/common/Printable.cpp src/common/Log.cpp
+// sources: server/RoomStreams.cpp
 // flags: -DSPDLOG_SHARED_LIB -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL
 // flags: -lspdlog -lsodium -lsqlite3 -pthread
 #include <cstddef>
