@@ -38,7 +38,9 @@ struct ServerArgs {
   long long keptKiBPerRoom = 1024;
   long long keptKiBPerPlayer = 256;
   long long newAccountsPerHour = 20;
-  double flushMs = 10.0;
+  // No tick by default: on a quiet machine one server thread held 120 rooms without one, and
+  // 85-95 with 10 ms; a tick pays off only where datagrams cost more than delay.
+  double flushMs = 0.0;
 };
 
 // A whole number in [lo, hi], with a message that says what the flag is for.
