@@ -8,6 +8,7 @@
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/wire/Codec.h"
 #include "support/DecodedInbox.h"
+#include "support/RoomFixture.h"
 
 namespace gb::test {
 
@@ -59,5 +60,21 @@ class RawPeer : public DecodedInbox {
  private:
   std::unique_ptr<ClientTransport> transport_;
 };
+
+// Steps the room for `seconds` in frames of 20 ms, the peer reading after each.
+inline void StepWith(RoomFixture& room, RawPeer& peer, float seconds) {
+  for (float t = 0; t < seconds; t += 0.02f) {
+    room.Step(0.02f);
+    peer.Poll();
+  }
+}
+
+// Logs the peer in and seats it by a random join into a room of 20, as the game asks.
+inline void JoinRandomRoom(RoomFixture& room, RawPeer& peer) {
+  peer.Login();
+  StepWith(room, peer, 0.1f);
+  peer.Send(wire::JoinRandom{{{"ver", std::string("1.10")}}, 20});
+  StepWith(room, peer, 0.2f);
+}
 
 }  // namespace gb::test

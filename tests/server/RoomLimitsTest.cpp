@@ -32,18 +32,8 @@ class RoomLimitsTest : public ::testing::Test {
     alicesObject = room.Net(a).Instantiate("Probe", Vec3(0), kIdentityRotation)->GetComponent<NetworkView>()->ViewId();
     MalloryJoins();
   }
-  void MalloryJoins() {
-    mallory.Login();
-    Step();
-    mallory.Send(wire::JoinRandom{{{"ver", std::string("1.10")}}, 20});
-    Step(0.2f);
-  }
-  void Step(float seconds = 0.1f) {
-    for (float t = 0; t < seconds; t += 0.02f) {
-      room.Step(0.02f);
-      mallory.Poll();
-    }
-  }
+  void MalloryJoins() { JoinRandomRoom(room, mallory); }
+  void Step(float seconds = 0.1f) { StepWith(room, mallory, seconds); }
   wire::Rpc KeptCall(int value, std::size_t padding = 0) {
     // clang-format off
     wire::Rpc call{0, mallory.epoch, alicesObject, static_cast<std::uint8_t>(wire::RpcAudience::OthersBuffered),

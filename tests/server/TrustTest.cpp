@@ -22,17 +22,9 @@ class TrustTest : public ::testing::Test {
     EXPECT_TRUE(room.ConnectAndJoin(b));
     EXPECT_TRUE(room.StepUntil([&] { return b.scene().Name() == "Lobby"; }));
     alicesObject = room.Net(a).Instantiate("Probe", Vec3(0), kIdentityRotation)->GetComponent<NetworkView>()->ViewId();
-    mallory.Login();
-    Step();
-    mallory.Send(wire::JoinRandom{{{"ver", std::string("1.10")}}, 20});
-    Step(0.2f);
+    JoinRandomRoom(room, mallory);
   }
-  void Step(float seconds = 0.1f) {
-    for (float t = 0; t < seconds; t += 0.02f) {
-      room.Step(0.02f);
-      mallory.Poll();
-    }
-  }
+  void Step(float seconds = 0.1f) { StepWith(room, mallory, seconds); }
   NetProbe* OnBob(std::uint32_t id) {
     NetworkView* v = room.Net(b).FindView(id);
     return v ? v->gameObject().GetComponent<NetProbe>() : nullptr;
