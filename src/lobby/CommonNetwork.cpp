@@ -1,23 +1,34 @@
 #include "lobby/CommonNetwork.h"
 
 #include "common/ConstData.h"
+#include "platform/engine/Client.h"
 #include "platform/net/NetClient.h"
 
 namespace gb {
 
-RoomOptions CommonNetwork::GameRoomOptions() {
+namespace {
+constexpr const char* kGroupKey = "group";
+}  // namespace
+
+std::string& CommonNetwork::GroupOf(Client& client) { return client.Get<Group>().name; }
+
+RoomOptions CommonNetwork::GameRoomOptions(const std::string& group) {
   RoomOptions options;
   options.maxPlayers = ConstData::MaxPlayer;
   options.customRoomProperties["ver"] = std::string(ConstData::Version);
-  options.customRoomPropertiesForLobby = {"ver"};
+  options.customRoomProperties[kGroupKey] = group;
+  options.customRoomPropertiesForLobby = {"ver", kGroupKey};
   options.plugins = {ConstData::GameRoomPluginName};
   return options;
 }
 
-bool CommonNetwork::CreateRoom(NetClient& net) { return net.CreateRoom("", GameRoomOptions()); }
+bool CommonNetwork::CreateRoom(NetClient& net, const std::string& group) {
+  return net.CreateRoom("", GameRoomOptions(group));
+}
 
-bool CommonNetwork::JoinRandomRoom(NetClient& net) {
-  return net.JoinRandomRoom(NetProperties{{"ver", std::string(ConstData::Version)}}, ConstData::MaxPlayer);
+bool CommonNetwork::JoinRandomRoom(NetClient& net, const std::string& group) {
+  return net.JoinRandomRoom(NetProperties{{"ver", std::string(ConstData::Version)}, {kGroupKey, group}},
+                            ConstData::MaxPlayer);
 }
 
 }  // namespace gb

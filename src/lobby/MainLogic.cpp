@@ -69,7 +69,7 @@ void MainLogic::RegisterConnect(const std::string& nickname) {
   net().SetNickName(nickname);
   if (net().IsConnected()) {
     if (mainUI) mainUI->ShowInfo("Joining Room...");
-    CommonNetwork::JoinRandomRoom(net());
+    CommonNetwork::JoinRandomRoom(net(), CommonNetwork::GroupOf(client()));
     return;
   }
   if (mainUI) mainUI->ShowInfo("Connecting...");
@@ -148,12 +148,12 @@ void MainLogic::OnConnectedToMaster() {
   // with the stored name, which must be the one the player chose, not the first default.
   if (account.id >= 0) Account::SaveAccount(client());
   if (mainUI) mainUI->ShowInfo("Connected: try to Join Random Room");
-  CommonNetwork::JoinRandomRoom(net());
+  CommonNetwork::JoinRandomRoom(net(), CommonNetwork::GroupOf(client()));
 }
 
 void MainLogic::OnJoinRandomFailed(int code, const std::string& message) {
   if (mainUI) mainUI->ShowInfo("<Color=Red>Join random room failed</Color>: Create a new Room");
-  CommonNetwork::CreateRoom(net());
+  CommonNetwork::CreateRoom(net(), CommonNetwork::GroupOf(client()));
 }
 
 void MainLogic::OnCreateRoomFailed(int code, const std::string& message) {

@@ -139,9 +139,11 @@ void GameRoomLogic::MiniMapToggleAction(bool on_off) {
   if (bigMap) bigMap->SetActive(on_off);
 }
 
-void GameRoomLogic::OnConnectedToMaster() { CommonNetwork::JoinRandomRoom(net()); }
+void GameRoomLogic::OnConnectedToMaster() { CommonNetwork::JoinRandomRoom(net(), CommonNetwork::GroupOf(client())); }
 
-void GameRoomLogic::OnJoinRandomFailed(int code, const std::string& message) { CommonNetwork::CreateRoom(net()); }
+void GameRoomLogic::OnJoinRandomFailed(int code, const std::string& message) {
+  CommonNetwork::CreateRoom(net(), CommonNetwork::GroupOf(client()));
+}
 
 void GameRoomLogic::OnJoinedRoom() {
   if (!net().IsMasterClient()) return;

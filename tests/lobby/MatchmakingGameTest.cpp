@@ -2,6 +2,8 @@
 // free place, else a new room whose master takes it to the prepare room.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "common/ConstData.h"
 #include "lobby/CommonNetwork.h"
 #include "lobby/LobbyRoom.h"
@@ -140,6 +142,35 @@ TEST(MatchmakingGameTest, ASecondWindowOfTheSameDeviceGetsARoomOfItsOwn) {
   GameClient& ben = room.Add("ben");
   ASSERT_TRUE(room.LoginToPrepareRoom(ben, "Ben"));
   EXPECT_EQ(ben.net().CurrentRoom()->Name(), first.net().CurrentRoom()->Name());
+}
+
+// Room groups keep runs apart on one server: a client meets only clients of its own
+// group, and a player without one never lands in a group's room (nor the reverse).
+TEST(MatchmakingGameTest, AClientMeetsOnlyClientsOfItsRoomGroup) {
+  LobbyRoom room;
+  struct Case {
+    const char* name;
+    const char* group;
+  };
+  const Case cases[] = {{"ann", "run-a"}, {"ben", "run-b"}, {"cat", ""},
+                        {"dan", "run-a"}, {"eve", ""},      {"fay", "run-b"}};
+  std::map<std::string, GameClient*> by_name;
+  for (const Case& c : cases) {
+    GameClient& client = room.Add(c.name);
+    CommonNetwork::GroupOf(client.client()) = c.group;
+    ASSERT_TRUE(room.LoginToPrepareRoom(client, c.name)) << c.name;
+    by_name[c.name] = &client;
+  }
+  for (const Case& a : cases) {
+    for (const Case& b : cases) {
+      const bool same_room =
+          by_name[a.name]->net().CurrentRoom()->Name() == by_name[b.name]->net().CurrentRoom()->Name();
+      EXPECT_EQ(same_room, std::string(a.group) == b.group) << a.name << " and " << b.name;
+    }
+  }
+  const NetValue* group = by_name["ann"]->net().CurrentRoom()->Property("group");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(NetValueToString(*group), "run-a");
 }
 
 }  // namespace

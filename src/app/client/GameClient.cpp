@@ -8,6 +8,7 @@
 #include "content/GameScenes.h"
 #include "data/CoreDataManager.h"
 #include "lobby/Account.h"
+#include "lobby/CommonNetwork.h"
 #include "lobby/GameSettings.h"
 #include "lobby/MainLogic.h"
 #include "lobby/MainUI.h"
@@ -54,6 +55,7 @@ bool GameClient::Start() {
     return false;
   }
   Account::Init(c);
+  CommonNetwork::GroupOf(c) = options_.roomGroup;
   GameInput::CreateInstance(c);
   GameSettings::Load(c);
   SettingsApplier::Attach(c);

@@ -36,6 +36,8 @@ struct GameClientOptions {
   // No device: scripted input, headless audio, renderer and UI (bots, tests, `match`).
   // Off: the caller installs its backends (the window) before Start().
   bool headless = true;
+  // The room group it is matched in ("": every player's); see CommonNetwork.
+  std::string roomGroup;
 };
 
 class GameClient {

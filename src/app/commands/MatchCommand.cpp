@@ -21,6 +21,19 @@ namespace {
 // How long a server named by --server has to answer a connection.
 constexpr double kAnswerSeconds = 5.0;
 
+// A room group goes into a listed room property and log lines: short and printable.
+CLI::Validator RoomGroupName() {
+  return CLI::Validator(
+      [](const std::string& name) -> std::string {
+        if (name.empty() || name.size() > 64) return "a room name is 1 to 64 characters";
+        for (unsigned char c : name) {
+          if (c < 0x21 || c > 0x7e) return "a room name is letters, digits and punctuation, no spaces";
+        }
+        return {};
+      },
+      "NAME");
+}
+
 struct MatchCommandOptions {
   MatchOptions match;
   std::string mix;
@@ -85,6 +98,9 @@ void AddMatchCommand(CLI::App& app) {
   cmd->add_option("--seed", m.seed, "Level seed of the first match; match k plays seed + k (default 1)");
   cmd->add_option("--matches", m.matches, "Matches one after another (default 1)")->check(CLI::Range(1, 100000));
   cmd->add_option("--server", m.server, "HOST:PORT of a running `gasbound server`: ENet, real time");
+  cmd->add_option("--room", m.room,
+                  "Room group: the bots meet only bots of runs with the same name (default: every player's)")
+      ->check(RoomGroupName());
   cmd->add_option("--loss", m.loss, "In process: share of unreliable packets lost, 0 to 1")
       ->check(FiniteRange(0.0, 1.0));
   cmd->add_option("--latency", m.latencyMs, "In process: one-way delay in milliseconds")

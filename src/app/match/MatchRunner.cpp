@@ -187,6 +187,7 @@ bool MatchRunner::Start(std::string& error) {
     o.seed = static_cast<std::uint64_t>(SeatSeed(i));
     o.prefsFolder = prefsRoot_ / o.name;
     o.headless = true;
+    o.roomGroup = options_.room;
     seat->game = std::make_unique<GameClient>(o);
     if (server_) {
       seat->game->UseLoopback(server_->Network());

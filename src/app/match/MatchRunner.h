@@ -58,6 +58,9 @@ struct MatchOptions {
   int threads = 1;
   // HOST:PORT of a real server; empty runs one in process.
   std::string server;
+  // The room group the bots are matched in: a run with a name meets only bots of runs with
+  // that name, so runs side by side on one server keep to their own rooms.
+  std::string room;
   // Game seconds a match may take, and to get every client into it.
   double boundSeconds = 900.0;
   double reachSeconds = 240.0;
