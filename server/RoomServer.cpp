@@ -31,6 +31,14 @@ constexpr std::uint64_t kLoggedFullRefusals = 20;
 // Address buckets kept before the full ones (that remember nothing) are dropped.
 constexpr std::size_t kAddressBuckets = 4096;
 
+// The value of a login parameter; empty when it is absent.
+std::string AuthParameter(const std::vector<std::pair<std::string, std::string>>& params, const char* key) {
+  for (const auto& [k, v] : params) {
+    if (k == key) return v;
+  }
+  return {};
+}
+
 }  // namespace
 
 RoomServer::RoomServer(ServerConfig config, AccountService* accounts, ServerOutput& output)
@@ -123,7 +131,9 @@ void RoomServer::DropNotReading() {
   while (!notReading_.empty()) {
     const PeerId id = notReading_.back();
     notReading_.pop_back();
-    if (auto it = peers_.find(id); it != peers_.end()) Drop(it->second);
+    if (auto it = peers_.find(id); it != peers_.end()) {
+      Drop(it->second, wire::CloseReason::NotReading, "this client stopped reading what it was sent");
+    }
   }
 }
 
@@ -135,8 +145,7 @@ void RoomServer::CloseIdleLogins(double now) {
     if (it == peers_.end() || it->second.serial != due.serial || it->second.authenticated) continue;
     ++counters_.refusals[static_cast<std::size_t>(Refusal::NoLogin)];
     log::Info("Peer {} ({}) did not log in within {:.0f} s; closed", due.id, it->second.address, config_.loginTimeout);
-    SendTo(due.id, wire::Refused{0, static_cast<std::uint8_t>(Refusal::NoLogin), 0, "no login in time"});
-    Drop(it->second);
+    Drop(it->second, wire::CloseReason::NoLogin, fmt::format("no login within {:.0f} s", config_.loginTimeout));
   }
 }
 
@@ -248,11 +257,21 @@ void RoomServer::RefuseAndTell(Peer& peer, Refusal reason, wire::Kind kind, std:
                                 std::move(message)});
 }
 
-void RoomServer::Drop(Peer& peer) {
+// The message goes first: the transport sends what was queued before the close.
+void RoomServer::Drop(Peer& peer, wire::CloseReason reason, std::string detail) {
   const PeerId id = peer.id;
+  SendTo(id, wire::Refused{0, static_cast<std::uint8_t>(reason), 0, std::move(detail)});
   LeaveRoom(peer);
-  output_.Disconnect(id);
+  output_.Close(id, reason);
   peers_.erase(id);
+}
+
+bool RoomServer::ClosePeer(PeerId peer, wire::CloseReason reason, std::string detail) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return false;
+  Drop(it->second, reason, std::move(detail));
+  DropNotReading();
+  return true;
 }
 
 // ---------------------------------------------------------------- transport events
@@ -269,8 +288,9 @@ void RoomServer::OnConnect(PeerId peer, double now, const std::string& address) 
       log::Debug("Connection from {} refused: the server is full", from);
     }
     // Told at once, so it does not wait out a time-out; the close follows the message.
-    SendTo(peer, wire::Refused{0, static_cast<std::uint8_t>(Refusal::ServerFull), 0, "server full"});
-    output_.Disconnect(peer);
+    SendTo(peer, wire::Refused{0, static_cast<std::uint8_t>(wire::CloseReason::ServerFull), 0,
+                               fmt::format("server full ({} connections)", peers_.size())});
+    output_.Close(peer, wire::CloseReason::ServerFull);
     return;
   }
   Peer p{peer, false, {}, {}, {}, nullptr, 0, RateLimiter(config_.messagesPerSecond, config_.messageBurst), 0};
@@ -319,12 +339,13 @@ void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, dou
     SendTo(p.id, wire::AuthFailed{fmt::format("Protocol version {} is not supported; this server speaks {}", d.version,
                                               wire::kProtocolVersion)});
     Refuse(p, Refusal::Malformed, kind);
-    Drop(p);
+    Drop(p, wire::CloseReason::WrongVersion,
+         fmt::format("{} (protocol {})", config_.gameVersion, wire::kProtocolVersion));
     return;
   }
   if (d.status != wire::DecodeStatus::Ok) {
     Refuse(p, Refusal::Malformed, kind);
-    Drop(p);
+    Drop(p, wire::CloseReason::Unreadable, fmt::format("the server could not read a {} message", kind));
     return;
   }
   const bool isHello = std::holds_alternative<wire::Hello>(d.message);
@@ -355,7 +376,7 @@ void RoomServer::CloseAll() {
   std::vector<PeerId> ids;
   for (auto& [id, p] : peers_) ids.push_back(id);
   std::sort(ids.begin(), ids.end());
-  for (PeerId id : ids) Drop(peers_.at(id));
+  for (PeerId id : ids) Drop(peers_.at(id), wire::CloseReason::ShutDown, "the server is shutting down");
   notReading_.clear();
   pendingLogins_.clear();
   flushQueue_.clear();
@@ -377,7 +398,19 @@ void RoomServer::Handle(Peer& p, wire::Hello& m) {
       ++counters_.loginFailures;
       log::Info("Login refused for peer {} ({}): no custom authentication", p.id, p.address);
       SendTo(p.id, wire::AuthFailed{"Custom authentication is required"});
-      Drop(p);
+      Drop(p, wire::CloseReason::LoginRefused, "Custom authentication is required");
+      return;
+    }
+    // A client of another version is told both versions, beside the account service's
+    // answer, which would refuse it the same.
+    if (const std::string sent = AuthParameter(m.authParams, "version"); sent != config_.gameVersion) {
+      ++counters_.loginFailures;
+      log::Info("Login refused for peer {} ({}): version {} (this server runs {})", p.id, p.address, Printable(sent),
+                config_.gameVersion);
+      SendTo(p.id,
+             wire::AuthFailed{fmt::format("Version {} is not supported; this server runs {}. Please update the game.",
+                                          sent.empty() ? "(none)" : sent, config_.gameVersion)});
+      Drop(p, wire::CloseReason::WrongVersion, config_.gameVersion);
       return;
     }
     // Per host: a device's connections come from one address, each from its own port.
@@ -390,7 +423,7 @@ void RoomServer::Handle(Peer& p, wire::Hello& m) {
       // The message quotes what the client sent (its version).
       log::Info("Login refused for peer {} ({}): {}", p.id, p.address, Printable(r.message, 200));
       SendTo(p.id, wire::AuthFailed{r.message});
-      Drop(p);
+      Drop(p, wire::CloseReason::LoginRefused, r.message);
       return;
     }
     ok.userId = r.userId;

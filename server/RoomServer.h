@@ -36,6 +36,11 @@ class ServerOutput {
   }
   // Queued packets to the peer still leave first.
   virtual void Disconnect(PeerId peer) = 0;
+  // Disconnect with the reason as the transport's disconnect data.
+  virtual void Close(PeerId peer, wire::CloseReason reason) {
+    static_cast<void>(reason);
+    Disconnect(peer);
+  }
   // Bytes sent to the peer that it has not received yet (0 when the output cannot tell).
   virtual std::size_t QueuedBytes(PeerId) const { return 0; }
 };
@@ -52,8 +57,12 @@ class RoomServer {
   void OnConnect(PeerId peer, double now, const std::string& address = "");
   void OnPacket(PeerId peer, std::span<const std::uint8_t> packet, double now);
   void OnDisconnect(PeerId peer, double now);
-  // Closes every room and connection (shutdown).
+  // Closes every room and connection (shutdown), telling each peer so.
   void CloseAll();
+  // Closes one connection and tells the peer why, twice: a last message (Refused of kind 0
+  // with `reason` and `detail`) and the transport's disconnect data. Every close of the
+  // server goes through here; false when there is no such peer.
+  bool ClosePeer(PeerId peer, wire::CloseReason reason, std::string detail);
   // Sends the state streams of every room whose oldest waiting one has waited the flush
   // interval, up to the per-pump budget. A room flushed too late sheds (see RoomStreams),
   // and so does every room while `behind` (the transport has more waiting than it could
@@ -112,7 +121,7 @@ class RoomServer {
   void RefuseAndTell(Peer& peer, Refusal reason, wire::Kind kind, std::uint32_t view_id, std::string message);
   void RefuseKept(Peer& p, KeepVerdict verdict, wire::Kind kind, std::uint32_t view_id);
   RateLimiter& NewAccountBucket(const std::string& address, double now);
-  void Drop(Peer& peer);
+  void Drop(Peer& peer, wire::CloseReason reason, std::string detail);
   // Counts reliable bytes sent to a peer; now and then asks whether it still reads.
   void CountSent(Peer& peer, std::size_t bytes);
   // Disconnects the peers found not reading (not in the middle of a send to the room).

@@ -52,4 +52,6 @@ void ServerHost::SendToMany(std::span<const PeerId> peers, wire::Channel channel
 
 void ServerHost::Disconnect(PeerId peer) { transport_->Disconnect(peer); }
 
+void ServerHost::Close(PeerId peer, wire::CloseReason reason) { transport_->Close(peer, reason); }
+
 }  // namespace gb::server

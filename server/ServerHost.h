@@ -32,6 +32,7 @@ class ServerHost final : public ServerOutput {
   void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) override;
   void SendToMany(std::span<const PeerId> peers, wire::Channel channel, std::span<const std::uint8_t> packet) override;
   void Disconnect(PeerId peer) override;
+  void Close(PeerId peer, wire::CloseReason reason) override;
   std::size_t QueuedBytes(PeerId peer) const override { return transport_->QueuedBytes(peer); }
 
  private:

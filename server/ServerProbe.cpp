@@ -124,12 +124,12 @@ ProbeResult RunServerProbe(const std::string& host, std::uint16_t port, const st
   // What most likely went wrong, from what the two connections saw.
   auto diagnose = [&](ProbeClient& p) -> std::string {
     if (!authFailure.empty()) return "login refused: " + authFailure;
-    if (lost == DisconnectCause::ServerFull) return "the server at " + where + " is full";
+    if (lost && *lost != DisconnectCause::ConnectFailed) return p.net->LastDisconnect().Reason();
     if (p.net->State() == NetState::Connecting || lost == DisconnectCause::ConnectFailed) {
       return fmt::format("no answer from {} in {:g} s: is the server running, is UDP open?", where,
                          step_timeout_seconds);
     }
-    if (lost) return fmt::format("the connection to {} closed ({})", where, DisconnectCauseName(*lost));
+    if (lost) return p.net->LastDisconnect().Reason();
     return fmt::format("the server at {} answered but did not finish the step in {:g} s", where, step_timeout_seconds);
   };
   // Runs both clients' frames in real time until `done` or the step's time-out.

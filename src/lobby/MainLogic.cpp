@@ -15,6 +15,7 @@
 #include "platform/engine/PlatformInfo.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetRoom.h"
+#include "platform/net/ReconnectRule.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/ui/TextInput.h"
 
@@ -48,7 +49,57 @@ void MainLogic::Start() {
       if (self) self->RegisterAction(nickname);
     });
   }
-  if (statics.connectionStarted && !net().IsConnected()) ShowDisconnected();
+  if (statics.connectionStarted && !net().IsConnected() && !statics.nextRetryAt && !RetryOrGiveUp()) {
+    ShowDisconnected();
+  }
+}
+
+void MainLogic::Update() {
+  Statics& statics = Shared(client());
+  if (!statics.nextRetryAt || client().time().GameTime() < *statics.nextRetryAt) return;
+  statics.nextRetryAt.reset();
+  ++statics.retries;
+  if (mainUI) mainUI->ShowInfo(fmt::format("Connecting again to {}...", net().Address()));
+  ZelvoAuthConnect(statics.retryNickname);
+}
+
+bool MainLogic::RetryOrGiveUp() {
+  Statics& statics = Shared(client());
+  const DisconnectReport& report = net().LastDisconnect();
+  if (!ReconnectRule::Retries(report.cause)) {
+    statics.retryingSince.reset();
+    return false;
+  }
+  const double now = client().time().GameTime();
+  const ReconnectRule rule = ReconnectRule::ForClients();
+  const bool first = !statics.retryingSince;
+  if (first) {
+    // The connect that just failed waited this long already.
+    statics.retryingSince = now - (report.cause == DisconnectCause::ConnectFailed ? report.seconds : 0.0);
+    statics.retries = 0;
+    statics.retryNickname = net().NickName();
+  }
+  const double elapsed = now - *statics.retryingSince;
+  if (const auto wait = rule.WaitBefore(statics.retries, elapsed)) {
+    statics.nextRetryAt = now + *wait;
+    if (first) {
+      // Said once for the whole series.
+      const std::string line = fmt::format("{}; trying again for {:g} s", report.LogLine(), rule.budget);
+      log::Warning("{}", line);
+      if (mainUI) {
+        mainUI->DisableUI();
+        mainUI->ShowPanel(MainUI::LoadingPanel);
+        mainUI->ShowInfo(fmt::format("{}; trying again for {:g} s", report.ScreenText(), rule.budget));
+      }
+    }
+    return true;
+  }
+  DisconnectReport final_report = report;
+  final_report.seconds = elapsed;
+  statics.retryingSince.reset();
+  statics.gaveUp = final_report;
+  log::Error("{} (gave up after {} tries)", final_report.LogLine(), statics.retries + 1);
+  return false;
 }
 
 void MainLogic::OnDestroy() {
@@ -62,6 +113,11 @@ void MainLogic::RegisterAction(const std::string& nickname) { RegisterConnect(ni
 void MainLogic::LoginAction(int id, const std::string& token) { LoginConnect(id, token); }
 
 void MainLogic::RegisterConnect(const std::string& nickname) {
+  // A press of login starts afresh: an earlier series of tries is over.
+  Statics& statics = Shared(client());
+  statics.gaveUp.reset();
+  statics.retryingSince.reset();
+  statics.nextRetryAt.reset();
   if (mainUI) {
     mainUI->DisableUI();
     mainUI->ShowPanel(MainUI::LoadingPanel | MainUI::InfoPanel);
@@ -131,17 +187,33 @@ void MainLogic::OnCustomAuthenticationFailed(const std::string& message) {
 
 void MainLogic::ShowDisconnected() {
   if (!mainUI) return;
-  mainUI->ShowInfo("<Color=Red>Disconnected</Color>");
+  const Statics& statics = Shared(client());
+  mainUI->ShowInfo(statics.gaveUp ? statics.gaveUp->ScreenText() : net().LastDisconnect().ScreenText());
   mainUI->EnableUI();
   mainUI->HidePanel(MainUI::LoadingPanel);
 }
 
 void MainLogic::OnDisconnected(DisconnectCause cause) {
-  log::Error("Disconnected");
+  const bool retrying = Shared(client()).retryingSince.has_value();
+  if (RetryOrGiveUp()) return;
+  // A series of tries that ran out logs its end itself.
+  const DisconnectReport& report = net().LastDisconnect();
+  if (!retrying || !ReconnectRule::Retries(report.cause)) {
+    if (report.IsFailure()) {
+      log::Error("{}", report.LogLine());
+    } else {
+      log::Info("{}", report.LogLine());
+    }
+  }
   ShowDisconnected();
 }
 
 void MainLogic::OnConnectedToMaster() {
+  Statics& statics = Shared(client());
+  if (statics.retryingSince) log::Warning("Connected to {} again", net().Address());
+  statics.retryingSince.reset();
+  statics.nextRetryAt.reset();
+  statics.gaveUp.reset();
   Account& account = Account::Of(client());
   account.nickname = net().NickName();
   // Kept with the account: a returning player's menu hides the nickname field and logs in

@@ -132,7 +132,8 @@ void PrepareLogic::OnPlayerLeftRoom(const NetPlayer& player) {
 void PrepareLogic::OnLeftRoom() { client().scenes().LoadScene(MainLogic::kSceneName); }
 
 void PrepareLogic::OnDisconnected(DisconnectCause cause) {
-  log::Error("Disconnected");
+  // The menu shows the cause; it is logged once, here.
+  log::Error("{}", net().LastDisconnect().LogLine());
   client().scenes().LoadScene(MainLogic::kSceneName);
 }
 

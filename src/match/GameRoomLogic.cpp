@@ -90,7 +90,8 @@ void GameRoomLogic::OnNetSerialize(NetStream& stream) {
 void GameRoomLogic::OnLeftRoom() { log::Info("Left Room"); }
 
 void GameRoomLogic::OnDisconnected(DisconnectCause cause) {
-  log::Error("Disconnected");
+  // The menu shows the cause; it is logged once, here.
+  log::Error("{}", net().LastDisconnect().LogLine());
   net().LoadLevel("Main");
 }
 

@@ -8,6 +8,13 @@
 namespace gb::test {
 namespace {
 
+template <class M>
+std::vector<std::uint8_t> Encoded(const M& m) {
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(wire::Encode(m, bytes));
+  return bytes;
+}
+
 struct Journal {
   std::vector<std::string> events;
   void Watch(NetClient& net) {
@@ -37,23 +44,42 @@ TEST(ConnectionTest, TheRoadInOrder) {
   EXPECT_FALSE(room.Net(a).IsConnected());
 }
 
+// Every close names its cause, in the report the menu and the log read.
 TEST(ConnectionTest, RefusedLoginAndLostServer) {
   struct Case {
     const char* what;
     std::function<void(RoomFixture&, Client&)> act;
     std::string lastEvent;
     bool authFailure;
+    std::string reason;
   };
   const Case cases[] = {
-      {"other version", [](RoomFixture& f, Client& c) { f.Connect(c, "1.09"); }, "disconnected: authentication failed",
-       true},
+      {"other version", [](RoomFixture& f, Client& c) { f.Connect(c, "1.09"); }, "disconnected: wrong version", true,
+       "refused by loopback: wrong version (client 1.09, server 1.10)"},
       {"server goes away",
        [](RoomFixture& f, Client& c) {
          ASSERT_TRUE(f.ConnectAndJoin(c));
          f.Server().Shutdown();
          f.StepFor(0.1f);
        },
-       "disconnected: closed by the server", false},
+       "disconnected: server shut down", false, "the server at loopback shut down"},
+      {"server closes one client",
+       [](RoomFixture& f, Client& c) {
+         ASSERT_TRUE(f.ConnectAndJoin(c));
+         ASSERT_TRUE(f.Server().Core().ClosePeer(1, wire::CloseReason::NotReading, "slow"));
+         f.StepFor(0.1f);
+       },
+       "disconnected: not reading", false, "refused by loopback: this client stopped reading"},
+      {"server says a reason this client does not know",
+       [](RoomFixture& f, Client& c) {
+         ASSERT_TRUE(f.ConnectAndJoin(c));
+         f.Server().Transport().Send(1, wire::Channel::Reliable,
+                                     Encoded(wire::Refused{0, 200, 0, "<b>maintenance</b>"}));
+         f.Server().Transport().Disconnect(1);
+         f.StepFor(0.1f);
+       },
+       "disconnected: closed by the server", false,
+       "the server at loopback closed the connection ('b'maintenance'/b')"},
   };
   for (const Case& c : cases) {
     RoomFixture room;
@@ -70,6 +96,10 @@ TEST(ConnectionTest, RefusedLoginAndLostServer) {
       return e.find("auth failed: Version 1.09 is not supported") == 0;
     });
     EXPECT_EQ(sawFailure, c.authFailure) << c.what;
+    const DisconnectReport& report = room.Net(a).LastDisconnect();
+    EXPECT_EQ(report.Reason(), c.reason) << c.what;
+    EXPECT_EQ(report.ScreenText(), "<Color=Red>Disconnected</Color>: " + c.reason) << c.what;
+    EXPECT_EQ(report.LogLine(), "Disconnected: " + c.reason) << c.what;
     for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("token-"), std::string::npos) << line.text;
   }
 }
@@ -85,6 +115,8 @@ TEST(ConnectionTest, NoServerListening) {
   c.Tick(0.02f);
   c.Tick(0.02f);
   EXPECT_EQ(causes, std::vector<DisconnectCause>{DisconnectCause::ConnectFailed});
+  EXPECT_EQ(net.LastDisconnect().LogLine(),
+            "Disconnected: no answer from loopback in 0 s (is the server running, is UDP open?)");
 }
 
 TEST(ConnectionTest, RoomPropertiesAreTheMastersAndEveryoneHearsOfChanges) {

@@ -63,6 +63,9 @@ TEST_F(LiveSlowReaderTest, AListenerThatReadsNothingIsDisconnectedBeforeTheTrans
   mallory->Send(call);
   EXPECT_TRUE(alice->PollUntil([&] { return alice->Count<wire::Rpc>() > calls; }, 2.0));
   EXPECT_FALSE(alice->disconnected);
+  // Bob, reading again, learns why from the close itself: what waited for him was dropped.
+  EXPECT_TRUE(bob->PollUntil([&] { return bob->disconnected; }, 5.0));
+  EXPECT_EQ(bob->closeReason, static_cast<std::uint32_t>(wire::CloseReason::NotReading));
 }
 
 // Two connections that never log in hold both slots of a two-slot server; once the login

@@ -45,7 +45,10 @@ class WirePeer : public DecodedInbox {
     transport_->Poll(events);
     for (auto& e : events) {
       if (e.type == TransportEvent::Type::Connected) connected = true;
-      if (e.type == TransportEvent::Type::Disconnected) disconnected = true;
+      if (e.type == TransportEvent::Type::Disconnected) {
+        disconnected = true;
+        closeReason = e.closeReason;
+      }
       if (e.type != TransportEvent::Type::Data) continue;
       bytesIn += e.data.size();
       std::vector<std::span<const std::uint8_t>> parts;
@@ -110,6 +113,8 @@ class WirePeer : public DecodedInbox {
 
   bool connected = false;
   bool disconnected = false;
+  // The server's disconnect data (a wire::CloseReason).
+  std::uint32_t closeReason = 0;
   int number = 0;
   std::uint32_t epoch = 0;
   std::size_t bytesIn = 0;

@@ -167,7 +167,7 @@ TEST_F(LoginTimeoutTest, AConnectionThatDoesNotLogInInTimeIsClosedAndItsSlotFree
   EXPECT_TRUE(out.Closed(7));
   EXPECT_FALSE(out.Closed(8));
   ASSERT_NE(out.Last<wire::Refused>(7), nullptr);
-  EXPECT_EQ(out.Last<wire::Refused>(7)->reason, static_cast<std::uint8_t>(Refusal::NoLogin));
+  EXPECT_EQ(out.Last<wire::Refused>(7)->reason, static_cast<std::uint8_t>(wire::CloseReason::NoLogin));
 
   server.FlushDue(10.6);
   EXPECT_TRUE(out.Closed(8));

@@ -31,6 +31,9 @@ void MenuPilot::Step(Client& client, float delta_time) {
     return;
   }
   if ((wait_ -= delta_time) > 0.0f) return;
+  // The menu tried its server for as long as the rule allows: pressing again would only
+  // repeat the failure; whoever runs this client reads why from the menu.
+  if (MainLogic::Shared(client).gaveUp) return;
   if (!nickname_.empty() && menu->loginNickname) menu->loginNickname->SetText(nickname_);
   Press(client, menu->loginButton->gameObject());
   // A refused name leaves the menu usable: try again after a longer pause.

@@ -2,7 +2,8 @@
 // MenuPilot: logs in through the main menu as a person would, for clients nobody sits at
 // (`--autopilot`, the computer-controlled players of `gasbound play`, tests): while the
 // menu is usable it types the nickname and presses the login button, again after a pause
-// when the menu comes back (a lost connection, a refused name). Presses go through the UI
+// when the menu comes back (a lost connection, a refused name), but not once the menu has
+// given up on an unreachable server (MainLogic::Statics::gaveUp). Presses go through the UI
 // event system at the widget's place on the screen, so a hidden, covered or disabled
 // widget is not pressed.
 #include <string>

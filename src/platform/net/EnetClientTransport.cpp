@@ -12,8 +12,12 @@ constexpr std::size_t kChannels = 2;
 constexpr std::size_t kMaxPacket = wire::kMaxPacketBytes;
 }  // namespace
 
-EnetClientTransport::EnetClientTransport(std::string host, std::uint16_t port, std::uint32_t timeout_ms)
-    : host_(std::move(host)), port_(port), timeoutMs_(timeout_ms) {}
+EnetClientTransport::EnetClientTransport(std::string host, std::uint16_t port, std::uint32_t timeout_ms,
+                                         std::uint32_t connect_timeout_ms)
+    : host_(std::move(host)),
+      port_(port),
+      timeoutMs_(timeout_ms),
+      connectTimeoutMs_(connect_timeout_ms == 0 ? timeout_ms : connect_timeout_ms) {}
 
 EnetClientTransport::~EnetClientTransport() {
   if (peer_ != nullptr) enet_peer_reset(peer_);
@@ -36,7 +40,7 @@ bool EnetClientTransport::Connect() {
   address.port = port_;
   peer_ = enet_host_connect(enet_, &address, kChannels, 0);
   if (peer_ == nullptr) return false;
-  enet_peer_timeout(peer_, 0, timeoutMs_, timeoutMs_);
+  enet_peer_timeout(peer_, 0, connectTimeoutMs_, connectTimeoutMs_);
   enet_host_flush(enet_);
   return true;
 }
@@ -59,11 +63,13 @@ void EnetClientTransport::Poll(std::vector<TransportEvent>& out) {
     TransportEvent e;
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
+        enet_peer_timeout(peer_, 0, timeoutMs_, timeoutMs_);
         e.type = TransportEvent::Type::Connected;
         out.push_back(std::move(e));
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
         e.type = TransportEvent::Type::Disconnected;
+        e.closeReason = event.data;  // 0 after a time-out
         out.push_back(std::move(e));
         peer_ = nullptr;
         return;
@@ -99,5 +105,7 @@ void EnetClientTransport::Disconnect() {
 }
 
 std::string EnetClientTransport::Describe() const { return fmt::format("{}:{}", host_, port_); }
+
+double EnetClientTransport::ConnectTimeoutSeconds() const { return connectTimeoutMs_ / 1000.0; }
 
 }  // namespace gb

@@ -196,9 +196,25 @@ void EnetServerTransport::Disconnect(PeerId peer) {
   queued_ = true;
 }
 
+void EnetServerTransport::Close(PeerId peer, wire::CloseReason reason) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  const auto data = static_cast<enet_uint32>(reason);
+  // A peer that does not read would take the close only after all that waits for it.
+  if (reason == wire::CloseReason::NotReading) {
+    enet_peer_disconnect(it->second, data);
+  } else {
+    enet_peer_disconnect_later(it->second, data);
+  }
+  peers_.erase(it);
+  queued_ = true;
+}
+
 void EnetServerTransport::DisconnectAll(int timeout_ms) {
   if (enet_ == nullptr) return;
-  for (auto& [id, peer] : peers_) enet_peer_disconnect_later(peer, 0);
+  for (auto& [id, peer] : peers_) {
+    enet_peer_disconnect_later(peer, static_cast<enet_uint32>(wire::CloseReason::ShutDown));
+  }
   peers_.clear();
   enet_host_flush(enet_);
   ENetEvent event;

@@ -33,8 +33,10 @@ class EnetServerTransport final : public ServerTransport {
   std::size_t QueuedBytes(PeerId peer) const override;
   void Flush() override;
   void Disconnect(PeerId peer) override;
+  void Close(PeerId peer, wire::CloseReason reason) override;
   bool Backlogged() const override { return backlogged_; }
-  // Disconnects every peer and waits up to timeout_ms for them to acknowledge.
+  // Disconnects every peer (telling them the server shuts down) and waits up to
+  // timeout_ms for them to acknowledge.
   void DisconnectAll(int timeout_ms);
 
  private:

@@ -88,6 +88,7 @@ class LoopbackServer final : public ServerTransport {
     for (auto& [peer, c] : state_->connections) {
       TransportEvent e;
       e.type = TransportEvent::Type::Disconnected;
+      e.closeReason = static_cast<std::uint32_t>(wire::CloseReason::ShutDown);
       state_->Push(c.toClient, std::move(e));
     }
   }
@@ -131,12 +132,14 @@ class LoopbackServer final : public ServerTransport {
     return bytes;
   }
   void Flush() override {}
-  void Disconnect(PeerId peer) override {
+  void Disconnect(PeerId peer) override { Close(peer, wire::CloseReason::None); }
+  void Close(PeerId peer, wire::CloseReason reason) override {
     std::lock_guard<std::mutex> lock(state_->mutex);
     auto it = state_->connections.find(peer);
     if (it == state_->connections.end()) return;
     TransportEvent e;
     e.type = TransportEvent::Type::Disconnected;
+    e.closeReason = static_cast<std::uint32_t>(reason);
     state_->Push(it->second.toClient, std::move(e));
   }
 

@@ -13,6 +13,7 @@
 #include "platform/net/NetObserver.h"
 #include "platform/net/NetStream.h"
 #include "platform/net/NetworkView.h"
+#include "platform/net/ReconnectRule.h"
 
 namespace gb {
 namespace {
@@ -41,9 +42,34 @@ const char* DisconnectCauseName(DisconnectCause cause) {
     case DisconnectCause::AuthFailed: return "authentication failed";
     case DisconnectCause::ProtocolError: return "protocol error";
     case DisconnectCause::ServerFull: return "server full";
+    case DisconnectCause::WrongVersion: return "wrong version";
+    case DisconnectCause::NoLogin: return "no login in time";
+    case DisconnectCause::NotReading: return "not reading";
+    case DisconnectCause::ShutDown: return "server shut down";
+    case DisconnectCause::TimedOut: return "timed out";
+    case DisconnectCause::SessionFailed: return "session failed";
   }
   return "unknown";
 }
+
+namespace {
+
+DisconnectCause CauseOf(wire::CloseReason reason) {
+  switch (reason) {
+    case wire::CloseReason::None: return DisconnectCause::TimedOut;
+    case wire::CloseReason::ServerFull: return DisconnectCause::ServerFull;
+    case wire::CloseReason::WrongVersion: return DisconnectCause::WrongVersion;
+    case wire::CloseReason::LoginRefused: return DisconnectCause::AuthFailed;
+    case wire::CloseReason::NoLogin: return DisconnectCause::NoLogin;
+    case wire::CloseReason::NotReading: return DisconnectCause::NotReading;
+    case wire::CloseReason::ShutDown: return DisconnectCause::ShutDown;
+    case wire::CloseReason::Unreadable: return DisconnectCause::ProtocolError;
+    case wire::CloseReason::SessionFailed: return DisconnectCause::SessionFailed;
+  }
+  return DisconnectCause::ServerClosed;
+}
+
+}  // namespace
 
 NetClient::NetClient(Client& client) : client_(client), room_(*this) {
   beforeHook_ = client_.AddFrameHook(Client::FramePhase::BeforeUpdate, [this] { OnBeforeUpdate(); });
@@ -58,7 +84,11 @@ NetClient::~NetClient() {
 }
 
 void NetClient::UseServer(const std::string& host, std::uint16_t port) {
-  transportFactory_ = [host, port] { return std::make_unique<EnetClientTransport>(host, port); };
+  // One attempt waits as long as the retry rule allows it; an established connection longer.
+  const auto connect_ms = static_cast<std::uint32_t>(ReconnectRule::ForClients().attemptTimeout * 1000.0);
+  transportFactory_ = [host, port, connect_ms] {
+    return std::make_unique<EnetClientTransport>(host, port, 5000, connect_ms);
+  };
 }
 
 void NetClient::UseLoopback(LoopbackNetwork& network) {
@@ -98,12 +128,18 @@ bool NetClient::ConnectUsingSettings(const std::string& game_version) {
   }
   gameVersion_ = game_version;
   transport_ = transportFactory_();
+  if (transport_) address_ = transport_->Describe();
   if (!transport_ || !transport_->Connect()) {
     transport_.reset();
     log::Error("Connect failed: the transport could not start");
     return false;
   }
   state_ = NetState::Connecting;
+  connectStartedAt_ = client_.time().GameTime();
+  authFailed_ = false;
+  authFailure_.clear();
+  closeReason_.reset();
+  closeDetail_.clear();
   return true;
 }
 
@@ -112,8 +148,17 @@ void NetClient::Disconnect() {
   disconnectRequested_ = true;
 }
 
-void NetClient::CloseTransport(DisconnectCause cause) {
+void NetClient::CloseTransport(DisconnectCause cause, std::string detail) {
   const bool wasInRoom = InRoom() || state_ == NetState::Leaving;
+  lastDisconnect_ = DisconnectReport{};
+  lastDisconnect_.cause = cause;
+  lastDisconnect_.address = address_;
+  lastDisconnect_.detail = std::move(detail);
+  lastDisconnect_.clientVersion = gameVersion_;
+  for (const auto& [key, value] : authValues_.parameters) {
+    if (key == "version") lastDisconnect_.clientVersion = value;
+  }
+  lastDisconnect_.seconds = client_.time().GameTime() - connectStartedAt_;
   if (transport_) {
     transport_->Flush();
     transport_->Disconnect();
@@ -179,14 +224,14 @@ void NetClient::Receive() {
       case TransportEvent::Type::Disconnected: {
         // What arrived before the close is still handled (an auth failure's message).
         Dispatch();
-        HandleTransportDisconnected();
+        HandleTransportDisconnected(e.closeReason);
         return;
       }
       case TransportEvent::Type::Data: {
         ++stats_.packetsReceived;
         stats_.bytesReceived += e.data.size();
         if (!Accept(e.data)) {
-          CloseTransport(DisconnectCause::ProtocolError);
+          CloseTransport(DisconnectCause::ProtocolError, "this client could not read a message");
           return;
         }
         break;
@@ -218,16 +263,35 @@ bool NetClient::Accept(std::span<const std::uint8_t> packet) {
   return true;
 }
 
-void NetClient::HandleTransportDisconnected() {
+// The cause, most telling first: what the server said in its last message, then its
+// disconnect data (all that reaches a client that stopped reading), then what this end saw.
+void NetClient::HandleTransportDisconnected(std::uint32_t close_reason) {
   if (!transport_) return;
-  DisconnectCause cause = DisconnectCause::ServerClosed;
-  if (state_ == NetState::Connecting) cause = DisconnectCause::ConnectFailed;
-  if (authFailed_) cause = DisconnectCause::AuthFailed;
-  if (refusedFull_) cause = DisconnectCause::ServerFull;
+  DisconnectCause cause = DisconnectCause::TimedOut;
+  std::string detail;
+  if (state_ == NetState::Connecting) {
+    cause = DisconnectCause::ConnectFailed;
+  } else if (closeReason_) {
+    // A reason this client does not know (a newer server's) still has its words.
+    cause = *closeReason_ == wire::CloseReason::None ? DisconnectCause::ServerClosed : CauseOf(*closeReason_);
+    detail = closeDetail_;
+  } else if (close_reason != 0) {
+    cause = CauseOf(wire::CloseReasonFrom(close_reason));
+    if (wire::CloseReasonFrom(close_reason) == wire::CloseReason::None) {
+      cause = DisconnectCause::ServerClosed;
+      detail = fmt::format("reason {}", close_reason);
+    }
+  } else if (authFailed_) {
+    cause = DisconnectCause::AuthFailed;
+  }
+  // A login refusal's own words are the account service's answer.
+  if (cause == DisconnectCause::AuthFailed && !authFailure_.empty()) detail = authFailure_;
   authFailed_ = false;
-  refusedFull_ = false;
+  authFailure_.clear();
+  closeReason_.reset();
+  closeDetail_.clear();
   transport_.reset();
-  CloseTransport(cause);
+  CloseTransport(cause, std::move(detail));
 }
 
 void NetClient::Dispatch() {
@@ -282,13 +346,16 @@ void NetClient::Handle(const wire::AuthOk& m) {
 
 void NetClient::Handle(const wire::AuthFailed& m) {
   authFailed_ = true;
+  authFailure_ = m.message;
   customAuthenticationFailed.Raise(m.message);
 }
 
 void NetClient::Handle(const wire::Refused& m) {
   if (m.refusedKind == 0) {
-    log::Warning("The server refused the connection: {}", Printable(m.message, 200));
-    refusedFull_ = true;
+    // The close follows; its report says the rest.
+    log::Debug("The server closes the connection (reason {}): {}", m.reason, Printable(m.message, 200));
+    closeReason_ = wire::CloseReasonFrom(m.reason);
+    closeDetail_ = m.message;
     return;
   }
   log::Warning("The server refused {}{}: {}", wire::KindName(m.refusedKind),

@@ -30,6 +30,7 @@
 
 #include "common/Event.h"
 #include "common/MathTypes.h"
+#include "platform/net/DisconnectReport.h"
 #include "platform/net/NetRoom.h"
 #include "platform/net/NetTypes.h"
 #include "platform/net/PeerLogThrottle.h"
@@ -80,6 +81,11 @@ class NetClient {
   bool IsConnected() const;
   bool IsConnectedAndReady() const { return state_ == NetState::ConnectedToMaster || state_ == NetState::Joined; }
   const std::string& GameVersion() const { return gameVersion_; }
+  // Why the last connection ended (or the last connect failed), for the screen and the
+  // log; complete when `disconnected` is raised.
+  const DisconnectReport& LastDisconnect() const { return lastDisconnect_; }
+  // Where ConnectUsingSettings goes, in words ("127.0.0.1:7350"; empty before the first).
+  const std::string& Address() const { return address_; }
   const std::string& UserId() const { return userId_; }
 
   // --- matchmaking
@@ -193,7 +199,7 @@ class NetClient {
   void Dispatch();
   bool DispatchOne(const wire::Decoded& decoded);
   void HandleTransportConnected();
-  void HandleTransportDisconnected();
+  void HandleTransportDisconnected(std::uint32_t close_reason);
   void Handle(const wire::AuthOk& m);
   void Handle(const wire::AuthFailed& m);
   void Handle(const wire::OperationFailed& m);
@@ -237,7 +243,7 @@ class NetClient {
   std::uint32_t SendEpoch();
   bool CheckInRoom(const char* what) const;
   std::uint32_t NextViewId();
-  void CloseTransport(DisconnectCause cause);
+  void CloseTransport(DisconnectCause cause, std::string detail = {});
 
   Client& client_;
   TransportFactory transportFactory_;
@@ -253,7 +259,13 @@ class NetClient {
   NetState state_ = NetState::Disconnected;
   bool disconnectRequested_ = false;
   bool authFailed_ = false;
-  bool refusedFull_ = false;
+  std::string authFailure_;
+  // The server's last word before a close (Refused of kind 0), if it said one.
+  std::optional<wire::CloseReason> closeReason_;
+  std::string closeDetail_;
+  std::string address_;
+  double connectStartedAt_ = 0.0;
+  DisconnectReport lastDisconnect_;
 
   NetRoom room_;
   int localNumber_ = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/wire/CloseReason.h"
 #include "platform/net/wire/Messages.h"
 
 namespace gb {
@@ -20,6 +21,9 @@ struct TransportEvent {
   wire::Channel channel = wire::Channel::Reliable;
   std::vector<std::uint8_t> data;
   std::string address;  // server end, Connected: where the peer comes from ("1.2.3.4:5678")
+  // Disconnected: the closing side's reason (a wire::CloseReason; 0 when the connection
+  // was lost without one).
+  std::uint32_t closeReason = 0;
 };
 
 // The host part of a transport address ("1.2.3.4" of "1.2.3.4:5678").
@@ -40,6 +44,8 @@ class ClientTransport {
   // Queued packets still leave first; no event follows (the caller knows).
   virtual void Disconnect() = 0;
   virtual std::string Describe() const = 0;
+  // How long Connect waits for an answer before the Disconnected event (0: it knows at once).
+  virtual double ConnectTimeoutSeconds() const { return 0.0; }
 };
 
 class ServerTransport {
@@ -58,6 +64,12 @@ class ServerTransport {
   virtual void Flush() = 0;
   // Packets already queued for the peer still leave first.
   virtual void Disconnect(PeerId peer) = 0;
+  // Disconnect that tells the peer why (the transport's disconnect data). A peer that does
+  // not read (NotReading) is closed at once, its queue dropped, so the reason reaches it.
+  virtual void Close(PeerId peer, wire::CloseReason reason) {
+    static_cast<void>(reason);
+    Disconnect(peer);
+  }
   // The last poll took as much as one read takes: more is probably waiting, and the
   // server is behind.
   virtual bool Backlogged() const { return false; }

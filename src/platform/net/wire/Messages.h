@@ -546,8 +546,8 @@ struct Pong {
 
 // Tells a client that the server refused what it sent, and why: a kept call or creation
 // over the room's allowance, a property change the room cannot hold. `refusedKind` is
-// the kind of the refused message, 0 for the connection itself (the server is full; the
-// connection closes after this message).
+// the kind of the refused message, 0 for the connection itself: then `reason` is a
+// CloseReason (CloseReason.h), `message` its detail, and the connection closes after it.
 struct Refused {
   static constexpr Kind kKind = Kind::Refused;
   std::uint8_t refusedKind = 0;
