@@ -405,11 +405,11 @@ void RoomServer::Handle(Peer& p, wire::Hello& m) {
     // answer, which would refuse it the same.
     if (const std::string sent = AuthParameter(m.authParams, "version"); sent != config_.gameVersion) {
       ++counters_.loginFailures;
-      log::Info("Login refused for peer {} ({}): version {} (this server runs {})", p.id, p.address, Printable(sent),
-                config_.gameVersion);
-      SendTo(p.id,
-             wire::AuthFailed{fmt::format("Version {} is not supported; this server runs {}. Please update the game.",
-                                          sent.empty() ? "(none)" : sent, config_.gameVersion)});
+      const std::string message =
+          fmt::format("Version {} is not supported; this server runs {}. Please update the game.",
+                      sent.empty() ? "(none)" : sent, config_.gameVersion);
+      log::Info("Login refused for peer {} ({}): {}", p.id, p.address, Printable(message, 200));
+      SendTo(p.id, wire::AuthFailed{message});
       Drop(p, wire::CloseReason::WrongVersion, config_.gameVersion);
       return;
     }

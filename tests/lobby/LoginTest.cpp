@@ -2,11 +2,17 @@
 // nickname rules, the authentication's answer and the road into the prepare room.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/client/MenuPilot.h"
 #include "lobby/Account.h"
 #include "lobby/LobbyRoom.h"
 #include "lobby/MainLogic.h"
 #include "lobby/MainUI.h"
 #include "platform/engine/Scene.h"
+#include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetClient.h"
 #include "platform/prefs/FilePreferences.h"
 #include "platform/ui/InteractionGroup.h"
@@ -163,6 +169,60 @@ TEST(LoginTest, LostConnectionInTheGameReturnsToTheMenuWithTheMessage) {
   EXPECT_TRUE(LobbyRoom::Menu(c).mainGroup->interactable);
   // And the player can go again.
   ASSERT_TRUE(room.LoginToPrepareRoom(c, "Ann"));
+}
+
+}  // namespace
+}  // namespace gb::test
+
+namespace gb::test {
+namespace {
+
+// Nobody listens: the menu says so once, tries again with growing waits for 10 s, then
+// gives the menu back with the cause; a menu pilot does not press on after that.
+TEST(LoginRetryTest, AnUnansweredServerIsTriedFor10SecondsWithGrowingWaitsThenTheMenuSaysWhy) {
+  LoopbackNetwork nobody;
+  const auto dir = std::filesystem::temp_directory_path() / ("gb_retry_" + std::to_string(getpid()));
+  GameClient c({.name = "c", .seed = 1, .prefsFolder = dir});
+  c.UseLoopback(nobody);
+  ASSERT_TRUE(c.Start());
+  c.Step(0.02f);
+  std::vector<double> failedAt;
+  c.net().disconnected.Add([&](DisconnectCause) { failedAt.push_back(c.client().time().GameTime()); });
+  LogCapture log;
+  MainUI& menu = *c.Menu();
+  menu.loginNickname->SetText("Ann");
+  menu.loginButtonClicked();
+  const double pressedAt = c.client().time().GameTime();
+  c.Step(0.02f);
+  const std::string noAnswer = "no answer from loopback in 0 s (is the server running, is UDP open?)";
+  EXPECT_EQ(menu.infoText->Text(), "<Color=Red>Disconnected</Color>: " + noAnswer + "; trying again for 10 s");
+  EXPECT_FALSE(menu.mainGroup->interactable);
+  for (int i = 0; i < 600; ++i) c.Step(0.02f);
+  // Waits of 0.5, 1, 2 and 4 s (each try takes two frames more), and a last try cut to
+  // start when the 10 s are up.
+  const double waits[] = {0.5, 1.0, 2.0, 4.0};
+  ASSERT_EQ(failedAt.size(), std::size(waits) + 2);
+  EXPECT_NEAR(failedAt[0] - pressedAt, 0.0, 0.05);
+  for (std::size_t i = 0; i < std::size(waits); ++i) {
+    EXPECT_NEAR(failedAt[i + 1] - failedAt[i], waits[i] + 0.04, 0.03) << i;
+  }
+  EXPECT_NEAR(failedAt.back() - failedAt[0], 10.0, 0.1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "Disconnected: " + noAnswer + "; trying again for 10 s"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error,
+                      "Disconnected: no answer from loopback in 10 s (is the server running, is UDP open?) (gave up "
+                      "after 6 tries)"),
+            1);
+  EXPECT_EQ(menu.infoText->Text(),
+            "<Color=Red>Disconnected</Color>: no answer from loopback in 10 s (is the server running, is UDP open?)");
+  EXPECT_TRUE(menu.mainGroup->interactable);
+  EXPECT_FALSE(menu.loadingPanel->ActiveInHierarchy());
+  MenuPilot pilot("Ann");
+  for (int i = 0; i < 300; ++i) {
+    c.Step(0.02f);
+    pilot.Step(c.client(), 0.02f);
+  }
+  EXPECT_EQ(failedAt.size(), std::size(waits) + 2) << "the pilot pressed login again after the menu gave up";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

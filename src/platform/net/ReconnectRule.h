@@ -8,6 +8,7 @@
 //
 //   ReconnectRule rule = ReconnectRule::ForClients();
 //   if (rule.Retries(cause)) if (auto wait = rule.WaitBefore(attempt, since_first_failure)) ...
+#include <algorithm>
 #include <optional>
 
 #include "platform/net/NetTypes.h"
@@ -30,13 +31,14 @@ struct ReconnectRule {
   }
 
   // The wait before retry number `retry` (0: the first retry), `elapsed` seconds after the
-  // first failure; none when that attempt would start past the budget.
+  // first failure; the last one is cut so it starts when the budget ends. None once the
+  // budget is spent.
   std::optional<double> WaitBefore(int retry, double elapsed) const {
+    const double left = budget - elapsed;
+    if (left <= 1e-6) return std::nullopt;
     double wait = firstWait;
     for (int i = 0; i < retry && wait < longestWait; ++i) wait *= 2.0;
-    if (wait > longestWait) wait = longestWait;
-    if (elapsed + wait >= budget) return std::nullopt;
-    return wait;
+    return std::min({wait, longestWait, left});
   }
 };
 
