@@ -8,6 +8,7 @@
 
 #include "characters/ActorManager.h"
 #include "characters/HitAuthority.h"
+#include "characters/HitEvents.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
 #include "match/RoomTile.h"
@@ -78,6 +79,11 @@ void Actor::Hit(float damage, DamageType damage_type, int from_id) {
 }
 
 void Actor::Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id) {
+  HitEvents& hits = HitEvents::Of(client());
+  if (hits.sent.HasListeners() && hp > 0.0f) {
+    hits.sent.Raise(HitReport{Ref<GameObject>(&gameObject()), OwnerId(), transform().TransformPoint(hit_pos),
+                              transform().TransformDirection(hit_dir), damage, static_cast<int>(damage_type), from_id});
+  }
   if (netView == nullptr) {
     RPCHit(damage, damage_type, hit_pos, hit_dir, from_id);
     return;
@@ -98,6 +104,8 @@ void Actor::RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, in
     log::Warning("Actor({0}): hit refused, damage {1} from {2}", OwnerId(), damage, from_id);
     return;
   }
+  const float hp_before = hp;
+  const float armor_before = armor;
   if (damage_type == Gas) {
     hp -= damage;
   } else if (damage_type == Normal) {
@@ -108,6 +116,12 @@ void Actor::RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, in
     }
   }
   if (hp <= 0.0f && immortal) hp = 1.0f;
+  HitEvents& hits = HitEvents::Of(client());
+  if (hits.applied.HasListeners()) {
+    hits.applied.Raise(HitReport{Ref<GameObject>(&gameObject()), OwnerId(), transform().TransformPoint(hit_pos),
+                                 transform().TransformDirection(hit_dir),
+                                 (hp_before + armor_before) - (std::max(hp, 0.0f) + armor), damage_type, from_id});
+  }
   ArmorChangeDelegate.Raise(armor, maxArmor);
   HPChangeDelegate.Raise(hp, maxHP);
   const bool died = hp <= 0.0f;

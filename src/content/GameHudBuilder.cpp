@@ -73,6 +73,9 @@ GameUI* GameHudBuilder::Build(Scene& scene) {
   banner->AddComponent<Panel>();
   ui->infoBannerPanel = banner;
   ui->infoBannerText = AddLabel(scene, "Text", *banner, Vec2(0.0f), Vec2(700.0f, 56.0f), 30.0f);
+  // Shown by ShowInfo only: an empty box says nothing (a player alone in the prepare room
+  // gets no banner).
+  banner->SetActive(false);
 
   GameObject* message =
       Element(scene, "MessagePanel", *root, Vec2(0.5f, 1.0f), Vec2(0.0f, -210.0f), Vec2(640.0f, 44.0f));

@@ -5,10 +5,12 @@
 #include "characters/PlayerLogic.h"
 #include "content/GameHudBuilder.h"
 #include "content/MapViewsBuilder.h"
+#include "content/MatchHudBuilder.h"
 #include "content/PlayerCameraBuilder.h"
 #include "content/SettingsPanelBuilder.h"
 #include "hud/GameMiniMap.h"
 #include "hud/GameUI.h"
+#include "hud/MatchHud.h"
 #include "match/GameRoomLogic.h"
 #include "match/ShapeCircle.h"
 #include "monsters/GameMonsterManager.h"
@@ -49,6 +51,7 @@ GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   GameUI* hud = GameHudBuilder::Build(scene);
   SettingsPanelBuilder::Build(scene);
   PlayerCameraBuilder::Rig rig = PlayerCameraBuilder::Build(scene);
+  MatchHud* match_hud = MatchHudBuilder::Build(scene, *hud, rig.camera, rig.rig, false);
   ShapeCircle* ring = BuildDangerRing(scene);
   auto* dungeon = scene.CreateObject("Dungeon")->AddComponent<LevelGenerator>();
 
@@ -56,6 +59,7 @@ GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   object->AddComponent<NetworkView>()->sceneViewId = kControllerViewId;
   auto* logic = object->AddComponent<GameRoomLogic>();
   logic->gameUI = Ref<GameUI>(hud);
+  logic->matchHud = Ref<MatchHud>(match_hud);
   logic->dungeon = Ref<LevelGenerator>(dungeon);
   logic->playerCamera = Ref<Camera>(rig.camera);
   logic->playerCameraRig = Ref<FollowCameraRig>(rig.rig);

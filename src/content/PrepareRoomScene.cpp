@@ -4,6 +4,7 @@
 
 #include "characters/PlayerLogic.h"
 #include "content/GameHudBuilder.h"
+#include "content/MatchHudBuilder.h"
 #include "content/PlayerCameraBuilder.h"
 #include "content/SettingsPanelBuilder.h"
 #include "hud/GameUI.h"
@@ -61,6 +62,7 @@ PrepareLogic* PrepareRoomScene::Build(Scene& scene) {
   GameUI* hud = GameHudBuilder::Build(scene);
   SettingsPanelBuilder::Build(scene);
   PlayerCameraBuilder::Rig rig = PlayerCameraBuilder::Build(scene);
+  MatchHudBuilder::Build(scene, *hud, rig.camera, rig.rig, true);
   BuildYard(scene);
 
   GameObject* object = scene.CreateObject("PrepareLogic");

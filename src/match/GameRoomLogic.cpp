@@ -6,6 +6,7 @@
 #include "characters/HitAuthority.h"
 #include "common/Log.h"
 #include "hud/GameUI.h"
+#include "hud/MatchHud.h"
 #include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/Client.h"
@@ -75,6 +76,10 @@ void GameRoomLogic::Update() {
     }
   }
   if (dangerCircle) dangerCircle->SetRadius(roomDangerRadius);
+  if (matchHud) {
+    matchHud->SetDangerZone(GasForecast::Zone{roomDangerCenter, roomDangerRadius, roomDangerRadiusDecreaseSpeed},
+                            roomTiles);
+  }
 }
 
 void GameRoomLogic::OnNetSerialize(NetStream& stream) {

@@ -32,6 +32,7 @@ class FollowCameraRig;
 class GameObject;
 class GameMiniMap;
 class GameUI;
+class MatchHud;
 class LevelGenerator;
 class NavMeshSurface;
 class GameMonsterManager;
@@ -58,6 +59,8 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
 
   // Scene configuration.
   Ref<GameUI> gameUI;
+  // The HUD's reading of the match: told the roster at set-up and the zone every frame.
+  Ref<MatchHud> matchHud;
   // The level generator; the set-up seeds it and generates the level.
   Ref<LevelGenerator> dungeon;
   Ref<Camera> playerCamera;

@@ -7,6 +7,7 @@
 #include "data/CoreDataManager.h"
 #include "hud/GameMiniMap.h"
 #include "hud/GameUI.h"
+#include "hud/MatchHud.h"
 #include "lobby/CommonNetwork.h"
 #include "lobby/PrepareLogic.h"
 #include "match/GameRoomLogic.h"
@@ -65,6 +66,12 @@ void GameRoomLogic::SetUp() {
   audio.SetMusicFollow(follow);
   audio.PlayMusic("GameMusic");
   SpawnItems();
+  if (matchHud) {
+    std::vector<NetPlayer> players;
+    for (const RosterEntry& entry : roster) players.push_back(entry.player);
+    matchHud->SetRoster(players);
+    matchHud->Show();
+  }
 }
 
 std::vector<RoomTile*> GameRoomLogic::BuildLevel() {

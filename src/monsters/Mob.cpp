@@ -7,6 +7,7 @@
 
 #include "characters/Actor.h"
 #include "characters/HitAuthority.h"
+#include "characters/HitEvents.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
 #include "data/CacheObject.h"
@@ -281,6 +282,11 @@ void Mob::Hit(float damage, int from_id) {
 }
 
 void Mob::Hit(float damage, const Vec3& hit_pos, const Vec3& hit_dir, int from_id) {
+  HitEvents& hits = HitEvents::Of(client());
+  if (hits.sent.HasListeners() && hp > 0.0f) {
+    hits.sent.Raise(HitReport{Ref<GameObject>(&gameObject()), 0, transform().TransformPoint(hit_pos),
+                              transform().TransformDirection(hit_dir), damage, 0, from_id});
+  }
   if (netView == nullptr) {
     RPCHit(damage, hit_pos, hit_dir, from_id);
     return;

@@ -12,6 +12,7 @@
 #include "WindowFixture.h"
 #include "characters/Actor.h"
 #include "characters/GameInput.h"
+#include "common/Palette.h"
 #include "hud/GameUI.h"
 #include "hud/GameUIBottomPanel.h"
 #include "hud/GameUIGunPanel.h"
@@ -133,11 +134,13 @@ TEST_F(PlayerWindowTest, ALiveCharacterWalksAimsAndReadsItsHud) {
   const Vec3 body = camera->WorldToScreenPoint(me->transform().Position() + Vec3(0.0f, 1.0f, 0.0f));
   const Vec3 skin = Rgb(image, Vec2(body));
   EXPECT_GT(skin.z, skin.x + 0.15f) << "body colour " << skin.x << "," << skin.y << "," << skin.z;
-  // The health bar is red and full.
+  // The health bar is full and in the palette's colour for full health, as the tags' bars.
   const Rect bar = hud->bottomPanel->hpBar->gameObject().GetComponent<RectTransform>()->ScreenRect();
   const Vec3 hp = Rgb(image, bar.min + bar.size * Vec2(0.8f, 0.5f));
-  EXPECT_GT(hp.x, 0.5f);
-  EXPECT_LT(hp.y, 0.35f);
+  const Vec4 full = Palette::Of(PaletteKind::Standard).HealthFull();
+  EXPECT_NEAR(hp.x, full.x, 0.08f);
+  EXPECT_NEAR(hp.y, full.y, 0.08f);
+  EXPECT_NEAR(hp.z, full.z, 0.08f);
   // The minimap shows the local character's marker at its centre, bright green.
   const Rect map = hud->miniMapPanel->GetComponent<RectTransform>()->ScreenRect();
   const Vec3 marker = Rgb(image, map.Center());

@@ -1,0 +1,64 @@
+#pragma once
+// NameTags: a tag over every living character: its nickname in the player's accent colour
+// and, under it, a small health bar (the palette's full, amber and red). The local
+// player's tag carries a white arrow above the name, all match long. Tags are screen-space
+// UI, so they draw over walls; they follow their characters every late update. A state
+// text (for example "Reconnecting...") shows in grey between the name and the bar.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/MathTypes.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+
+namespace gb {
+
+class Actor;
+class GameObject;
+class HudShape;
+class Image;
+class Label;
+class MatchHud;
+
+class NameTags : public Component {
+ public:
+  // World units from a character's feet to where its tag sits.
+  static constexpr float kHeadHeight = 2.3f;
+  static constexpr Vec2 kBarSize{56.0f, 6.0f};
+  static constexpr float kNameSize = 17.0f;
+
+  Ref<MatchHud> hud;
+  // Where the tags are made (a stretched element of the HUD).
+  Ref<GameObject> layer;
+
+  struct Tag {
+    int number = 0;
+    Ref<GameObject> root;
+    Ref<Image> plate;
+    Ref<Label> name;
+    Ref<Label> state;
+    Ref<Image> barBack;
+    Ref<Image> barFill;
+    Ref<HudShape> arrow;
+    std::string stateText;
+    int namesVersion = -1;
+    bool seen = false;
+  };
+  // The tag of a player's character, or null while it has none.
+  const Tag* TagOf(int player_number) const;
+  // Empty clears it.
+  void SetStateText(int player_number, std::string text);
+
+  void LateUpdate() override;
+
+ private:
+  Tag& MakeTag(int player_number);
+  void Place(Tag& tag, Actor& actor);
+  void Fill(Tag& tag, Actor& actor, bool local);
+
+  std::map<int, Tag> tags_;
+  std::map<int, std::string> stateTexts_;
+};
+
+}  // namespace gb
