@@ -39,7 +39,16 @@ void BuildLoginPanel(Scene& scene, GameObject& root, MainUI& ui) {
   GameObject& login = AddPanel(scene, "LoginPanel", root, Vec2(0.5f), Vec2(0.0f, 20.0f), Vec2(520.0f, 220.0f),
                                Vec4(0.08f, 0.10f, 0.14f, 0.85f));
   ui.loginPanel = &login;
-  AddLabel(scene, "Prompt", login, Vec2(0.5f), Vec2(0.0f, 70.0f), Vec2(480.0f, 40.0f), 26.0f)->SetText("Your nickname");
+  ui.loginPrompt = AddLabel(scene, "Prompt", login, Vec2(0.5f), Vec2(0.0f, 70.0f), Vec2(480.0f, 40.0f), 26.0f);
+  ui.loginPrompt->SetText("Your nickname");
+  // A returning player's line takes the place of the prompt and the field.
+  ui.playingAsText = AddLabel(scene, "PlayingAs", login, Vec2(0.5f), Vec2(0.0f, 45.0f), Vec2(480.0f, 48.0f), 30.0f);
+  GameObject& change =
+      CreateUiElement(scene, "ChangeNameButton", login, Vec2(0.5f), Vec2(0.0f, 5.0f), Vec2(170.0f, 34.0f));
+  auto* change_button = change.AddComponent<Button>();
+  change_button->color = Vec4(0.20f, 0.24f, 0.32f, 0.95f);
+  ui.changeNameButton = change_button;
+  AddLabel(scene, "Text", change, Vec2(0.5f), Vec2(0.0f), Vec2(170.0f, 34.0f), 20.0f)->SetText("Change name");
   auto* field = CreateUiElement(scene, "Nickname", login, Vec2(0.5f), Vec2(0.0f, 15.0f), Vec2(400.0f, 54.0f))
                     .AddComponent<TextInput>();
   field->fontSize = 28.0f;

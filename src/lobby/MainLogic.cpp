@@ -32,8 +32,7 @@ void MainLogic::Awake() {
 
 void MainLogic::Start() {
   const Account& account = Account::Of(client());
-  if (account.id >= 0 && !account.nickname.empty() && mainUI && mainUI->loginNickname)
-    mainUI->loginNickname->gameObject().SetActive(false);
+  if (account.id >= 0 && !account.nickname.empty() && mainUI) mainUI->ShowReturningPlayer(account.nickname);
   Statics& statics = Shared(client());
   if (!statics.audioInit) {
     // The audio manager of this client, made once per run, not on every return here.

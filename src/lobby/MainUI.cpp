@@ -6,11 +6,14 @@
 #include "common/Log.h"
 #include "lobby/Account.h"
 #include "lobby/Nickname.h"
+#include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
+#include "platform/input/IInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InteractionGroup.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/UiEventSystem.h"
 
 namespace gb {
 
@@ -23,16 +26,66 @@ void MainUI::Awake() {
       if (self) self->loginButtonClicked();
     });
   }
+  if (changeNameButton) {
+    Ref<MainUI> self(this);
+    changeHandle_ = changeNameButton->onClick.Add([self] {
+      if (self) self->ChangeName();
+    });
+    changeNameButton->gameObject().SetActive(false);
+  }
+  if (playingAsText) playingAsText->gameObject().SetActive(false);
+  if (loginNickname) {
+    // Return in the field logs in, as a desktop's login form does.
+    Ref<MainUI> self(this);
+    endEditHandle_ = loginNickname->onEndEdit.Add([self](const std::string&) {
+      if (self && IInput::Of(self->client()).GetKeyDown(Key::Return) && self->mainGroup &&
+          self->mainGroup->interactable) {
+        self->loginButtonClicked();
+      }
+    });
+  }
 }
 
 void MainUI::Start() {
   const Account& account = Account::Of(client());
   if (loginNickname) loginNickname->SetText(account.nickname);
   log::Info("||{0}||", account.nickname);
+  // Whoever opens the menu may type at once: the name is selected, typing replaces it.
+  FocusNickname();
 }
 
 void MainUI::OnDestroy() {
   if (loginButton) loginButton->onClick.Remove(clickHandle_);
+  if (changeNameButton) changeNameButton->onClick.Remove(changeHandle_);
+  if (loginNickname) loginNickname->onEndEdit.Remove(endEditHandle_);
+}
+
+void MainUI::FocusNickname() {
+  if (NicknameShown()) client().Get<UiEventSystem>().Focus(*loginNickname);
+}
+
+void MainUI::ShowReturningPlayer(const std::string& nickname) {
+  if (loginNickname) {
+    if (loginNickname->Focused()) loginNickname->Blur();
+    loginNickname->gameObject().SetActive(false);
+  }
+  if (loginPrompt) loginPrompt->gameObject().SetActive(false);
+  if (playingAsText) {
+    playingAsText->SetText("Playing as <Color=#9BE15D>" + nickname + "</Color>");
+    playingAsText->gameObject().SetActive(true);
+  }
+  if (changeNameButton) changeNameButton->gameObject().SetActive(true);
+}
+
+void MainUI::ChangeName() {
+  if (playingAsText) playingAsText->gameObject().SetActive(false);
+  if (changeNameButton) changeNameButton->gameObject().SetActive(false);
+  if (loginPrompt) loginPrompt->gameObject().SetActive(true);
+  if (loginNickname) {
+    loginNickname->SetText(Account::Of(client()).nickname);
+    loginNickname->gameObject().SetActive(true);
+  }
+  FocusNickname();
 }
 
 void MainUI::loginButtonClicked() {

@@ -32,6 +32,11 @@ class MainUI : public Component {
   Ref<GameObject> loginPanel;
   Ref<TextInput> loginNickname;
   Ref<Button> loginButton;
+  // A returning player's line in place of the prompt and the field ("Playing as Ann"),
+  // and the small button that brings the field back.
+  Ref<Label> loginPrompt;
+  Ref<Label> playingAsText;
+  Ref<Button> changeNameButton;
   Ref<GameObject> infoPanel;
   Ref<Label> infoText;
   Ref<GameObject> loadingPanel;
@@ -55,6 +60,13 @@ class MainUI : public Component {
 
   // The nickname field is shown (a returning player only presses login).
   bool NicknameShown() const;
+  // A returning player: the prompt and the field give way to "Playing as NAME" and the
+  // "Change name" button, in the same place (no gap).
+  void ShowReturningPlayer(const std::string& nickname);
+  // The field again, with the nickname selected and the keyboard focus on it.
+  void ChangeName();
+  // Gives the field the keyboard focus with its text selected (when it is shown).
+  void FocusNickname();
 
   void Awake() override;
   void Start() override;
@@ -63,6 +75,8 @@ class MainUI : public Component {
  private:
   void SetPanels(int panels, bool show);
   EventHandle clickHandle_ = 0;
+  EventHandle changeHandle_ = 0;
+  EventHandle endEditHandle_ = 0;
 };
 
 }  // namespace gb

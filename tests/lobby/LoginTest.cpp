@@ -12,11 +12,15 @@
 #include "lobby/MainLogic.h"
 #include "lobby/MainUI.h"
 #include "platform/engine/Scene.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetClient.h"
 #include "platform/prefs/FilePreferences.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/InteractionGroup.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/TextInput.h"
 #include "support/LogCapture.h"
 
@@ -223,6 +227,66 @@ TEST(LoginRetryTest, AnUnansweredServerIsTriedFor10SecondsWithGrowingWaitsThenTh
   }
   EXPECT_EQ(failedAt.size(), std::size(waits) + 2) << "the pilot pressed login again after the menu gave up";
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace gb::test
+
+namespace gb::test {
+namespace {
+
+ScriptedInput& Keys(GameClient& c) { return dynamic_cast<ScriptedInput&>(IInput::Of(c.client())); }
+
+// The menu opens with the keyboard on the field and the name selected: typing replaces it
+// and Return logs in. A returning player sees whom they play as, in the field's place, and
+// can change the name there.
+TEST(LoginTest, TheMenuTakesTypingAtOnceAndAReturningPlayerSeesWhomTheyPlayAs) {
+  LobbyRoom room;
+  {
+    GameClient& first = room.Add("first", "pc");
+    MainUI& menu = LobbyRoom::Menu(first);
+    ASSERT_TRUE(menu.loginNickname->Focused());
+    EXPECT_EQ(menu.loginNickname->SelectedText(), menu.loginNickname->Text());
+    EXPECT_FALSE(menu.playingAsText->gameObject().ActiveInHierarchy());
+    EXPECT_FALSE(menu.changeNameButton->gameObject().ActiveInHierarchy());
+    Keys(first).TypeText("Ann");
+    Keys(first).TapKey(Key::Return);
+    ASSERT_TRUE(room.StepUntil([&] { return first.SceneName() == "PrepareRoom"; }));
+    EXPECT_EQ(first.net().NickName(), "Ann");
+    room.Remove(first);
+  }
+  room.StepFor(0.2f);
+  GameClient& again = room.Add("again", "pc");
+  MainUI& menu = LobbyRoom::Menu(again);
+  EXPECT_FALSE(menu.NicknameShown());
+  EXPECT_FALSE(menu.loginPrompt->gameObject().ActiveInHierarchy());
+  ASSERT_TRUE(menu.playingAsText->gameObject().ActiveInHierarchy());
+  EXPECT_EQ(rich_text::Strip(menu.playingAsText->Text()), "Playing as Ann");
+  ASSERT_TRUE(menu.changeNameButton->gameObject().ActiveInHierarchy());
+  // No gap: the line and the button stand where the prompt and the field were, above the
+  // login button.
+  const Rect field = menu.loginNickname->rectTransform()->CanvasRect();
+  const Rect prompt = menu.loginPrompt->rectTransform()->CanvasRect();
+  const Rect line = menu.playingAsText->rectTransform()->CanvasRect();
+  const Rect change = menu.changeNameButton->rectTransform()->CanvasRect();
+  const Rect login = menu.loginButton->rectTransform()->CanvasRect();
+  EXPECT_GE(line.min.y, field.min.y);
+  EXPECT_LE(line.Max().y, prompt.Max().y);
+  EXPECT_GE(change.min.y, field.min.y);
+  EXPECT_GT(change.min.y, login.Max().y);
+  // Change name: the field again, the stored name selected, the keyboard on it.
+  ASSERT_TRUE(MenuPilot::Press(again.client(), menu.changeNameButton->gameObject()));
+  room.Step();
+  ASSERT_TRUE(menu.NicknameShown());
+  EXPECT_FALSE(menu.playingAsText->gameObject().ActiveInHierarchy());
+  ASSERT_TRUE(menu.loginNickname->Focused());
+  EXPECT_EQ(menu.loginNickname->SelectedText(), "Ann");
+  Keys(again).TypeText("Bea");
+  Keys(again).TapKey(Key::Return);
+  ASSERT_TRUE(room.StepUntil([&] { return again.SceneName() == "PrepareRoom"; }));
+  EXPECT_EQ(again.net().NickName(), "Bea");
+  room.Remove(again);
+  EXPECT_EQ(FilePreferences(room.DeviceFolder("pc")).GetString("Nickname"), "Bea") << "the new name is kept";
 }
 
 }  // namespace

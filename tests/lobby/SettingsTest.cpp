@@ -101,8 +101,8 @@ TEST(SettingsTest, TheMenuWorksWithTheKeyboard) {
   EXPECT_NEAR(panel->masterVolume->Value(), before - 0.05f, 1e-4f);
   Tap(room, c, Key::Escape);
   EXPECT_FALSE(panel->IsOpen());
-  // Back in the menu: up to the nickname, type, Return ends the edit and moves on to the
-  // login button, Return presses it.
+  // Back in the menu: up to the nickname, Return there starts typing, Return in the
+  // field logs in, as a desktop's login form does.
   Tap(room, c, Key::Up);
   Tap(room, c, Key::Up);
   Tap(room, c, Key::Up);
@@ -111,8 +111,6 @@ TEST(SettingsTest, TheMenuWorksWithTheKeyboard) {
   EXPECT_TRUE(LobbyRoom::Menu(c).loginNickname->Focused());
   Tap(room, c, Key::Return);
   EXPECT_FALSE(LobbyRoom::Menu(c).loginNickname->Focused());
-  EXPECT_EQ(keys.Highlighted(), LobbyRoom::Menu(c).loginButton.get());
-  Tap(room, c, Key::Return);
   ASSERT_TRUE(room.StepUntil([&] { return c.SceneName() == "PrepareRoom"; }));
 }
 

@@ -15,6 +15,7 @@
 #include "common/Log.h"
 #include "content/GameRoomScene.h"
 #include "content/GameScenes.h"
+#include "lobby/Account.h"
 #include "lobby/GameSettings.h"
 #include "lobby/MainLogic.h"
 #include "lobby/MainUI.h"
@@ -84,15 +85,13 @@ class Session {
       return 1;
     }
     if (!Prepare(*player_)) return 1;
+    // This run's nickname, even for a returning player: the menu shows it ("Playing as")
+    // and the login stores it, as a typed one is.
+    if (!options_.name.empty()) Account::Of(player_->client()).nickname = options_.name;
     // The settings' fullscreen is the window's; F11 still switches it for the moment.
     GameSettings& settings = GameSettings::Of(player_->client());
     if (settings.fullscreen && !options_.fullscreen) platform_->window().SetFullscreen(true);
     settings.changed.Add([this] { platform_->window().SetFullscreen(GameSettings::Of(player_->client()).fullscreen); });
-    // The run's nickname goes into each menu once its own first frame has filled the field.
-    player_->client().scenes().sceneLoaded.Add([this](Scene& scene) {
-      if (scene.Name() == MainLogic::kSceneName) typeIn_ = 2;
-    });
-    typeIn_ = 1;
     if (options_.autopilot) {
       BotController::Attach(player_->client(), BotTraitsFor(0, options_.botSkill), 4242);
       pilots_.emplace_back(player_.get(), MenuPilot(options_.name));
@@ -165,15 +164,7 @@ class Session {
     }
   }
 
-  // Types the run's nickname into the menu, each time the menu is shown.
-  void TypeName() {
-    if (typeIn_ == 0 || --typeIn_ > 0 || options_.name.empty()) return;
-    MainUI* menu = player_->Menu();
-    if (menu != nullptr && menu->loginNickname) menu->loginNickname->SetText(options_.name);
-  }
-
   WindowLoopOptions::Next AfterFrame(float dt) {
-    TypeName();
     for (auto& [client, pilot] : pilots_) pilot.Step(client->client(), dt);
     if (!botsAdded_ && player_->SceneName() == PrepareLogic::kSceneName) {
       botsAdded_ = true;
@@ -200,7 +191,6 @@ class Session {
   // The menus of the clients nobody sits at.
   std::vector<std::pair<GameClient*, MenuPilot>> pilots_;
   bool botsAdded_ = false;
-  int typeIn_ = 0;
   float totalTime_ = 0.0f;
   float gameRoomTime_ = 0.0f;
   std::string shotScene_ = "(none)";

@@ -19,7 +19,7 @@ void AddPlayCommand(CLI::App& app) {
       "The game in a window, from the main menu. By default a room server runs in this process (accounts in "
       "$XDG_DATA_HOME/gasbound) with computer-controlled players, so one person plays at once.");
   cmd->add_option("--server", *server, "Play on a dedicated `gasbound server` at HOST:PORT instead");
-  cmd->add_option("--name", options->name, "Nickname typed into the menu for this run");
+  cmd->add_option("--name", options->name, "This run's nickname, also for a returning player (kept once logged in)");
   cmd->add_option("--bots", options->bots, "Computer-controlled players, each a client of its own")
       ->capture_default_str()
       ->check(CLI::Range(0, 19));

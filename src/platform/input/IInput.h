@@ -12,7 +12,10 @@
 //            down since the last frame; the analogue triggers count as buttons once
 //            pressed past half way;
 //   wheel    the mouse wheel's turn since the last frame (notches, + away from the user);
-//   typed    the text typed since the last frame (for text fields).
+//   typed    the text typed since the last frame (for text fields);
+//   edits    every typed text and every press of an editing key since the last frame, key
+//            repeats included, in the order they came (what a text field takes);
+//   clipboard the system's clipboard (SDL's in the window; the headless one keeps its own).
 // Edges (down/up, typed text) last for one frame: EndFrame() clears them after the frame.
 #include <string>
 #include <string_view>
@@ -45,6 +48,18 @@ enum class PadButton {
 };
 // clang-format on
 
+// The keys a text field acts on. Ctrl with A, C, X, V selects all, copies, cuts, pastes.
+enum class EditKey { Left, Right, Home, End, Backspace, Delete, Return, A, C, X, V };
+
+// One entry of the frame's editing: typed text, or a key press (or a repeat of one).
+struct EditEvent {
+  std::string text;  // typed text; empty for a key
+  EditKey key = EditKey::Left;
+  bool shift = false;
+  bool ctrl = false;
+  bool IsText() const { return !text.empty(); }
+};
+
 struct TouchPoint {
   int id = 0;  // 1 and up, stable while the finger is down
   Vec2 position{0.0f};
@@ -76,6 +91,9 @@ class IInput {
   virtual float WheelDelta() const = 0;
 
   virtual const std::string& TypedText() const = 0;
+  virtual const std::vector<EditEvent>& Edits() const = 0;
+  virtual std::string ClipboardText() const = 0;
+  virtual void SetClipboardText(const std::string& text) = 0;
 
   virtual void EndFrame() = 0;
 

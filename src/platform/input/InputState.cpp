@@ -36,6 +36,7 @@ void InputState::EndFrame() {
   buttonsUp_.fill(false);
   padDown_.fill(false);
   typed_.clear();
+  edits_.clear();
   wheel_ = 0.0f;
 }
 

@@ -27,6 +27,10 @@ class InputState : public IInput {
   float WheelDelta() const override { return wheel_; }
 
   const std::string& TypedText() const override { return typed_; }
+  const std::vector<EditEvent>& Edits() const override { return edits_; }
+  // A clipboard of this input's own; the window's backend uses the system's.
+  std::string ClipboardText() const override { return clipboard_; }
+  void SetClipboardText(const std::string& text) override { clipboard_ = text; }
   void EndFrame() override;
 
  protected:
@@ -39,7 +43,12 @@ class InputState : public IInput {
   void TouchDown(int id, const Vec2& position);
   void TouchMove(int id, const Vec2& position);
   void TouchUp(int id);
-  void AddTyped(std::string_view utf8) { typed_.append(utf8); }
+  void AddTyped(std::string_view utf8) {
+    if (utf8.empty()) return;
+    typed_.append(utf8);
+    edits_.push_back(EditEvent{std::string(utf8)});
+  }
+  void AddEdit(EditKey key, bool shift, bool ctrl) { edits_.push_back(EditEvent{{}, key, shift, ctrl}); }
   void AddWheel(float notches) { wheel_ += notches; }
   // Replaces the value computed for an axis until cleared (nullopt).
   void OverrideAxis(std::string_view name, std::optional<float> value);
@@ -65,6 +74,8 @@ class InputState : public IInput {
   Vec2 rightStick_{0.0f};
   std::map<int, Vec2> touches_;
   std::string typed_;
+  std::vector<EditEvent> edits_;
+  std::string clipboard_;
   float wheel_ = 0.0f;
   std::map<std::string, float, std::less<>> overrides_;
 };

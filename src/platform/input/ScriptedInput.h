@@ -10,10 +10,13 @@ namespace gb {
 
 class ScriptedInput : public InputState {
  public:
-  void PressKey(Key key) { SetKey(key, true); }
+  // A press of Backspace, Return, Left or Right is also an edit (as a keyboard's is).
+  void PressKey(Key key);
   void ReleaseKey(Key key) { SetKey(key, false); }
   // Down and up within one frame: both edges are seen, the key is not held afterwards.
   void TapKey(Key key);
+  // An editing key (or its repeat) with modifiers, in order with the typed text.
+  void Edit(EditKey key, bool shift = false, bool ctrl = false) { AddEdit(key, shift, ctrl); }
 
   void MovePointer(const Vec2& screen_position) { SetPointer(screen_position); }
   void PressMouse(MouseButton button = MouseButton::Left) { SetMouseButton(button, true); }

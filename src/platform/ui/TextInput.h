@@ -1,20 +1,33 @@
 #pragma once
-// TextInput: a single-line text field. A click while interactable gives it the keyboard
-// focus; typed text goes in at the end (at most characterLimit characters when that is
-// above 0, counted in UTF-8 code points; control characters are dropped); Submit() ends
-// the edit. onValueChanged is raised on every change, onEndEdit with the final text when
-// the edit ends (Enter, or the focus leaving).
+// TextInput: a single-line text field that edits as a desktop's does. A click while
+// interactable gives it the keyboard focus; gaining the focus selects the whole text, so
+// typing replaces it. A cursor (a byte offset, always at a UTF-8 code point boundary) and
+// a selection anchor: the arrows, Home and End move the cursor (with Shift they extend
+// the selection); typed text replaces the selection; Backspace and Delete remove the
+// selection or one letter; Ctrl+A selects all, Ctrl+C / Ctrl+X / Ctrl+V copy, cut and
+// paste through the input's clipboard; a press on a focused field places the cursor and a
+// drag selects. At most characterLimit characters when that is above 0 (UTF-8 code
+// points); control characters are dropped. onValueChanged is raised on every change,
+// onEndEdit with the final text when the edit ends (Return, or the focus leaving).
+//
+// Where a press lands in the text needs the drawn glyphs' widths: the drawing backend sets
+// TextInput::measure; without one (headless) every letter is half the font size wide.
+// The text does not scroll: a field is made wide enough for what it takes.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "common/Event.h"
 #include "common/MathTypes.h"
+#include "platform/input/IInput.h"
 #include "platform/ui/PointerEvents.h"
 #include "platform/ui/Selectable.h"
 
 namespace gb {
 
-class TextInput : public Selectable, public IPointerClickHandler {
+// Selectable already takes the pointer's presses (its pressed look).
+class TextInput : public Selectable, public IPointerClickHandler, public IDragHandler {
  public:
   Event<const std::string&> onValueChanged;
   Event<const std::string&> onEndEdit;
@@ -23,28 +36,73 @@ class TextInput : public Selectable, public IPointerClickHandler {
   float fontSize = 24.0f;
   Vec4 color{0.05f, 0.06f, 0.08f, 0.9f};
   Vec4 textColor{1.0f};
+  // Canvas units between the field's left edge and its text.
+  static constexpr float kTextInset = 8.0f;
+
+  // The width of `text` drawn at `size`, in the same units.
+  using Measure = std::function<float(std::string_view text, float size)>;
+  static Measure measure;
+  static float Width(std::string_view text, float size);
 
   const std::string& Text() const { return text_; }
+  // Replaces the text; the cursor goes to its end, nothing selected.
   void SetText(std::string text) { Set(std::move(text), true); }
   void SetTextWithoutNotify(std::string text) { Set(std::move(text), false); }
 
   bool Focused() const { return focused_; }
-  // False when it is not interactable.
+  // Takes the keyboard focus with the whole text selected; false when not interactable.
   bool Focus();
-  // Typing and editing, as the keyboard does it; ignored without the focus.
-  void Type(std::string_view utf8);
-  void Backspace();
   void Submit();
   void Blur();
 
+  // The cursor and the selection [SelectionStart, SelectionEnd) as byte offsets.
+  std::size_t Cursor() const { return cursor_; }
+  std::size_t SelectionStart() const { return std::min(cursor_, anchor_); }
+  std::size_t SelectionEnd() const { return std::max(cursor_, anchor_); }
+  std::string SelectedText() const;
+  // Selects [begin, end), the cursor at `end` (offsets are moved to letter boundaries).
+  void Select(std::size_t begin, std::size_t end);
+  void SelectAll() { Select(0, text_.size()); }
+
+  // Editing, as the keyboard does it; ignored without the focus.
+  void Type(std::string_view utf8);
+  void Backspace();
+  void Delete();
+  void MoveLeft(bool extend = false);
+  void MoveRight(bool extend = false);
+  void Home(bool extend = false);
+  void End(bool extend = false);
+  void Copy(IInput& clipboard) const;
+  void Cut(IInput& clipboard);
+  void Paste(const IInput& clipboard);
+  // One entry of the frame's editing (typed text or an editing key).
+  void Apply(const EditEvent& edit, IInput& input);
+
+  // The byte offset nearest to `x` canvas units right of the text's left edge.
+  std::size_t OffsetAt(float x) const;
+
   void OnPointerClick(const PointerEventData& event) override;
+  void OnPointerDown(const PointerEventData& event) override;
+  void OnDrag(const PointerEventData& event) override;
   void OnDisable() override;
 
  private:
   void Set(std::string text, bool notify);
+  // Replaces the selection with `utf8` (cleaned, within the limit).
+  void ReplaceSelection(std::string_view utf8);
+  void MoveTo(std::size_t offset, bool extend);
+  std::size_t Previous(std::size_t offset) const;
+  std::size_t Next(std::size_t offset) const;
+  // Canvas units right of the text's left edge of a pointer's screen position.
+  float LocalX(const Vec2& screen_position) const;
+  bool Editable() const { return focused_ && IsInteractable(); }
 
   std::string text_;
+  std::size_t cursor_ = 0;
+  std::size_t anchor_ = 0;
   bool focused_ = false;
+  // The press that gave the focus selects all; its click must not place the cursor.
+  bool focusedByPress_ = false;
 };
 
 }  // namespace gb

@@ -146,8 +146,10 @@ void UiEventSystem::PointerUp(const Vec2& position, PointerButton button, int po
   if (press.clickEligible && press.clickHandler) {
     Component* over = FindHandler<IPointerClickHandler>(Raycast(position));
     if (over == press.clickHandler.get()) {
+      const TextInput* before = focused_.get();
       if (auto* h = dynamic_cast<IPointerClickHandler*>(over)) h->OnPointerClick(press.data);
-      UpdateFocus(over);
+      // A click that handed the focus to a field ("Change name") leaves it there.
+      if (focused_.get() == before) UpdateFocus(over);
     }
   }
   if (press.dragging) {
@@ -166,7 +168,14 @@ TextInput* UiEventSystem::FocusedInput() const {
   return (t != nullptr && t->Focused()) ? t : nullptr;
 }
 
-void UiEventSystem::Process(const IInput& input) {
+bool UiEventSystem::Focus(TextInput& input) {
+  if (TextInput* old = focused_.get(); old != nullptr && old != &input) old->Blur();
+  if (!input.Focus()) return false;
+  focused_ = &input;
+  return true;
+}
+
+void UiEventSystem::Process(IInput& input) {
   const Vec2 mouse = input.PointerPosition();
   const std::vector<TouchPoint> touches = input.Touches();
   // The mouse; with fingers down the pointer follows the first finger, which is a touch.
@@ -193,10 +202,11 @@ void UiEventSystem::Process(const IInput& input) {
   }
   lastTouches_ = std::move(now);
 
-  if (TextInput* field = FocusedInput()) {
-    if (!input.TypedText().empty()) field->Type(input.TypedText());
-    if (input.GetKeyDown(Key::Backspace)) field->Backspace();
-    if (input.GetKeyDown(Key::Return)) field->Submit();
+  // In order: a frame may hold "ab", Left, "c" (typed fast, or a key held to repeat).
+  for (const EditEvent& edit : input.Edits()) {
+    TextInput* field = FocusedInput();
+    if (field == nullptr) break;
+    field->Apply(edit, input);
   }
 }
 

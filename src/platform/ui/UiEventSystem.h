@@ -42,11 +42,14 @@ class UiEventSystem {
   void PointerMove(const Vec2& position, int pointer_id = kMousePointerId);
   void PointerUp(const Vec2& position, PointerButton button = PointerButton::Left, int pointer_id = kMousePointerId);
 
-  // Reads one frame of input: mouse buttons and moves, touches, and typing into the
-  // focused text field (typed text, Backspace, Return).
-  void Process(const IInput& input);
+  // Reads one frame of input: mouse buttons and moves, touches, and every edit of the
+  // frame (typed text and editing keys, in their order) into the focused text field.
+  void Process(IInput& input);
 
   TextInput* FocusedInput() const;
+  // Gives the keyboard focus to `input` (its text selected), as a click would; false when
+  // it is not interactable. The field that had the focus ends its edit.
+  bool Focus(TextInput& input);
 
   // Every active UI object of the client's canvases in drawing order (bottom first), with
   // the canvas it belongs to.

@@ -78,6 +78,41 @@ void SdlInput::HandleKey(int scancode, bool down) {
   }
 }
 
+void SdlInput::HandleEditKey(int keycode, int modifiers) {
+  const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  const bool ctrl = (modifiers & (KMOD_CTRL | KMOD_GUI)) != 0;
+  EditKey key;
+  switch (keycode) {
+    case SDLK_LEFT: key = EditKey::Left; break;
+    case SDLK_RIGHT: key = EditKey::Right; break;
+    case SDLK_HOME: key = EditKey::Home; break;
+    case SDLK_END: key = EditKey::End; break;
+    case SDLK_BACKSPACE: key = EditKey::Backspace; break;
+    case SDLK_DELETE: key = EditKey::Delete; break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: key = EditKey::Return; break;
+    // Letters matter only with Ctrl (without, they come as typed text).
+    case SDLK_a: key = EditKey::A; break;
+    case SDLK_c: key = EditKey::C; break;
+    case SDLK_x: key = EditKey::X; break;
+    case SDLK_v: key = EditKey::V; break;
+    default: return;
+  }
+  if (!ctrl && (key == EditKey::A || key == EditKey::C || key == EditKey::X || key == EditKey::V)) return;
+  AddEdit(key, shift, ctrl);
+}
+
+std::string SdlInput::ClipboardText() const {
+  char* text = SDL_GetClipboardText();
+  std::string out = text != nullptr ? text : "";
+  SDL_free(text);
+  return out;
+}
+
+void SdlInput::SetClipboardText(const std::string& text) {
+  if (SDL_SetClipboardText(text.c_str()) != 0) log::Warning("Clipboard not set: {}", SDL_GetError());
+}
+
 Vec2 SdlInput::Stick(const Vec2& raw) const {
   // A radial dead zone, then rescaled so the stick still reaches 1.
   const float length = glm::length(raw);
@@ -107,6 +142,8 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (e.key.repeat == 0) HandleKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+      // Held keys repeat for text fields, not for the game.
+      if (e.type == SDL_KEYDOWN) HandleEditKey(e.key.keysym.sym, e.key.keysym.mod);
       break;
     case SDL_TEXTINPUT: AddTyped(e.text.text); break;
     case SDL_MOUSEMOTION:

@@ -3,8 +3,10 @@
 // event; it keeps the state of IInput: keys (WASD, arrows, the top row's numbers, ...),
 // the mouse (y flipped to the bottom-left origin), touches as pointers (SDL's mouse
 // emulation of touches is ignored, the fingers come in as touches), game pads (left stick
-// moves, right stick aims, with a dead zone) and typed text.
+// moves, right stick aims, with a dead zone), typed text, and the editing keys with their
+// repeats, in order with the text.
 #include <map>
+#include <string>
 
 #include "platform/input/InputState.h"
 
@@ -20,11 +22,15 @@ class SdlInput : public InputState {
   // Logical size of the window, for the y flip and the touch coordinates.
   void SetScreenSize(int width, int height);
   void HandleEvent(const SDL_Event& event);
+  // SDL's clipboard: the system's, shared with other programs.
+  std::string ClipboardText() const override;
+  void SetClipboardText(const std::string& text) override;
 
   static constexpr float kStickDeadZone = 0.2f;
 
  private:
   void HandleKey(int scancode, bool down);
+  void HandleEditKey(int keycode, int modifiers);
   void HandleAxis(int axis, int value);
   Vec2 Stick(const Vec2& raw) const;
 

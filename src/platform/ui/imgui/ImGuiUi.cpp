@@ -145,9 +145,15 @@ ImGuiUi::ImGuiUi(GlWindow& window, GlRenderer& renderer, const std::string& font
   }
   ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(window.SdlWindow()), window.GlContext());
   ImGui_ImplOpenGL3_Init("#version 330 core");
+  // Where a press lands in a text field: the glyphs as drawn.
+  ImFont* font = io.Fonts->Fonts[0];
+  TextInput::measure = [font](std::string_view text, float size) {
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+  };
 }
 
 ImGuiUi::~ImGuiUi() {
+  TextInput::measure = nullptr;
   for (auto& [key, t] : sprites_) glDeleteTextures(1, &t.id);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
@@ -208,10 +214,26 @@ void ImGuiUi::DrawElements(Client& client) {
                       1.5f * scale);
         Rect inner{r.min + Vec2(8.0f * scale, 0), r.size - Vec2(16.0f * scale, 0)};
         const bool empty = field->Text().empty();
-        std::string shown = empty ? field->placeholder : field->Text();
-        if (field->Focused() && caret_on) shown += "|";
+        const std::string& shown = empty && !field->Focused() ? field->placeholder : field->Text();
+        const float size = field->fontSize * scale;
+        if (field->Focused()) {
+          // The selection behind the text, the caret at the cursor.
+          const auto at = [&](std::size_t offset) {
+            return inner.min.x + paint.Width(std::string_view(field->Text()).substr(0, offset), size);
+          };
+          const float bottom = r.Center().y - size * 0.6f;
+          if (field->SelectionEnd() > field->SelectionStart()) {
+            const float x0 = at(field->SelectionStart());
+            paint.Rect(Rect{Vec2(x0, bottom), Vec2(at(field->SelectionEnd()) - x0, size * 1.2f)},
+                       Vec4(0.25f, 0.45f, 0.85f, 0.85f), alpha, 0.0f);
+          }
+          if (caret_on) {
+            paint.Rect(Rect{Vec2(at(field->Cursor()), bottom), Vec2(std::max(1.5f * scale, 1.0f), size * 1.2f)},
+                       field->textColor, alpha, 0.0f);
+          }
+        }
         const Vec4 colour = empty ? Vec4(Vec3(field->textColor), 0.45f) : field->textColor;
-        paint.Text({{shown, colour, false}}, inner, field->fontSize * scale, TextAlign::Left, alpha, textPieces_);
+        paint.Text({{shown, colour, false}}, inner, size, TextAlign::Left, alpha, textPieces_);
       } else if (auto* label = dynamic_cast<Label*>(c)) {
         paint.Text(label->Runs(), r, label->fontSize * scale, label->alignment, alpha, textPieces_);
       } else if (auto* graphic = dynamic_cast<Graphic*>(c)) {
