@@ -9,10 +9,12 @@
 #include "SdlEvents.h"
 #include "WindowFixture.h"
 #include "app/client/GameClient.h"
+#include "lobby/MainUI.h"
 #include "lobby/SettingsApplier.h"
 #include "lobby/SettingsPanel.h"
 #include "platform/input/sdl/SdlInput.h"
 #include "platform/render/gl/GlWindow.h"
+#include "platform/ui/TextInput.h"
 
 namespace gb {
 namespace {
@@ -63,6 +65,66 @@ TEST(MenuWindowTest, EscOpensTheSettingsOverTheMenuAndTheyAreDrawn) {
     }
   }
   EXPECT_GT(changed, total / 4);
+  platform.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+// The nickname field under a real keyboard's events: the menu opens with the keyboard on
+// it, one frame's presses, repeats and text count in order, and Ctrl+C / Ctrl+V use the
+// system clipboard.
+TEST(MenuWindowTest, TheNicknameFieldTakesAFramesKeysInOrderAndUsesTheSystemClipboard) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gb_field_" + std::to_string(getpid()));
+  GameClientOptions options;
+  options.name = "field";
+  options.prefsFolder = dir;
+  options.headless = false;
+  GameClient c(options);
+  std::string why;
+  auto platform = test::OpenTestWindow(c.client(), 800, 450, &why);
+  if (!platform) GTEST_SKIP() << "no OpenGL context can be had here: " << why;
+  ASSERT_TRUE(c.Start());
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      platform->PumpEvents();
+      c.Step(1.0f / 30.0f);
+      platform->Swap();
+    }
+  };
+  frames(3);
+  MainUI& menu = *c.Menu();
+  ASSERT_TRUE(menu.loginNickname->Focused()) << "the menu opens with the keyboard on the nickname";
+  EXPECT_EQ(menu.loginNickname->SelectedText(), menu.loginNickname->Text());
+  SdlInput& keys = platform->input();
+  // All in one frame, as a fast typist's or a held key's events come.
+  keys.HandleEvent(test::TextEvent("Bob"));
+  keys.HandleEvent(test::EditKeyEvent(SDLK_HOME));
+  keys.HandleEvent(test::TextEvent("Ann "));
+  keys.HandleEvent(test::EditKeyEvent(SDLK_END));
+  for (int repeat = 0; repeat < 3; ++repeat) keys.HandleEvent(test::EditKeyEvent(SDLK_BACKSPACE, KMOD_NONE, repeat));
+  keys.HandleEvent(test::TextEvent("Lee"));
+  frames(1);
+  EXPECT_EQ(menu.loginNickname->Text(), "Ann Lee");
+  keys.HandleEvent(test::EditKeyEvent(SDLK_LEFT, KMOD_LSHIFT));
+  keys.HandleEvent(test::EditKeyEvent(SDLK_LEFT, KMOD_LSHIFT, 1));
+  keys.HandleEvent(test::EditKeyEvent(SDLK_LEFT, KMOD_LSHIFT, 1));
+  keys.HandleEvent(test::EditKeyEvent(SDLK_c, KMOD_LCTRL));
+  frames(1);
+  EXPECT_EQ(menu.loginNickname->SelectedText(), "Lee");
+  char* copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "Lee") << "copied to the system's clipboard";
+  SDL_free(copied);
+  SDL_SetClipboardText("Kim");
+  keys.HandleEvent(test::EditKeyEvent(SDLK_HOME));
+  keys.HandleEvent(test::EditKeyEvent(SDLK_DELETE));
+  keys.HandleEvent(test::EditKeyEvent(SDLK_v, KMOD_LCTRL));
+  frames(1);
+  EXPECT_EQ(menu.loginNickname->Text(), "Kimnn Lee");
+  keys.HandleEvent(test::EditKeyEvent(SDLK_a, KMOD_LCTRL));
+  frames(2);
+  EXPECT_EQ(menu.loginNickname->SelectedText(), "Kimnn Lee");
+  std::filesystem::create_directories("test_artifacts");
+  SavePng("test_artifacts/menu_text_field.png", platform->window().ReadPixels());
   platform.reset();
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);

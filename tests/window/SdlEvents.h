@@ -15,6 +15,23 @@ inline SDL_Event KeyEvent(SDL_Scancode code, bool down, int repeat = 0) {
   return e;
 }
 
+// A key press as a text field reads it: the key's symbol, the held modifiers and whether
+// it is a repeat of a held key.
+inline SDL_Event EditKeyEvent(SDL_Keycode sym, Uint16 modifiers = KMOD_NONE, int repeat = 0) {
+  SDL_Event e = KeyEvent(SDL_GetScancodeFromKey(sym), true, repeat);
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = modifiers;
+  return e;
+}
+
+inline SDL_Event TextEvent(const char* utf8) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+  return e;
+}
+
 // Window coordinates: y grows downwards, as SDL reports them.
 inline SDL_Event MouseEvent(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
   SDL_Event e;
