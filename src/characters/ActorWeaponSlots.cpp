@@ -159,6 +159,7 @@ void Actor::RPCDropGun(Vec3 position, int gun_id, int ammo_count) {
 }
 
 void Actor::SwitchGun(int idx) {
+  if (Died()) return;  // a body's hands are still
   if (!ValidSlot(idx) || !guns[static_cast<std::size_t>(idx)]) return;
   Gun* previous = CurrentGun();
   if (previous != nullptr) previous->CancelFire();
@@ -175,7 +176,9 @@ void Actor::SwitchGun(int idx) {
   }
 }
 
+// A dead character's inputs do nothing: no trigger, no aim, no reload, no switch.
 void Actor::TriggerDown() {
+  if (Died()) return;
   if (Gun* gun = CurrentGun()) gun->TriggerDown();
 }
 
@@ -188,6 +191,7 @@ void Actor::CancelFire() {
 }
 
 void Actor::Reload() {
+  if (Died()) return;
   if (Gun* gun = CurrentGun()) gun->Reload();
 }
 
@@ -196,6 +200,7 @@ void Actor::CancelReload() {
 }
 
 void Actor::Aim(const Vec3& dir) {
+  if (Died()) return;
   if (Gun* gun = CurrentGun()) gun->AimDirection(dir);
 }
 

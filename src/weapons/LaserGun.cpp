@@ -103,6 +103,10 @@ void LaserGun::Update() {
   if (laserBullet && laserBullet->gameObject().ActiveSelf()) laserBullet->ReAim(OwnerForward());
   const bool mine = netView == nullptr || netView->IsMine();
   if (!mine || !Firing()) return;
+  if (ownerActor && ownerActor->Died()) {
+    CancelFire();
+    return;
+  }
   energyRemain -= energyCostPerSec * client().time().DeltaTime();
   if (energyRemain <= 0.0f) {
     energyRemain = 0.0f;

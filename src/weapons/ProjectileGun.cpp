@@ -81,6 +81,8 @@ void ProjectileGun::Update() {
   } else if (fireTimer > 0.0f) {
     fireTimer -= dt;
   }
+  // A trigger left down by the frame its holder died in fires no more.
+  if (triggerDown && ownerActor && ownerActor->Died()) CancelFire();
   if (triggerDown && reloadTimer <= 0.0f && fireTimer <= 0.0f) FireShot(aimDirection);
 }
 
@@ -105,7 +107,8 @@ void ProjectileGun::FireShot(const Vec3& dir) {
     const Ref<ProjectileGun> self(this);
     auto left = std::make_shared<int>(fireCount - 1);
     scene().StartSequence(gameObject(), step, [self, dir, step, left]() -> float {
-      if (!self || *left <= 0) return -1.0f;
+      // The rest of a burst dies with its shooter.
+      if (!self || *left <= 0 || (self->ownerActor && self->ownerActor->Died())) return -1.0f;
       self->LaunchProjectile(dir);
       self->SendNow();
       --*left;

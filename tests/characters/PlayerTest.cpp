@@ -19,6 +19,8 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Layers.h"
 #include "platform/ui/Backends.h"
+#include "weapons/Gun.h"
+#include "weapons/PooledBullet.h"
 
 namespace gb {
 namespace {
@@ -202,6 +204,38 @@ TEST_F(PlayerTest, ADeadCharacterStopsForGood) {
   EXPECT_EQ(actor->transform().Position(), at);
   EXPECT_EQ(actor->gameObject().GetComponent<TransformSync>()->Velocity(), Vec3(0.0f));
   EXPECT_EQ(killers, (std::vector<int>{7}));
+}
+
+// Shot by shot: a burst begun before the death is cut at it, and neither the aim, a
+// reload nor a slot switch does anything for a body.
+TEST_F(PlayerTest, ADeadCharactersInputsDoNothing) {
+  actor->GetGun(1, 5, 24);  // the circle gun: bursts of three, 0.1 s apart
+  actor->SwitchGun(1);
+  client.Tick(0.02f);
+  Gun* gun = actor->CurrentGun();
+  ASSERT_NE(gun, nullptr);
+  const auto flying = [&] {
+    int n = 0;
+    for (PooledBullet* b : client.scene().FindComponents<PooledBullet>()) n += b->gameObject().ActiveInHierarchy();
+    return n;
+  };
+  Virtual().SetAxis(Axis::AimX, 1.0f);
+  client.Tick(0.02f);  // the burst's first shot
+  Virtual().SetAxis(Axis::AimX, 0.0f);
+  ASSERT_EQ(flying(), 1);
+  actor->Hit(500.0f, Actor::Normal, 7);
+  ASSERT_TRUE(actor->Died());
+  const int clip = gun->ClipRemain();
+  Virtual().SetAxis(Axis::AimX, 1.0f);
+  Virtual().SetAxis(Axis::MoveY, 1.0f);
+  actor->TriggerDown();
+  actor->Reload();
+  actor->SwitchGun(0);
+  for (int i = 0; i < 25; ++i) client.Tick(0.02f);
+  EXPECT_EQ(flying(), 1) << "the burst went on after the death";
+  EXPECT_EQ(gun->ClipRemain(), clip);
+  EXPECT_EQ(actor->currentGunIndex, 1);
+  EXPECT_FALSE(gun->Reloading());
 }
 
 }  // namespace
