@@ -3,11 +3,15 @@
 #include <memory>
 
 #include "characters/PlayerLogic.h"
+#include "common/Palette.h"
+#include "content/DebugDrawing.h"
 #include "content/GameHudBuilder.h"
+#include "content/GasHaze.h"
 #include "content/MapViewsBuilder.h"
 #include "content/MatchHudBuilder.h"
 #include "content/PlayerCameraBuilder.h"
 #include "content/SettingsPanelBuilder.h"
+#include "content/WallFader.h"
 #include "hud/GameMiniMap.h"
 #include "hud/GameUI.h"
 #include "hud/MatchHud.h"
@@ -32,16 +36,17 @@ namespace {
 ShapeCircle* BuildDangerRing(Scene& scene) {
   GameObject* ring = scene.CreateObject("DangerCircle");
   ring->AddComponent<MeshFilter>();
+  // A bright line where the gas comes next; GasHaze gives it the palette's colour.
   Material look;
   look.name = "DangerRing";
-  look.color = Vec4(0.55f, 0.85f, 0.25f, 0.55f);
-  look.emission = Vec3(0.25f, 0.45f, 0.1f);
+  look.color = Vec4(Vec3(Palette::Of(PaletteKind::Standard).GasForecast()), 0.95f);
+  look.emission = Vec3(look.color) * 0.9f;
   look.lit = false;
   look.transparent = true;
-  look.scrollSpeed = 0.5f;
-  look.stripes = 1.0f;
-  ring->AddComponent<MeshRenderer>(std::make_shared<Material>(look));
-  return ring->AddComponent<ShapeCircle>();
+  ring->AddComponent<MeshRenderer>(std::make_shared<Material>(look))->castShadows = false;
+  auto* circle = ring->AddComponent<ShapeCircle>();
+  circle->width = 0.6f;
+  return circle;
 }
 
 }  // namespace
@@ -75,6 +80,9 @@ GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   const MapViewsBuilder::Views maps = MapViewsBuilder::Build(scene, *hud, *dungeon);
   logic->miniMap = maps.miniMap;
   logic->bigMap = maps.bigMap;
+  scene.CreateObject("GasHaze")->AddComponent<GasHaze>()->logic = Ref<GameRoomLogic>(logic);
+  rig.camera->gameObject().AddComponent<WallFader>();
+  scene.CreateObject("DebugDrawing")->AddComponent<DebugDrawing>()->logic = Ref<GameRoomLogic>(logic);
   return logic;
 }
 

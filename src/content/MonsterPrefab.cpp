@@ -43,14 +43,14 @@ std::shared_ptr<Material> Glow(const char* name, const Vec4& colour, float emiss
 }
 
 // One set of meshes and materials for every monster of a client, so they draw as one batch.
-// The hide is a dark, sickly olive, far duller than any player skin and unlike the floor,
+// The hide is a dark leathery brown (green is the gas alone), far duller than any player skin and unlike the floor,
 // walls and crates; horns, spikes and claws are bone, the eyes glow red.
 struct MonsterParts {
   std::shared_ptr<Mesh> sphere = shapes::Sphere(0.5f, 10, 6);
   std::shared_ptr<Mesh> box = shapes::Box(Vec3(1.0f));
   std::shared_ptr<Mesh> cone = shapes::Cone(0.5f, 1.0f, 6);
-  std::shared_ptr<Material> hide = Surface("Monsters/Hide", Vec4(0.30f, 0.38f, 0.20f, 1.0f));
-  std::shared_ptr<Material> belly = Surface("Monsters/Belly", Vec4(0.52f, 0.56f, 0.34f, 1.0f));
+  std::shared_ptr<Material> hide = Surface("Monsters/Hide", Vec4(0.40f, 0.29f, 0.24f, 1.0f));
+  std::shared_ptr<Material> belly = Surface("Monsters/Belly", Vec4(0.60f, 0.50f, 0.40f, 1.0f));
   std::shared_ptr<Material> bone = Surface("Monsters/Bone", Vec4(0.92f, 0.88f, 0.74f, 1.0f));
   std::shared_ptr<Material> eye = Glow("Monsters/Eye", Vec4(1.0f, 0.12f, 0.05f, 1.0f), 1.2f);
 };

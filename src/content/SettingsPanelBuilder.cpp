@@ -39,9 +39,12 @@ Slider* AddSlider(Scene& scene, GameObject& parent, const std::string& name, flo
   return slider;
 }
 
-Toggle* AddToggle(Scene& scene, GameObject& parent, const std::string& name, float y) {
-  AddLabel(scene, parent, name + "Label", Vec2(kLeft, y), Vec2(220.0f, 36.0f), 22.0f, TextAlign::Left)->SetText(name);
-  return CreateUiElement(scene, name, parent, Vec2(0.5f), Vec2(kRight - 130.0f, y), Vec2(36.0f, 36.0f))
+// `column` 1 puts the toggle in the right half of the panel.
+Toggle* AddToggle(Scene& scene, GameObject& parent, const std::string& name, float y, int column = 0) {
+  const float shift = column == 0 ? 0.0f : 290.0f;
+  AddLabel(scene, parent, name + "Label", Vec2(kLeft + shift, y), Vec2(220.0f, 36.0f), 22.0f, TextAlign::Left)
+      ->SetText(name);
+  return CreateUiElement(scene, name, parent, Vec2(0.5f), Vec2(kRight - 130.0f + shift, y), Vec2(36.0f, 36.0f))
       .AddComponent<Toggle>();
 }
 
@@ -59,10 +62,10 @@ SettingsPanel* SettingsPanelBuilder::Build(Scene& scene) {
   Scene::BuildScope build(scene);
   Canvas& canvas = CreateCanvas(scene, "SettingsCanvas", kSortOrder);
   GameObject& panel =
-      CreateUiElement(scene, "SettingsPanel", canvas.gameObject(), Vec2(0.5f), Vec2(0.0f), Vec2(680.0f, 640.0f));
+      CreateUiElement(scene, "SettingsPanel", canvas.gameObject(), Vec2(0.5f), Vec2(0.0f), Vec2(680.0f, 700.0f));
   panel.AddComponent<Panel>()->SetColor(Vec4(0.06f, 0.07f, 0.10f, 0.96f));
   auto* settings = panel.AddComponent<SettingsPanel>();
-  AddLabel(scene, panel, "Title", Vec2(0.0f, 280.0f), Vec2(600.0f, 50.0f), 36.0f, TextAlign::Center)
+  AddLabel(scene, panel, "Title", Vec2(0.0f, 300.0f), Vec2(600.0f, 50.0f), 36.0f, TextAlign::Center)
       ->SetText("Settings");
 
   AddLabel(scene, panel, "NicknameLabel", Vec2(kLeft, 220.0f), Vec2(220.0f, 36.0f), 22.0f, TextAlign::Left)
@@ -81,11 +84,16 @@ SettingsPanel* SettingsPanelBuilder::Build(Scene& scene) {
   settings->uiScale = AddSlider(scene, panel, "UI scale", 10.0f, GameSettings::kMinUiScale, GameSettings::kMaxUiScale);
   settings->fullscreen = AddToggle(scene, panel, "Fullscreen", -35.0f);
   settings->touchControls = AddToggle(scene, panel, "Touch controls", -80.0f);
+  settings->colourBlind = AddToggle(scene, panel, "Colour-blind", -35.0f, 1);
+  settings->debugDrawing = AddToggle(scene, panel, "Debug drawing", -80.0f, 1);
+  Label* graphics_text = nullptr;
+  settings->graphics = AddButton(scene, panel, "Graphics", Vec2(0.0f, -122.0f), Vec2(280.0f, 38.0f), &graphics_text);
+  settings->graphicsLabel = graphics_text;
 
-  AddLabel(scene, panel, "KeysLabel", Vec2(0.0f, -125.0f), Vec2(600.0f, 30.0f), 22.0f, TextAlign::Center)
+  AddLabel(scene, panel, "KeysLabel", Vec2(0.0f, -165.0f), Vec2(600.0f, 30.0f), 22.0f, TextAlign::Center)
       ->SetText("Keys (press one, then the new key)");
   for (int a = 0; a < KeyBindings::Count; ++a) {
-    const Vec2 at(a % 2 == 0 ? -150.0f : 150.0f, a < 2 ? -170.0f : -220.0f);
+    const Vec2 at(a % 2 == 0 ? -150.0f : 150.0f, a < 2 ? -205.0f : -252.0f);
     Label* text = nullptr;
     settings->bindingButtons[a] =
         AddButton(scene, panel, std::string("Key") + KeyBindings::ActionName(static_cast<KeyBindings::Action>(a)), at,
@@ -93,7 +101,7 @@ SettingsPanel* SettingsPanelBuilder::Build(Scene& scene) {
     settings->bindingLabels[a] = text;
   }
   Label* close_text = nullptr;
-  settings->closeButton = AddButton(scene, panel, "Close", Vec2(0.0f, -280.0f), Vec2(220.0f, 48.0f), &close_text);
+  settings->closeButton = AddButton(scene, panel, "Close", Vec2(0.0f, -308.0f), Vec2(220.0f, 48.0f), &close_text);
   close_text->SetText("Close  [Esc]");
   return settings;
 }

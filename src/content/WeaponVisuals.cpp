@@ -29,7 +29,7 @@ const WeaponLook kLooks[] = {
     {{0.62f, 0.63f, 0.66f, 1}, {1.00f, 0.85f, 0.10f, 1}, 0.30f},  // 1 hand gun
     {{0.42f, 0.30f, 0.18f, 1}, {1.00f, 0.50f, 0.05f, 1}, 0.95f},  // 2 rifle
     {{0.30f, 0.20f, 0.14f, 1}, {0.95f, 0.15f, 0.12f, 1}, 0.75f},  // 3 shotgun
-    {{0.18f, 0.36f, 0.16f, 1}, {0.55f, 1.00f, 0.15f, 1}, 0.65f},  // 4 grenade launcher
+    {{0.30f, 0.28f, 0.34f, 1}, {0.80f, 0.62f, 1.00f, 1}, 0.65f},  // 4 grenade launcher
     {{0.12f, 0.22f, 0.55f, 1}, {0.15f, 0.95f, 1.00f, 1}, 0.48f},  // 5 circle gun
     {{0.92f, 0.92f, 0.95f, 1}, {1.00f, 0.20f, 0.85f, 1}, 0.72f},  // 6 laser gun
 };
@@ -74,7 +74,7 @@ WeaponVisuals::WeaponVisuals(Client& /*client*/) {
   metal_ = std::make_shared<Material>(Lit(Vec4(0.16f, 0.16f, 0.18f, 1)));
   kitWhite_ = std::make_shared<Material>(Lit(Vec4(0.96f, 0.96f, 0.96f, 1)));
   kitRed_ = std::make_shared<Material>(Glowing(Vec4(0.95f, 0.08f, 0.08f, 1), 0.6f));
-  crate_ = std::make_shared<Material>(Lit(Vec4(0.42f, 0.44f, 0.18f, 1)));
+  crate_ = std::make_shared<Material>(Lit(Vec4(0.46f, 0.36f, 0.22f, 1)));
   brass_ = std::make_shared<Material>(Glowing(Vec4(0.95f, 0.75f, 0.25f, 1), 0.3f));
 }
 

@@ -5,10 +5,10 @@
 //   1 hand gun         short grey pistol, yellow sight
 //   2 rifle            long brown rifle with stock and magazine, orange scope
 //   3 shotgun          wide double barrel with a red pump
-//   4 grenade launcher fat green tube on a drum, lime band
+//   4 grenade launcher fat grey tube on a drum, lavender band
 //   5 circle gun       blue body inside a flat cyan halo
 //   6 laser gun        slim white emitter with magenta fins and a glowing tip
-// Supplies: the first-aid kit is a white box with a red cross, the ammunition box an olive
+// Supplies: the first-aid kit is a white box with a red cross, the ammunition box a wooden
 // crate with brass rounds on its lid.
 //
 // A per-client service (client.Get<WeaponVisuals>()): the meshes and materials are made

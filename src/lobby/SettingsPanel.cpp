@@ -48,6 +48,25 @@ void SettingsPanel::Awake() {
       if (self) self->Commit();
     });
   }
+  const auto toggle = [self, c](Ref<Toggle>& t, bool GameSettings::*field) {
+    if (!t) return;
+    t->onValueChanged.Add([self, c, field](bool on) {
+      GameSettings::Of(*c).*field = on;
+      if (self) self->Commit();
+    });
+  };
+  toggle(colourBlind, &GameSettings::colourBlind);
+  toggle(debugDrawing, &GameSettings::debugDrawing);
+  if (graphics) {
+    graphics->onClick.Add([self, c] {
+      GameSettings& s = GameSettings::Of(*c);
+      s.graphics =
+          static_cast<GameSettings::Graphics>((static_cast<int>(s.graphics) + 1) % GameSettings::kGraphicsCount);
+      if (!self) return;
+      self->RefreshGraphics();
+      self->Commit();
+    });
+  }
   for (int a = 0; a < KeyBindings::Count; ++a) {
     if (!bindingButtons[a]) continue;
     bindingButtons[a]->onClick.Add([self, a] {
@@ -95,9 +114,19 @@ void SettingsPanel::Refresh() {
   if (uiScale) uiScale->SetValueWithoutNotify(s.uiScale);
   if (fullscreen) fullscreen->SetIsOnWithoutNotify(s.fullscreen);
   if (touchControls) touchControls->SetIsOnWithoutNotify(s.touchControls);
+  if (colourBlind) colourBlind->SetIsOnWithoutNotify(s.colourBlind);
+  if (debugDrawing) debugDrawing->SetIsOnWithoutNotify(s.debugDrawing);
+  RefreshGraphics();
   if (nickname) nickname->SetTextWithoutNotify(Account::Of(client()).nickname);
   if (nicknameError) nicknameError->SetText("");
   RefreshBindings();
+}
+
+void SettingsPanel::RefreshGraphics() {
+  if (graphicsLabel) {
+    graphicsLabel->SetText(
+        fmt::format("Graphics: {}", GameSettings::GraphicsName(GameSettings::Of(client()).graphics)));
+  }
 }
 
 void SettingsPanel::RefreshBindings() {

@@ -1,8 +1,9 @@
 #pragma once
 // SettingsPanel: the settings a player expects, in a panel over the menu or the game
 // (the menu's Settings button, or Esc anywhere): nickname, master, effects and music
-// volumes, fullscreen, UI scale, on-screen touch controls, and the key bindings (press a
-// binding, then the new key). Volumes are heard at once; everything is stored and applied
+// volumes, fullscreen, UI scale, on-screen touch controls, colour-blind colours, debug
+// drawing, the graphics quality (its button steps through Low, Medium, High and Auto), and
+// the key bindings (press a binding, then the new key). Volumes are heard at once; everything is stored and applied
 // when the panel closes, and toggles at once. The widgets are built by
 // content/SettingsPanelBuilder and reachable here for tests.
 #include <array>
@@ -30,6 +31,10 @@ class SettingsPanel : public Component {
   Ref<Slider> uiScale;
   Ref<Toggle> fullscreen;
   Ref<Toggle> touchControls;
+  Ref<Toggle> colourBlind;
+  Ref<Toggle> debugDrawing;
+  Ref<Button> graphics;
+  Ref<Label> graphicsLabel;
   std::array<Ref<Button>, KeyBindings::Count> bindingButtons{};
   std::array<Ref<Label>, KeyBindings::Count> bindingLabels{};
   Ref<Button> closeButton;
@@ -49,6 +54,7 @@ class SettingsPanel : public Component {
  private:
   void Refresh();
   void RefreshBindings();
+  void RefreshGraphics();
   void ApplyNickname(const std::string& typed);
   void Commit();
 

@@ -1,7 +1,5 @@
 #include "match/LocalCharacter.h"
 
-#include <algorithm>
-
 #include "characters/Actor.h"
 #include "characters/Player.h"
 #include "characters/PlayerLogic.h"
@@ -15,12 +13,13 @@ namespace gb {
 
 Actor* LocalCharacter::Create(Client& client, const Vec3& position) {
   NetClient& net = client.Get<NetClient>();
-  const int skin = 1 + (std::max(net.LocalNumber(), 0) % PlayerPrefab::kSkinCount);
+  // The skin is drawn, uniformly from 1 to 6, whoever the player is: its player number
+  // tells it apart by the accent (RosterAccent), not by the skin.
   if (PlayerLogic* control = client.scene().FindComponent<PlayerLogic>()) {
-    control->skinId = skin;
     if (!control->InitPlayer(position) || !control->player) return nullptr;
     return control->player->actor;
   }
+  const int skin = client.random().Range(1, PlayerPrefab::kSkinCount + 1);
   GameObject* object = net.Instantiate(PlayerPrefab::kPath, position, kIdentityRotation, 0, NetValues{skin});
   return object != nullptr ? object->GetComponent<Actor>() : nullptr;
 }

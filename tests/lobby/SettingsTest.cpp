@@ -2,6 +2,7 @@
 // the keyboard, kept in the preferences store for the next run.
 #include <gtest/gtest.h>
 
+#include "common/Palette.h"
 #include "hud/KeyBindings.h"
 #include "lobby/GameSettings.h"
 #include "lobby/LobbyRoom.h"
@@ -112,6 +113,54 @@ TEST(SettingsTest, TheMenuWorksWithTheKeyboard) {
   Tap(room, c, Key::Return);
   EXPECT_FALSE(LobbyRoom::Menu(c).loginNickname->Focused());
   ASSERT_TRUE(room.StepUntil([&] { return c.SceneName() == "PrepareRoom"; }));
+}
+
+}  // namespace
+}  // namespace gb::test
+
+namespace gb::test {
+namespace {
+
+TEST(SettingsTest, PaletteGraphicsAndDebugDrawingAreSetInThePanelAndKept) {
+  LobbyRoom room;
+  {
+    GameClient& c = room.Add("c", "pc");
+    SettingsPanel* panel = SettingsPanel::Find(c.client());
+    ASSERT_NE(panel, nullptr);
+    Tap(room, c, Key::Escape);
+    ASSERT_TRUE(panel->IsOpen());
+    EXPECT_EQ(c.client().Get<PaletteChoice>().kind, PaletteKind::Standard);
+    panel->colourBlind->SetIsOn(true);
+    EXPECT_EQ(c.client().Get<PaletteChoice>().kind, PaletteKind::ColourBlind) << "the colours change at once";
+    panel->debugDrawing->SetIsOn(true);
+    // The button steps Auto (the default) -> Low -> Medium.
+    EXPECT_EQ(panel->graphicsLabel->PlainText(), "Graphics: Auto");
+    panel->graphics->Click();
+    panel->graphics->Click();
+    EXPECT_EQ(panel->graphicsLabel->PlainText(), "Graphics: Medium");
+    Tap(room, c, Key::Escape);
+    room.Remove(c);
+  }
+  GameClient& again = room.Add("again", "pc");
+  const GameSettings& s = GameSettings::Of(again.client());
+  EXPECT_TRUE(s.colourBlind);
+  EXPECT_TRUE(s.debugDrawing);
+  EXPECT_EQ(s.graphics, GameSettings::Graphics::Medium);
+  EXPECT_EQ(again.client().Get<PaletteChoice>().kind, PaletteKind::ColourBlind) << "applied at start";
+}
+
+TEST(SettingsTest, GraphicsNamesParseInAnyCaseAndNothingElse) {
+  const std::pair<const char*, std::optional<GameSettings::Graphics>> cases[] = {
+      {"low", GameSettings::Graphics::Low},
+      {"MEDIUM", GameSettings::Graphics::Medium},
+      {"High", GameSettings::Graphics::High},
+      {"auto", GameSettings::Graphics::Auto},
+      {"", std::nullopt},
+      {"ultra", std::nullopt},
+      {"low ", std::nullopt},
+      {"2", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(GameSettings::ParseGraphics(text), expected) << text;
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "app/client/GameClient.h"
 #include "app/client/MenuPilot.h"
+#include "app/loop/GraphicsProfile.h"
 #include "app/loop/WindowLoop.h"
 #include "bots/BotController.h"
 #include "bots/BotTraits.h"
@@ -23,6 +25,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetRoom.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/WindowPlatform.h"
 #include "server/EmbeddedServer.h"
@@ -91,7 +94,12 @@ class Session {
     // The settings' fullscreen is the window's; F11 still switches it for the moment.
     GameSettings& settings = GameSettings::Of(player_->client());
     if (settings.fullscreen && !options_.fullscreen) platform_->window().SetFullscreen(true);
-    settings.changed.Add([this] { platform_->window().SetFullscreen(GameSettings::Of(player_->client()).fullscreen); });
+    settings.changed.Add([this] {
+      platform_->window().SetFullscreen(GameSettings::Of(player_->client()).fullscreen);
+      ApplyGraphics();
+    });
+    if (options_.graphics) settings.graphics = *options_.graphics;
+    ApplyGraphics();
     if (options_.autopilot) {
       BotController::Attach(player_->client(), BotTraitsFor(0, options_.botSkill), 4242);
       pilots_.emplace_back(player_.get(), MenuPilot(options_.name));
@@ -130,6 +138,34 @@ class Session {
     return c.Start();
   }
 
+  // The setting onto the renderer; Auto measures at High until it has picked.
+  void ApplyGraphics() {
+    GameSettings& s = GameSettings::Of(player_->client());
+    if (s.graphics != GameSettings::Graphics::Auto) {
+      picker_.Reset();
+      s.effectiveGraphics = s.graphics;
+    } else if (!autoPick_) {
+      s.effectiveGraphics = GameSettings::Graphics::High;
+    } else {
+      s.effectiveGraphics = *autoPick_;
+    }
+    platform_->renderer().graphics = GraphicsProfile::For(s.effectiveGraphics);
+  }
+
+  // Auto's measuring: real frame times (a screenshot run's steps are fixed) in the game room.
+  void MeasureFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - lastFrame_).count();
+    lastFrame_ = now;
+    GameSettings& s = GameSettings::Of(player_->client());
+    if (s.graphics != GameSettings::Graphics::Auto || autoPick_ || player_->SceneName() != GameRoomScene::kName) return;
+    if (auto pick = picker_.Feed(ms)) {
+      autoPick_ = pick;
+      log::Info("Graphics: Auto picked {}", GameSettings::GraphicsName(*pick));
+      ApplyGraphics();
+    }
+  }
+
   void AddBots() {
     const fs::path data = options_.dataFolder.empty() ? PlaySession::DefaultDataFolder() : options_.dataFolder;
     for (int i = 0; i < options_.bots; ++i) {
@@ -165,6 +201,7 @@ class Session {
   }
 
   WindowLoopOptions::Next AfterFrame(float dt) {
+    MeasureFrame();
     for (auto& [client, pilot] : pilots_) pilot.Step(client->client(), dt);
     if (!botsAdded_ && player_->SceneName() == PrepareLogic::kSceneName) {
       botsAdded_ = true;
@@ -194,6 +231,9 @@ class Session {
   float totalTime_ = 0.0f;
   float gameRoomTime_ = 0.0f;
   std::string shotScene_ = "(none)";
+  AutoPicker picker_;
+  std::optional<GameSettings::Graphics> autoPick_;
+  std::chrono::steady_clock::time_point lastFrame_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace

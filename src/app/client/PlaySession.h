@@ -8,11 +8,16 @@
 //     room, so a match never starts without the player; after a match they go on to the
 //     next one when the player does;
 //   - `autopilot`: the computer brain drives the player too (the menus included);
+//   - `graphics`: the graphics setting for this run (else the stored one); Auto's pick is
+//     made from the first seconds of frame times in the game room;
 //   - `screenshot` at `at` seconds of game-room time: the picture is saved, the scene it
 //     shows printed, and the program ends (0 when it shows the game room).
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "lobby/GameSettings.h"
 
 namespace gb {
 
@@ -31,6 +36,7 @@ struct PlayOptions {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
+  std::optional<GameSettings::Graphics> graphics;
   // Where the embedded server keeps its accounts and the bots their preferences.
   std::filesystem::path dataFolder;
 };

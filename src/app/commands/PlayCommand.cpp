@@ -39,7 +39,13 @@ void AddPlayCommand(CLI::App& app) {
   cmd->add_option("--width", options->width, "Window width")->capture_default_str()->check(CLI::Range(320, 7680));
   cmd->add_option("--height", options->height, "Window height")->capture_default_str()->check(CLI::Range(240, 4320));
   cmd->add_flag("--fullscreen", options->fullscreen, "Start in fullscreen (F11 switches)");
-  cmd->callback([options, server, cmd] {
+  auto graphics = std::make_shared<std::string>();
+  cmd->add_option("--graphics", *graphics,
+                  "Graphics for this run: low, medium, high or auto (picked from the first seconds of frame times); "
+                  "by default the stored setting")
+      ->check(CLI::IsMember({"low", "medium", "high", "auto"}, CLI::ignore_case));
+  cmd->callback([options, server, graphics, cmd] {
+    if (!graphics->empty()) options->graphics = GameSettings::ParseGraphics(*graphics);
     if (cmd->count("--at") > 0 && options->screenshot.empty()) {
       std::fprintf(stderr, "--at needs --screenshot FILE\n");
       ExitCode() = 2;

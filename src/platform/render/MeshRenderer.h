@@ -19,6 +19,9 @@ class MeshRenderer : public Component {
 
   bool castShadows = true;
   Vec4 tint{1.0f};
+  // With an alpha above 0: where something nearer hides this mesh from the camera, the
+  // hidden part is drawn in this colour (a silhouette through walls). Opaque materials only.
+  Vec4 occludedColor{0.0f};
 
   const std::shared_ptr<Material>& sharedMaterial() const { return material_; }
   void SetSharedMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }

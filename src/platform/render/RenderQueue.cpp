@@ -58,6 +58,7 @@ std::vector<CameraView> Collect(Client& client) {
       view.post = post->profile.get();
     }
     std::map<std::tuple<const Mesh*, const Material*, bool>, std::size_t> index;
+    std::map<const Mesh*, std::size_t> occluded_index;
     for (MeshRenderer* r : renderers) {
       if (!r->Visible() || !camera->ShowsLayer(r->gameObject().Layer())) continue;
       const auto* filter = r->gameObject().GetComponent<MeshFilter>();
@@ -67,8 +68,13 @@ std::vector<CameraView> Collect(Client& client) {
       auto& list = material->transparent ? view.transparent : view.opaque;
       auto [it, fresh] = index.try_emplace({mesh, material, r->castShadows}, list.size());
       if (fresh) list.push_back(DrawBatch{mesh, material, r->castShadows, {}});
-      list[it->second].instances.push_back(
-          DrawInstance{r->transform().LocalToWorldMatrix(), r->tint, r->gameObject().Id()});
+      const Mat4 model = r->transform().LocalToWorldMatrix();
+      list[it->second].instances.push_back(DrawInstance{model, r->tint, r->gameObject().Id()});
+      if (r->occludedColor.w > 0.0f && !material->transparent) {
+        auto [o, first] = occluded_index.try_emplace(mesh, view.occluded.size());
+        if (first) view.occluded.push_back(DrawBatch{mesh, material, false, {}});
+        view.occluded[o->second].instances.push_back(DrawInstance{model, r->occludedColor, r->gameObject().Id()});
+      }
     }
     for (LineRenderer* l : lines) {
       if (!l->Visible() || !camera->ShowsLayer(l->gameObject().Layer())) continue;

@@ -5,7 +5,8 @@
 //   - one CameraView per active, enabled camera, in ascending depth;
 //   - per view, the visible mesh renderers on layers the camera shows, with their world
 //     matrices, grouped into batches of the same mesh, material and shadow casting, and
-//     the visible line renderers.
+//     the visible line renderers;
+//   - per view, the renderers that show a silhouette where they are hidden.
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct CameraView {
   std::vector<DrawBatch> opaque;
   std::vector<DrawBatch> transparent;
   std::vector<LineDraw> lines;
+  // The opaque renderers with an occluded colour, again, one batch per mesh; each
+  // instance's tint is that colour.
+  std::vector<DrawBatch> occluded;
 
   std::size_t InstanceCount() const;
 };

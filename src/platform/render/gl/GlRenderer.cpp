@@ -22,7 +22,6 @@ namespace gb {
 namespace {
 
 constexpr int kInstanceFloats = 24;  // model matrix, colour, emission (and a spare float)
-constexpr int kShadowSize = 2048;
 constexpr std::uint64_t kEvictAfterFrames = 600;
 
 struct Frustum {
@@ -69,7 +68,7 @@ GlRenderer::GlRenderer(GlWindow& window) : window_(window) {
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
   glGenVertexArrays(1, &postVao_);
   glBindVertexArray(0);
-  EnsureTarget(shadow_, kShadowSize, kShadowSize, true);
+  EnsureTarget(shadow_, graphics.shadowSize, graphics.shadowSize, true);
 }
 
 GlRenderer::~GlRenderer() {
@@ -209,8 +208,8 @@ Mat4 GlRenderer::LightViewProjection(const std::vector<CameraView>& views) const
   return glm::ortho(-shadowRadius, shadowRadius, -shadowRadius, shadowRadius, 1.0f, 200.0f) * view;
 }
 
-std::vector<GlRenderer::PassBatch> GlRenderer::Cull(const std::vector<const DrawBatch*>& batches,
-                                                    const Mat4& view_proj) {
+std::vector<GlRenderer::PassBatch> GlRenderer::Cull(const std::vector<const DrawBatch*>& batches, const Mat4& view_proj,
+                                                    bool flat) {
   const Frustum frustum(view_proj);
   // The queue's batches (one per mesh and material) merged by mesh and kind of surface,
   // in the order each kind first appears.
@@ -237,8 +236,8 @@ std::vector<GlRenderer::PassBatch> GlRenderer::Cull(const std::vector<const Draw
         if (!frustum.Sees(Vec3(inst.model * Vec4(centre, 1.0f)), radius * scale)) continue;
         const float* f = &inst.model[0][0];
         instanceData_.insert(instanceData_.end(), f, f + 16);
-        const Vec4 colour = m.color * inst.tint;
-        const Vec3 glow = m.emission * Vec3(inst.tint);
+        const Vec4 colour = flat ? inst.tint : m.color * inst.tint;
+        const Vec3 glow = flat ? Vec3(0.0f) : m.emission * Vec3(inst.tint);
         instanceData_.insert(instanceData_.end(),
                              {colour.x, colour.y, colour.z, colour.w, glow.x, glow.y, glow.z, 0.0f});
         ++pass.count;
@@ -270,6 +269,9 @@ void GlRenderer::BindInstances(GpuMesh& mesh, std::size_t first) {
 
 void GlRenderer::ShadowPass(const std::vector<CameraView>& views) {
   haveShadow_ = false;
+  if (!graphics.shadows) return;
+  const int size = std::clamp(graphics.shadowSize, 256, 4096);
+  EnsureTarget(shadow_, size, size, true);
   const CameraView* main = nullptr;
   for (const CameraView& v : views) {
     if (!v.camera->targetTexture) {
@@ -287,7 +289,7 @@ void GlRenderer::ShadowPass(const std::vector<CameraView>& views) {
   const auto passes = Cull(casters, lightViewProj_);
   UploadInstances();
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo);
-  glViewport(0, 0, kShadowSize, kShadowSize);
+  glViewport(0, 0, shadow_.width, shadow_.height);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -317,6 +319,26 @@ void GlRenderer::DrawBatches(const std::vector<PassBatch>& batches) {
   }
 }
 
+void GlRenderer::DrawSilhouettes(const std::vector<PassBatch>& batches) {
+  if (batches.empty()) return;
+  // Only where the mesh is behind what is already drawn; its own back faces would pass
+  // that test too, so they are culled. The world is seen through a mirrored (left-handed,
+  // +z forward) view, so a face the camera sees winds clockwise on screen.
+  glDepthFunc(GL_GREATER);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+  meshProgram_->Set("uLit", 0);
+  meshProgram_->Set("uStripes", 0.0f);
+  meshProgram_->Set("uScroll", 0.0f);
+  for (const PassBatch& p : batches) {
+    BindInstances(*p.mesh, p.first);
+    glDrawElementsInstanced(GL_TRIANGLES, p.mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(p.count));
+    ++stats_.drawCalls;
+  }
+  glDisable(GL_CULL_FACE);
+  glDepthFunc(GL_LEQUAL);
+}
+
 void GlRenderer::DrawView(const CameraView& view, int width, int height, float time) {
   Camera& camera = *view.camera;
   // The camera's part of the target, in the target's pixels (drawable pixels on screen).
@@ -338,6 +360,7 @@ void GlRenderer::DrawView(const CameraView& view, int width, int height, float t
   const Mat4 view_proj = camera.ViewProjection();
   instanceData_.clear();
   const auto opaque = Cull(Pointers(view.opaque), view_proj);
+  const auto silhouettes = Cull(Pointers(view.occluded), view_proj, true);
   const auto blended = Cull(Pointers(view.transparent), view_proj);
   UploadInstances();
   glViewport(vx, vy, vw, vh);
@@ -365,6 +388,7 @@ void GlRenderer::DrawView(const CameraView& view, int width, int height, float t
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
+  DrawSilhouettes(silhouettes);
   // Blended surfaces (the ring, gas, effects) often lie on a floor: pulled a little
   // towards the eye, they win the depth test instead of flickering with it.
   glEnable(GL_POLYGON_OFFSET_FILL);
@@ -416,6 +440,14 @@ void GlRenderer::DrawLines(const CameraView& view) {
 }
 
 void GlRenderer::PostPass(const PostProcessProfile* profile, int width, int height) {
+  if (!graphics.postProcessing) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++stats_.drawCalls;
+    return;
+  }
   static const PostProcessProfile kNone{};
   const PostProcessProfile& p = profile != nullptr ? *profile : kNone;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -482,9 +514,12 @@ void GlRenderer::RenderFrame(Client& client) {
     DrawView(v, t.width, t.height, time);
   }
 
-  EnsureSceneTarget(width, height);
+  const float scale = std::clamp(graphics.renderScale, 0.25f, 1.0f);
+  const int scene_width = std::max(1, static_cast<int>(static_cast<float>(width) * scale + 0.5f));
+  const int scene_height = std::max(1, static_cast<int>(static_cast<float>(height) * scale + 0.5f));
+  EnsureSceneTarget(scene_width, scene_height);
   glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
-  glViewport(0, 0, width, height);
+  glViewport(0, 0, scene_width, scene_height);
   glDepthMask(GL_TRUE);
   // What no camera covers stays dark.
   glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
@@ -493,7 +528,7 @@ void GlRenderer::RenderFrame(Client& client) {
   for (const CameraView& v : views) {
     if (v.camera->targetTexture) continue;
     if (profile == nullptr) profile = v.post;
-    DrawView(v, width, height, time);
+    DrawView(v, scene_width, scene_height, time);
   }
   PostPass(profile, width, height);
   for (Overlay& overlay : overlays_) stats_.drawCalls += overlay(client);

@@ -6,6 +6,13 @@
 //   3. the screen cameras draw into an off-screen picture, which the post-processing pass
 //      (the camera's PostProcessing profile) puts on the screen;
 //   4. the overlays (the UI, the frame-time line) draw on top.
+// Within a view: the opaque batches, then the silhouettes (what an opaque mesh with an
+// occluded colour has hidden behind something nearer, in that colour: only the parts
+// that fail the depth test, front faces only), then the blended batches and the lines.
+// `graphics` sets the cost: shadows and their map size, the post-processing pass (off:
+// the picture is copied to the screen as it is), and the scale of the off-screen picture
+// of the screen cameras against the window (below 1 fewer pixels are shaded and the
+// copy to the screen scales them up).
 // Meshes are drawn in instanced batches: one draw call per mesh and kind of surface (lit
 // or glowing, opaque or blended, striped) that a camera sees after culling to its view;
 // the material's colour and emission (times the renderer's tint) travel with each
@@ -46,6 +53,14 @@ class GlRenderer : public IRenderer {
   // The GL texture name of a render texture's colour, made on first use.
   unsigned TextureFor(const std::shared_ptr<RenderTexture>& texture);
 
+  struct Graphics {
+    bool shadows = true;
+    int shadowSize = 2048;
+    bool postProcessing = true;
+    float renderScale = 1.0f;  // 0.25 .. 1
+  };
+  Graphics graphics;
+
   Vec3 lightDirection = glm::normalize(Vec3(-0.45f, -1.0f, -0.3f));
   float shadowRadius = 40.0f;
 
@@ -82,12 +97,14 @@ class GlRenderer : public IRenderer {
   void EnsureTarget(Target& t, int width, int height, bool depth_texture);
   void FreeTarget(Target& t);
   Mat4 LightViewProjection(const std::vector<CameraView>& views) const;
-  std::vector<PassBatch> Cull(const std::vector<const DrawBatch*>& batches, const Mat4& view_proj);
+  // `flat`: each instance's colour is its tint alone, without emission (silhouettes).
+  std::vector<PassBatch> Cull(const std::vector<const DrawBatch*>& batches, const Mat4& view_proj, bool flat = false);
   void UploadInstances();
   void BindInstances(GpuMesh& mesh, std::size_t first);
   void ShadowPass(const std::vector<CameraView>& views);
   void DrawView(const CameraView& view, int width, int height, float time);
   void DrawBatches(const std::vector<PassBatch>& batches);
+  void DrawSilhouettes(const std::vector<PassBatch>& batches);
   void DrawLines(const CameraView& view);
   void PostPass(const PostProcessProfile* profile, int width, int height);
   void EvictUnused();
