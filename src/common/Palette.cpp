@@ -24,7 +24,8 @@ Palette::Palette(PaletteKind kind, std::array<Vec4, kSkinCount> skins, Vec4 gas,
     : kind_(kind), skins_(skins), gas_(gas), forecast_(forecast), health_(health) {}
 
 const Palette& Palette::Of(PaletteKind kind) {
-  // Red, blue, white, yellow, purple, orange; the gas is the only green.
+  // Red, blue, pink, yellow, purple, orange; the gas is the only green, and no skin is
+  // white, the colour of the hit marker and the damage numbers.
   static const Palette kStandard(PaletteKind::Standard,
                                  {Rgb(0.86f, 0.22f, 0.18f), Rgb(0.20f, 0.46f, 0.95f), Rgb(0.93f, 0.93f, 0.90f),
                                   Rgb(0.97f, 0.80f, 0.14f), Rgb(0.60f, 0.32f, 0.88f), Rgb(0.97f, 0.52f, 0.12f)},

@@ -24,6 +24,8 @@ Camera* AddTopDownCamera(Scene& scene, GameObject& rig, float height) {
   camera->SetOrthographic(true);
   camera->farClip = height + 100.0f;
   camera->clearColor = Vec4(0.02f, 0.02f, 0.03f, 1.0f);
+  // Seen from straight above nothing hides a character but its own marker.
+  camera->silhouettes = false;
   return camera;
 }
 

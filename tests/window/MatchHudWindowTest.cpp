@@ -23,6 +23,7 @@
 #include "platform/input/sdl/SdlInput.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "support/MatchRoom.h"
@@ -144,7 +145,10 @@ TEST_F(MatchHudWindowTest, ADamageNumberAppearsAtTheTargetTheMomentTheShotHits) 
   const Vec3 at = hud.camera->WorldToScreenPoint(chest);
   const Rect around{Vec2(at.x, at.y) - Vec2(70.0f, 30.0f), Vec2(140.0f, 110.0f)};
   const auto digits = Near(Vec4(1.0f, 0.97f, 0.85f, 1.0f), 0.1f);
-  const int before = Count(Shot(), around, digits);
+  // The tag's health bar is near white when full and shrinks with the hit: it is left out.
+  const Rect bar = hud.nameTags->TagOf(match.Number(ben()))->barBack->rectTransform()->ScreenRect();
+  const auto near_target = [&](const Image8& shot) { return Count(shot, around, digits) - Count(shot, bar, digits); };
+  const int before = near_target(Shot());
   target->Hit(27.0f, Actor::Normal, match.Number(ann()));
   const Image8 image = Shot();
   EXPECT_TRUE(SavePng("test_artifacts/match_hud_hit.png", image));
@@ -156,7 +160,7 @@ TEST_F(MatchHudWindowTest, ADamageNumberAppearsAtTheTargetTheMomentTheShotHits) 
   EXPECT_EQ(shown->label->PlainText(), "27");
   const Rect number = shown->label->rectTransform()->ScreenRect();
   EXPECT_GT(Count(image, number, digits), 25) << "the number's digits are drawn";
-  EXPECT_GT(Count(image, around, digits), before + 25) << "near the target";
+  EXPECT_GT(near_target(image), before + 25) << "near the target";
   // The hit marker's strokes, white, around the target.
   EXPECT_GT(Count(image, around, Near(Vec4(1.0f), 0.08f)), 10);
 }

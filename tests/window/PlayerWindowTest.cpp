@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -129,11 +130,15 @@ TEST_F(PlayerWindowTest, ALiveCharacterWalksAimsAndReadsItsHud) {
   // The HUD as the player reads it.
   EXPECT_EQ(hud->gunPanel->Item(0)->ammoText->Text(), "12/999");
   EXPECT_EQ(hud->bottomPanel->hpText->Text(), "100/100");
-  // The character shows in its skin colour where the camera puts it: Ann is player 1,
-  // skin 2, a clear blue.
-  const Vec3 body = camera->WorldToScreenPoint(me->transform().Position() + Vec3(0.0f, 1.0f, 0.0f));
+  // The character shows in its skin colour where the camera puts it: of the six skins,
+  // the drawn one's hue is the nearest (the light changes brightness, not hue).
+  const Vec3 body = camera->WorldToScreenPoint(me->transform().Position() + Vec3(0.0f, 1.3f, 0.0f));
   const Vec3 skin = Rgb(image, Vec2(body));
-  EXPECT_GT(skin.z, skin.x + 0.15f) << "body colour " << skin.x << "," << skin.y << "," << skin.z;
+  const Palette& palette = Palette::Of(PaletteKind::Standard);
+  auto hue_gap = [&](int id) { return glm::length(glm::normalize(skin) - glm::normalize(Vec3(palette.Skin(id)))); };
+  int nearest = 1;
+  for (int id = 2; id <= Palette::kSkinCount; ++id) nearest = hue_gap(id) < hue_gap(nearest) ? id : nearest;
+  EXPECT_EQ(nearest, me->SkinId()) << "body colour " << skin.x << "," << skin.y << "," << skin.z;
   // The health bar is full and in the palette's colour for full health, as the tags' bars.
   const Rect bar = hud->bottomPanel->hpBar->gameObject().GetComponent<RectTransform>()->ScreenRect();
   const Vec3 hp = Rgb(image, bar.min + bar.size * Vec2(0.8f, 0.5f));
@@ -141,11 +146,12 @@ TEST_F(PlayerWindowTest, ALiveCharacterWalksAimsAndReadsItsHud) {
   EXPECT_NEAR(hp.x, full.x, 0.08f);
   EXPECT_NEAR(hp.y, full.y, 0.08f);
   EXPECT_NEAR(hp.z, full.z, 0.08f);
-  // The minimap shows the local character's marker at its centre, bright green.
+  // The minimap shows the local character's marker at its centre, in the local marker's
+  // colour (white: green is the gas's).
   const Rect map = hud->miniMapPanel->GetComponent<RectTransform>()->ScreenRect();
   const Vec3 marker = Rgb(image, map.Center());
-  EXPECT_GT(marker.y, 0.6f) << "minimap centre " << marker.x << "," << marker.y << "," << marker.z;
-  EXPECT_GT(marker.y, marker.x + 0.3f);
+  EXPECT_GT(std::min({marker.x, marker.y, marker.z}), 0.8f)
+      << "minimap centre " << marker.x << "," << marker.y << "," << marker.z;
 }
 
 }  // namespace

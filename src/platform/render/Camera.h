@@ -38,6 +38,9 @@ class Camera : public Component {
   ClearFlags clearFlags = ClearFlags::SolidColor;
   Vec4 viewportRect{0.0f, 0.0f, 1.0f, 1.0f};
   std::shared_ptr<RenderTexture> targetTexture;
+  // Draws the silhouettes of hidden meshes (MeshRenderer::occludedColor); a map view that
+  // shows its own markers over the characters turns them off.
+  bool silhouettes = true;
 
   bool Orthographic() const { return projection == Projection::Orthographic; }
   void SetOrthographic(bool on) { projection = on ? Projection::Orthographic : Projection::Perspective; }

@@ -70,7 +70,7 @@ std::vector<CameraView> Collect(Client& client) {
       if (fresh) list.push_back(DrawBatch{mesh, material, r->castShadows, {}});
       const Mat4 model = r->transform().LocalToWorldMatrix();
       list[it->second].instances.push_back(DrawInstance{model, r->tint, r->gameObject().Id()});
-      if (r->occludedColor.w > 0.0f && !material->transparent) {
+      if (camera->silhouettes && r->occludedColor.w > 0.0f && !material->transparent) {
         auto [o, first] = occluded_index.try_emplace(mesh, view.occluded.size());
         if (first) view.occluded.push_back(DrawBatch{mesh, material, false, {}});
         view.occluded[o->second].instances.push_back(DrawInstance{model, r->occludedColor, r->gameObject().Id()});
