@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "common/ConstData.h"
@@ -800,6 +801,7 @@ void RoomServer::Handle(Peer& p, wire::Rpc& m) {
   // Stamped here and kept with the call: receivers of the master's announcements check
   // it, also when the call is replayed after that master has left.
   m.fromMaster = p.number == room.Master();
+  m.relayMs = static_cast<std::uint32_t>(std::llround(now_ * 1000.0));
   switch (audience) {
     case wire::RpcAudience::Others: Broadcast(room, m, p.number); break;
     case wire::RpcAudience::OthersBuffered:

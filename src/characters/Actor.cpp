@@ -9,6 +9,7 @@
 #include "characters/ActorManager.h"
 #include "characters/HitAuthority.h"
 #include "characters/HitEvents.h"
+#include "characters/HitPlausibility.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
 #include "match/RoomTile.h"
@@ -72,37 +73,63 @@ void Actor::OnDestroy() {
   if (registered_) Events(client()).ActorDestroyDelegate.Raise(this);
 }
 
-void Actor::Hit(float damage, DamageType damage_type, int from_id) {
+void Actor::Hit(float damage, DamageType damage_type, int from_id, const HitSource& source) {
   const float r = characterController != nullptr ? characterController->radius : 0.0f;
   // 1.2 units up, on the front of the capsule: where a shot from ahead would land.
-  Hit(damage, damage_type, Vec3(0.0f, 1.2f, r), Vec3(0.0f, 0.0f, -1.0f), from_id);
+  Hit(damage, damage_type, Vec3(0.0f, 1.2f, r), Vec3(0.0f, 0.0f, -1.0f), from_id, source);
 }
 
-void Actor::Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id) {
+void Actor::Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id,
+                const HitSource& source) {
   HitEvents& hits = HitEvents::Of(client());
   if (hits.sent.HasListeners() && hp > 0.0f) {
     hits.sent.Raise(HitReport{Ref<GameObject>(&gameObject()), OwnerId(), transform().TransformPoint(hit_pos),
                               transform().TransformDirection(hit_dir), damage, static_cast<int>(damage_type), from_id});
   }
   if (netView == nullptr) {
-    RPCHit(damage, damage_type, hit_pos, hit_dir, from_id);
+    RPCHit(damage, damage_type, hit_pos, hit_dir, from_id, source.weaponId, source.firedAt);
     return;
   }
   // Through the server, the sender included: every client then applies the hits on a
   // character in the one order the server relayed them, so two nearly simultaneous fatal
   // hits are credited to the same killer everywhere (run at once on the sender, each
   // shooter's own hit would come first on his own client).
-  netView->RPC("RPCHit", RpcTarget::AllViaServer, damage, static_cast<int>(damage_type), hit_pos, hit_dir, from_id);
+  netView->RPC("RPCHit", RpcTarget::AllViaServer, damage, static_cast<int>(damage_type), hit_pos, hit_dir, from_id,
+               source.weaponId, source.firedAt);
 }
 
-void Actor::RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id) {
-  if (!HitAuthority::Of(client()).AcceptHit(netView, from_id, damage_type)) return;
-  if (hp <= 0.0f) return;  // a body takes no more hits, shows no more effects
+void Actor::RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id, int weapon_id,
+                   int fired_at) {
+  // Counted once it is done, whatever it did: a shot fired while this call runs (a beam
+  // delivering as its holder dies) belongs to the place before it.
+  const bool died_before = Died();
+  ApplyHit(damage, damage_type, hit_pos, hit_dir, from_id, weapon_id, fired_at);
+  if (!died_before && Died()) deathIndex_ = vitalsSeen_;
+  ++vitalsSeen_;
+}
+
+bool Actor::ApplyHit(float damage, int damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id,
+                     int weapon_id, int fired_at) {
+  HitAuthority& authority = HitAuthority::Of(client());
+  if (!authority.AcceptHit(netView, from_id, damage_type)) return false;
+  if (hp <= 0.0f) return false;  // a body takes no more hits, shows no more effects
+  // The match is decided: the last player standing is not hurt any more (a shot of the
+  // player who died a moment before, the gas, a monster).
+  if (authority.MatchDecided()) return false;
   // Values from another client: a NaN would make the character unkillable on every copy,
   // a negative hit would heal it and grow its armour.
   if (!std::isfinite(damage) || damage < 0.0f || !AllFinite(hit_pos) || !AllFinite(hit_dir)) {
     log::Warning("Actor({0}): hit refused, damage {1} from {2}", OwnerId(), damage, from_id);
-    return;
+    return false;
+  }
+  // A player's shot that arrived through the server: could the game's weapons have dealt it?
+  const int sender = netView != nullptr ? netView->CurrentRpcSender() : 0;
+  if (from_id > 0 && sender > 0) {
+    const Actor* shooter = ActorManager::Instance(scene()).FindActor(from_id, true);
+    if (!HitPlausibility::Of(client()).Accept(*this, shooter, sender, damage, weapon_id, fired_at,
+                                              netView->CurrentRpcRelayTime())) {
+      return false;
+    }
   }
   const float hp_before = hp;
   const float armor_before = armor;
@@ -127,6 +154,7 @@ void Actor::RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, in
   const bool died = hp <= 0.0f;
   if (died) Die(from_id);
   ShowHitEffect(died, hit_pos, hit_dir);
+  return true;
 }
 
 void Actor::Die(int from_id) {
@@ -154,10 +182,18 @@ void Actor::Heal(float heal_point) {
     RPCHeal(heal_point);
     return;
   }
-  netView->RPC("RPCHeal", RpcTarget::All, heal_point);
+  // Through the server like a hit, the owner's own heal too: applied at once on the owner,
+  // a heal and a hit that cross would come in opposite orders on the owner and the others,
+  // and the owner could live on at hit points the others saw run out.
+  netView->RPC("RPCHeal", RpcTarget::AllViaServer, heal_point);
 }
 
 void Actor::RPCHeal(float heal_point) {
+  ApplyHeal(heal_point);
+  ++vitalsSeen_;
+}
+
+void Actor::ApplyHeal(float heal_point) {
   if (!HitAuthority::Of(client()).AcceptOwnerCall(netView, "RPCHeal")) return;
   if (!std::isfinite(heal_point) || heal_point < 0.0f) {
     log::Warning("Actor({0}): heal refused, {1} points", OwnerId(), heal_point);

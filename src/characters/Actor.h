@@ -6,12 +6,19 @@
 // and raises the die event on its own client. The owner streams the current slot, the
 // rolling flag and the immortal flag to the other copies.
 //
+// One order for hit points: every hit and heal goes through the server, the sender's own
+// included, and every client applies them in the order the server relayed them, so every
+// copy of a character goes through the same hit-point history. Its place in that history
+// (VitalsSeen) is what a shot carries to show its shooter was alive when it fired
+// (HitPlausibility); once the match is decided (one player left) no hit is applied.
+//
 // The three "static" events (create, destroy, die) are per client (Actor::Events), so
 // several clients can share one process.
 #include <array>
 #include <memory>
 #include <string>
 
+#include "characters/HitSource.h"
 #include "common/ConstData.h"
 #include "common/Event.h"
 #include "common/MathTypes.h"
@@ -89,10 +96,11 @@ class Actor : public Component, public NetObserver {
   // The owner's player number (0 before the object is networked).
   int OwnerId() const;
 
-  void Hit(float damage, DamageType damage_type, int from_id);
+  void Hit(float damage, DamageType damage_type, int from_id, const HitSource& source = {});
   // hit_pos and hit_dir in the character's local space, so every client can place the
   // effect on its own copy.
-  void Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id);
+  void Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id,
+           const HitSource& source = {});
   void Heal(float heal_point);
   bool FirstAid();
   bool GetFirstAid(int count);
@@ -134,8 +142,14 @@ class Actor : public Component, public NetObserver {
   // The slot the owner streams; the weapon slots switch to it once that gun exists.
   int StreamedGunIndex() const { return streamedGunIndex_; }
 
+  // Hit-point calls (hits and heals) this copy has taken in the server's order so far, the
+  // one being run not yet counted: the same on every client at the same place.
+  int VitalsSeen() const { return vitalsSeen_; }
+  // The place of the call that killed the character (-1 while it lives).
+  int DeathIndex() const { return deathIndex_; }
+
   // Remote-call receivers.
-  void RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id);
+  void RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id, int weapon_id, int fired_at);
   void RPCHeal(float heal_point);
   void RPCChangeSkin(int skin_id);
   // Master only: the pickup of a gun the owner dropped, carrying its ammunition.
@@ -159,7 +173,13 @@ class Actor : public Component, public NetObserver {
   void OnGunFireStart();
   void OnGunFireStop();
 
+  void ApplyHeal(float heal_point);
+  bool ApplyHit(float damage, int damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id, int weapon_id,
+                int fired_at);
+
   bool registered_ = false;
+  int vitalsSeen_ = 0;
+  int deathIndex_ = -1;
   int skinId_ = 0;
   int streamedGunIndex_ = -1;
 };

@@ -67,16 +67,20 @@ bool HitAuthority::AcceptMasterCall(bool from_master, int sender, std::string_vi
   return Refuse(sender, fmt::format("{} refused: sent by player {}, who was not the master", call, sender));
 }
 
-void HitAuthority::SetRoster(Component& owner, std::function<bool(int)> counted_out) {
+void HitAuthority::SetRoster(Component& owner, std::function<bool(int)> counted_out, std::function<bool()> decided) {
   rosterOwner_ = Ref<Component>(&owner);
   countedOut_ = std::move(counted_out);
+  decided_ = std::move(decided);
 }
 
 void HitAuthority::ClearRoster(const Component& owner) {
   if (rosterOwner_.get() != &owner) return;
   rosterOwner_.reset();
   countedOut_ = nullptr;
+  decided_ = nullptr;
 }
+
+bool HitAuthority::MatchDecided() const { return rosterOwner_ && decided_ && decided_(); }
 
 bool HitAuthority::RosterCountsOut(int player) const {
   // Without a match controller nobody is counted out, so nobody may be removed.

@@ -53,9 +53,12 @@ class HitAuthority {
   bool AcceptOwnerCall(int victim_owner, int sender, std::string_view call);
   bool AcceptMasterCall(bool from_master, int sender, std::string_view call);
 
-  // `counted_out(player)` answers for the roster while `owner` lives.
-  void SetRoster(Component& owner, std::function<bool(int)> counted_out);
+  // `counted_out(player)` answers for the roster while `owner` lives; `decided()` whether
+  // the match is decided (one player left, in the server's order of hit points).
+  void SetRoster(Component& owner, std::function<bool(int)> counted_out, std::function<bool()> decided = {});
   void ClearRoster(const Component& owner);
+  // After the match is decided no hit is applied on this client (Actor).
+  bool MatchDecided() const;
 
   // A call that its receiver's own check refused (a shot from a gun's non-owner, a
   // grenade's blast from another client): logged against the sender of the remote call
@@ -71,6 +74,7 @@ class HitAuthority {
   Client& client_;
   Ref<Component> rosterOwner_;
   std::function<bool(int)> countedOut_;
+  std::function<bool()> decided_;
   int refused_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "content/MonsterPrefab.h"
 #include "content/PlayerPrefab.h"
 #include "content/WeaponPrefabs.h"
+#include "content/WeaponSpecs.h"
 
 namespace gb {
 
@@ -15,6 +16,7 @@ void GameContent::RegisterPrefabs(Client& client) {
   MonsterPrefab::Register(client);
   LaserGunPrefab::Register(client);
   WeaponPrefabs::Register(client);
+  WeaponSpecs::RegisterHitLimits(client);
 }
 
 }  // namespace gb

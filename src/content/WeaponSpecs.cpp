@@ -1,5 +1,12 @@
 #include "content/WeaponSpecs.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "characters/HitPlausibility.h"
+#include "common/ConstData.h"
+#include "weapons/GrenadeBullet.h"
+
 namespace gb {
 
 namespace {
@@ -69,6 +76,35 @@ const LaserSpec WeaponSpecs::kLaser{
     .maxSegmentLength = 10.0f, .maxReflection = 2, .doDamageInterval = 0.3f, .laserWidth = 0.2f, .beamWidth = 0.12f,
 };
 // clang-format on
+
+void WeaponSpecs::RegisterHitLimits(Client& client) {
+  HitPlausibility& checks = HitPlausibility::Of(client);
+  // Hits of shots fired up to this long apart may arrive together: the slowest projectile's
+  // flight (a grenade's fuse) and half a second of network delay on top.
+  constexpr float kArrivalSpread = 0.5f;
+  for (const WeaponSpec& row : All()) {
+    HitPlausibility::WeaponLimit limit;
+    limit.damage = row.bulletDamage;
+    limit.shotsPerSecond = row.fireRate;
+    const bool blast = row.bulletType == Bullet::BulletType::Grenade;
+    // A blast hits every other character in its radius at once.
+    limit.hitsPerShot = blast ? ConstData::MaxPlayer - 1 : std::max(row.fireCount, 1);
+    const float flight = blast ? GrenadeBullet::MaxFlyDuration : row.maxFlyDuration + row.fireDuration;
+    limit.burstShots = 1 + static_cast<int>(std::ceil((flight + kArrivalSpread) * row.fireRate));
+    checks.SetWeapon(row.gunID, limit);
+  }
+  HitPlausibility::WeaponLimit beam;
+  beam.beam = true;
+  beam.damage = kLaser.beamDamagePerSecond;
+  beam.beamPieces = kLaser.maxReflection + 1;
+  beam.deliveryInterval = kLaser.doDamageInterval;
+  // Every character the beam touches takes a delivery each interval, and one more when the
+  // beam goes off.
+  beam.shotsPerSecond = 1.0f / kLaser.doDamageInterval;
+  beam.hitsPerShot = ConstData::MaxPlayer - 1;
+  beam.burstShots = 3;
+  checks.SetWeapon(kLaser.gunID, beam);
+}
 
 const WeaponSpec* WeaponSpecs::Find(int gun_id) {
   for (const WeaponSpec& row : All()) {

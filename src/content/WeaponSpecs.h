@@ -15,6 +15,8 @@
 
 namespace gb {
 
+class Client;
+
 struct WeaponSpec {
   // The gun.
   int gunID;
@@ -68,6 +70,8 @@ class WeaponSpecs {
   static const std::vector<WeaponSpec>& All();
   // The row of a weapon id, or null.
   static const WeaponSpec* Find(int gun_id);
+  // Tells the client's hit checks (HitPlausibility) what each weapon can deal and how fast.
+  static void RegisterHitLimits(Client& client);
 };
 
 }  // namespace gb

@@ -4,6 +4,7 @@
 
 #include "characters/Actor.h"
 #include "characters/HitAuthority.h"
+#include "characters/HitPlausibility.h"
 #include "common/Log.h"
 #include "hud/GameUI.h"
 #include "hud/MatchHud.h"
@@ -44,8 +45,13 @@ void GameRoomLogic::Awake() {
   createHandle_ = events.ActorCreateDelegate.Add([this](Actor* actor) { PlayerJoin(actor); });
   destroyHandle_ = events.ActorDestroyDelegate.Add([this](Actor* actor) { PlayerLeave(actor); });
   dieHandle_ = events.DieEventDelegate.Add([this](int killer, int dead) { PlayerKilled(killer, dead); });
-  // A removal (-3) that another client sends is taken only where this roster agrees.
-  HitAuthority::Of(client()).SetRoster(*this, [this](int player_id) { return !CheckPlayerAlive(player_id); });
+  // A removal (-3) that another client sends is taken only where this roster agrees. The
+  // match is decided the moment one player is left: every client counts the deaths in the
+  // server's order of hit points, so every client stops hurting the same winner at once.
+  HitAuthority::Of(client()).SetRoster(
+      *this, [this](int player_id) { return !CheckPlayerAlive(player_id); },
+      [this] { return !leavingRoom && roster.size() >= 2 && livePlayerCount == 1; });
+  HitPlausibility::Of(client()).Reset();
 }
 
 void GameRoomLogic::OnDestroy() {
@@ -56,6 +62,7 @@ void GameRoomLogic::OnDestroy() {
   events.ActorDestroyDelegate.Remove(destroyHandle_);
   events.DieEventDelegate.Remove(dieHandle_);
   HitAuthority::Of(client()).ClearRoster(*this);
+  HitPlausibility::Of(client()).Reset();
   if (gameUI) {
     gameUI->RemoveNextMatchListener(nextMatchHandle_);
     gameUI->miniMapToggleAction.Remove(miniMapToggleHandle_);

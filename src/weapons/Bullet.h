@@ -5,6 +5,7 @@
 // Who deals damage: only the client whose own player number equals playerID (the
 // shooter's client) applies a bullet's damage; on every other client the bullet is a
 // display copy that vanishes or explodes without harming anyone.
+#include "characters/HitSource.h"
 #include "common/MathTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
@@ -32,6 +33,9 @@ class Bullet : public Component {
   BulletType type = BulletType::Projectile;
   // The shooter's player number (a monster's projectile keeps the monster's id here).
   int playerID = 0;
+  // On the shooter's client, set by the launching gun: the weapon and when it fired, which
+  // every hit of this bullet carries.
+  HitSource source;
 
   // Launches the bullet from start_pos along dir (any length) for player_id.
   // player_collider is the shooter's own character collider: projectile kinds ignore it

@@ -110,7 +110,7 @@ void GrenadeBullet::DealDamage() {
   for (Collider* collider : PhysicsWorld::Of(scene()).OverlapSphere(transform().Position(), explodeRadius, targets)) {
     GameObject& object = collider->gameObject();
     if (Actor* actor = object.GetComponent<Actor>()) {
-      if (actor->OwnerId() != playerID && !actor->Died()) actor->Hit(damage, Actor::Normal, playerID);
+      if (actor->OwnerId() != playerID && !actor->Died()) actor->Hit(damage, Actor::Normal, playerID, source);
     } else if (Mob* mob = object.GetComponent<Mob>()) {
       if (!mob->Died()) mob->Hit(damage, playerID);
     }

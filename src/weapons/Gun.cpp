@@ -40,6 +40,11 @@ void Gun::TriggerUp() { triggerDown = false; }
 
 void Gun::CancelFire() { triggerDown = false; }
 
+HitSource Gun::ShotSource() const {
+  const Actor* owner = ownerActor.get();
+  return HitSource{gunID, owner != nullptr ? owner->VitalsSeen() : 0};
+}
+
 GameObject& Gun::Muzzle() const { return muzzlePosition ? *muzzlePosition : gameObject(); }
 
 void Gun::OnNetInstantiate(NetworkView& view) {

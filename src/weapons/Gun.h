@@ -84,6 +84,9 @@ class Gun : public Component, public NetInstantiateListener {
   void OnNetInstantiate(NetworkView& view) override;
 
   bool TriggerIsDown() const { return triggerDown; }
+  // What a shot of this gun fired now tells its hits' receivers: this weapon and the
+  // owner's place in its hit-point history.
+  HitSource ShotSource() const;
   const Vec3& LastAimDirection() const { return aimDirection; }
   // The muzzle's object (the gun itself when no muzzle is configured).
   GameObject& Muzzle() const;

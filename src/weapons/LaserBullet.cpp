@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "characters/Actor.h"
+#include "characters/ActorManager.h"
 #include "monsters/Mob.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -139,11 +140,15 @@ void LaserBullet::Deliver() {
   if (!IsShootersClient()) return;
   // Snapshots: a hit may end a life, and what listens to a death may touch this beam.
   const Tally<Actor> actors = hitList;
+  // What is delivered now was gathered up to now: its place is the holder's place now (as
+  // the holder's death ends the beam, the place of that death).
+  const Actor* holder = ActorManager::Instance(scene()).FindActor(playerID, true);
+  const HitSource now{source.weaponId, holder != nullptr ? holder->VitalsSeen() : 0};
   for (const auto& [who, amount] : actors) {
     Actor* actor = who.get();
     // A dead character keeps its amount; it is dropped when the beam goes off.
     if (actor == nullptr || amount <= 0.0f || actor->Died()) continue;
-    actor->Hit(amount, Actor::Normal, playerID);
+    actor->Hit(amount, Actor::Normal, playerID, now);
     EntryOf(hitList, *actor) = 0.0f;
   }
   const Tally<Mob> mobs = hitMobList;

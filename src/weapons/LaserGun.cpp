@@ -84,6 +84,7 @@ void LaserGun::BeamOn() {
   if (!laserBullet) return;
   const int shooter = netView != nullptr ? netView->OwnerNumber() : 0;
   Collider* body = ownerActor ? ownerActor->characterController : nullptr;
+  laserBullet->source = ShotSource();
   laserBullet->Fire(shooter, Muzzle().transform().Position(), OwnerForward(), body);
 }
 

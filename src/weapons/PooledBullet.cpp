@@ -64,7 +64,7 @@ bool PooledBullet::HitTarget(GameObject& other) {
     if (actor->OwnerId() == playerID || actor->Died()) return false;
     const Transform& t = actor->transform();
     actor->Hit(damage, Actor::Normal, t.InverseTransformPoint(at), t.InverseTransformDirection(forward),
-               LocalPlayerNumber(client()));
+               LocalPlayerNumber(client()), source);
     return true;
   }
   if (Mob* mob = other.GetComponent<Mob>()) {

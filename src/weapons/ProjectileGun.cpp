@@ -92,6 +92,7 @@ void ProjectileGun::FireShot(const Vec3& dir) {
     return;
   }
   fireTimer = fireInterval;
+  shotSource_ = ShotSource();
   clipRemain -= 1;
   AmmoCountChanged();
   FireStartDelegate.Raise();
@@ -106,9 +107,12 @@ void ProjectileGun::FireShot(const Vec3& dir) {
     SendNow();
     const Ref<ProjectileGun> self(this);
     auto left = std::make_shared<int>(fireCount - 1);
-    scene().StartSequence(gameObject(), step, [self, dir, step, left]() -> float {
-      // The rest of a burst dies with its shooter.
+    // The burst's projectiles all belong to the shot fired now; the rest of a burst dies
+    // with its shooter.
+    const HitSource source = shotSource_;
+    scene().StartSequence(gameObject(), step, [self, dir, step, left, source]() -> float {
       if (!self || *left <= 0 || (self->ownerActor && self->ownerActor->Died())) return -1.0f;
+      self->shotSource_ = source;
       self->LaunchProjectile(dir);
       self->SendNow();
       --*left;
@@ -150,6 +154,7 @@ void ProjectileGun::LaunchGrenade(const Vec3& pos, const Vec3& dir) {
     return;
   }
   grenade->damage = bulletDamage;
+  grenade->source = shotSource_;
   const int owner = netView != nullptr ? netView->OwnerNumber() : 0;
   Actor* actor = ownerActor.get();
   grenade->Fire(owner, pos, dir, actor != nullptr ? actor->characterController : nullptr);
@@ -182,6 +187,7 @@ void ProjectileGun::RPCFireProjectile(int bullet_id, float bullet_damage, Vec3 p
     return;
   }
   bullet->damage = bullet_damage;
+  bullet->source = shotSource_;  // used only on the shooter's client, where the shot was fired
   const int owner = netView != nullptr ? netView->OwnerNumber() : 0;
   Actor* actor = ownerActor.get();
   bullet->Fire(owner, pos, dir, actor != nullptr ? actor->characterController : nullptr);

@@ -59,6 +59,8 @@ class ProjectileGun : public Gun {
   void ShowMuzzleFlash();
   void ReturnStaleFlashes();
 
+  // The shot being fired: its projectiles carry it, a burst's later ones too.
+  HitSource shotSource_;
   float fireTimer = 0.0f;
   float fireInterval = 0.0f;
   float reloadTimer = 0.0f;

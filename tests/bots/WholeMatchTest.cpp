@@ -37,7 +37,10 @@ void ExpectSound(const MatchReport& r, int players) {
   EXPECT_EQ(*ranks.begin(), 1);
   EXPECT_EQ(*ranks.rbegin(), players);
   EXPECT_EQ(static_cast<int>(r.Deaths().size()), players - 1) << "everybody but the winner dies once";
+  EXPECT_EQ(r.RefusedHits(), 0) << "the game's own clients never deal a hit their guns cannot";
   for (const MatchClientReport& c : r.clients) {
+    EXPECT_EQ(r.HpDifferenceAt(c), -1) << c.name << " went through another hit-point history";
+    EXPECT_EQ(c.deaths.size(), r.Deaths().size()) << c.name;
     EXPECT_FALSE(c.levelHash.empty()) << c.name;
     EXPECT_GT(c.bytesUpPerSecond, 0.0) << c.name;
     EXPECT_GT(c.messagesDownPerSecond, 0.0) << c.name;
@@ -70,6 +73,26 @@ TEST(WholeMatch, SixMixedBotsWithJitterAgreeOnEveryDeath) {
   MatchRunner runner(o);
   ASSERT_TRUE(runner.Start(error)) << error;
   ExpectSound(runner.RunMatch(0), 6);
+}
+
+// The network of the measured batches (2 % loss, 50 +- 10 ms) in small rooms: every client
+// goes through one hit-point history and sees one winner, in every match of the table.
+TEST(WholeMatch, SmallRoomsAtTwoPercentLossAgreeOnEveryHitPointAndOneWinner) {
+  struct Case {
+    int players;
+    int seed;
+  };
+  for (const Case& c : {Case{3, 1124}, Case{5, 1684}}) {
+    SCOPED_TRACE(testing::Message() << c.players << " players, seed " << c.seed);
+    MatchOptions o = FastMatches(c.players, c.seed);
+    o.loss = 0.02;
+    o.latencyMs = 50.0;
+    o.jitterMs = 10.0;
+    MatchRunner runner(o);
+    std::string error;
+    ASSERT_TRUE(runner.Start(error)) << error;
+    ExpectSound(runner.RunMatch(0), c.players);
+  }
 }
 
 TEST(MatchOptions, MixesAndBadOnesAreNamed) {

@@ -221,7 +221,8 @@ TEST_F(ActorRoomTest, CallsThatNameSomebodyElseAreRefusedOnEveryClient) {
   int expected = 0;
   for (const Forged& f : forged) {
     const int killer = f.killer == 0 ? Number(a) : f.killer;
-    On(b, c)->netView->RPC("RPCHit", RpcTarget::All, f.damage, f.type, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), killer);
+    On(b, c)->netView->RPC("RPCHit", RpcTarget::All, f.damage, f.type, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), killer, 0,
+                           0);
     room.StepFor(0.1f);
     ++expected;
     for (Client* viewer : {&a, &b, &c}) {

@@ -169,7 +169,7 @@ TEST_F(ActorTest, HitsAndHealsWithValuesNoClientSendsAreRefused) {
   };
   for (const Case& c :
        std::vector<Case>{{nan, Vec3(0.0f)}, {inf, Vec3(0.0f)}, {-40.0f, Vec3(0.0f)}, {10.0f, Vec3(nan, 0.0f, 0.0f)}}) {
-    actor->RPCHit(c.damage, Actor::Normal, c.pos, Vec3(0.0f, 0.0f, -1.0f), 3);
+    actor->RPCHit(c.damage, Actor::Normal, c.pos, Vec3(0.0f, 0.0f, -1.0f), 3, 0, 0);
   }
   actor->RPCHeal(nan);
   actor->RPCHeal(-30.0f);
@@ -177,7 +177,7 @@ TEST_F(ActorTest, HitsAndHealsWithValuesNoClientSendsAreRefused) {
   EXPECT_FLOAT_EQ(actor->armor, 10.0f);
   EXPECT_TRUE(hpEvents.empty());
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "refused"), 6);
-  actor->RPCHit(9999.0f, Actor::Normal, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), 3);
+  actor->RPCHit(9999.0f, Actor::Normal, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), 3, 0, 0);
   EXPECT_TRUE(actor->Died()) << "and a proper hit still lands";
 }
 

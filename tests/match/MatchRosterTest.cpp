@@ -22,13 +22,23 @@
 namespace gb::test {
 namespace {
 
-// Deals a killing hit to `victim`'s character from `shooter`'s client, as a projectile
-// that touched it there would, and lets the call reach everyone.
+// Kills `victim`'s character from `shooter`'s client and lets the calls reach everyone: a
+// player's kill as blasts of the shooter's grenade launcher that reached it there would (a
+// hit the game's weapons could deal), any other as one call of the given killer.
 void Kill(MatchRoom& m, Client& shooter, Client& victim, int killer_id) {
   Actor* target = m.ActorOn(shooter, victim);
   ASSERT_NE(target, nullptr);
-  target->Hit(9999.0f, Actor::Normal, killer_id);
-  m.room.StepFor(0.2f);
+  if (killer_id <= 0) {
+    target->Hit(9999.0f, Actor::Normal, killer_id);
+    m.room.StepFor(0.2f);
+    return;
+  }
+  constexpr int kGrenadeLauncher = 4;
+  const Actor* own = m.ActorOn(shooter, shooter);
+  for (int blast = 0; blast < 3 && !target->Died(); ++blast) {
+    target->Hit(55.0f, Actor::Normal, killer_id, HitSource{kGrenadeLauncher, own != nullptr ? own->VitalsSeen() : 0});
+    m.room.StepFor(0.2f);
+  }
 }
 
 bool PostProcessIsDeathLook(MatchRoom& m, Client& c) {

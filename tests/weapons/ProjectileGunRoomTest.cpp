@@ -187,7 +187,7 @@ TEST(ProjectileGunRoomTest, ShotsForAnotherPlayersGunAndBadHitsAreRefusedWhereTh
   // Ben speaks for Ann's gun; Cid sends a hit that would heal Ben.
   w.On(w.b, w.a)->CurrentGun()->netView->RPC("RPCFireProjectile", RpcTarget::All, 1802, 500.0f, Vec3(0.3f, 1, 1),
                                              Vec3(0, 0, 1));
-  w.On(w.c, w.b)->netView->RPC("RPCHit", RpcTarget::All, -30.0f, 0, Vec3(0), Vec3(0, 0, -1), w.Number(w.c));
+  w.On(w.c, w.b)->netView->RPC("RPCHit", RpcTarget::All, -30.0f, 0, Vec3(0), Vec3(0, 0, -1), w.Number(w.c), 0, 0);
   w.room.StepFor(0.5f);
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "projectile from player"), 3);
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "hit refused"), 3);

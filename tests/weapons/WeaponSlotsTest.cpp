@@ -8,6 +8,7 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
+#include "common/KillerId.h"
 #include "content/PlayerPrefab.h"
 #include "data/CoreDataManager.h"
 #include "platform/anim/Animator.h"
@@ -242,7 +243,7 @@ TEST_F(WeaponSlotsTest, CommandsWithoutAGunDoNothingAndDeathCancelsTheTrigger) {
   EXPECT_FALSE(ann->CurrentGun()->TriggerIsDown());
   ann->RollStop();
   ann->TriggerDown();
-  On(b, a)->Hit(500.0f, Actor::Normal, Number(b));
+  ann->Hit(500.0f, Actor::Gas, KillerId::Gas);  // as the gas of her room would
   room.StepFor(0.3f);
   ASSERT_TRUE(ann->Died());
   EXPECT_FALSE(ann->CurrentGun()->TriggerIsDown());

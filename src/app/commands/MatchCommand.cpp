@@ -50,11 +50,25 @@ int RunMatches(MatchCommandOptions& o) {
   log::SetPrintLevel(o.logLevel == "info"      ? LogLevel::Info
                      : o.logLevel == "warning" ? LogLevel::Warning
                                                : LogLevel::Error);
-  MatchRunner runner(o.match);
-  if (!runner.Start(error)) {
-    fmt::print(stderr, "gasbound match: {}\n", error);
-    return 2;
-  }
+  // In process, every match gets a server and clients of its own, made from its seed
+  // alone, so `--seed S --matches 1` plays match S of any batch again. Against a real
+  // server the bots stay logged in from one match to the next.
+  const bool in_process = o.match.server.empty();
+  auto make_runner = [&](int k) -> std::unique_ptr<MatchRunner> {
+    MatchOptions options = o.match;
+    if (in_process) {
+      options.seed = o.match.seed + k;
+      options.matches = 1;
+    }
+    auto made = std::make_unique<MatchRunner>(options);
+    if (!made->Start(error)) {
+      fmt::print(stderr, "gasbound match: {}\n", error);
+      return nullptr;
+    }
+    return made;
+  };
+  std::unique_ptr<MatchRunner> runner = make_runner(0);
+  if (!runner) return 2;
   // The bots would retry for the whole reach time, minutes, with nothing but
   // "Disconnected" to show for it.
   std::string host;
@@ -72,7 +86,13 @@ int RunMatches(MatchCommandOptions& o) {
   MatchTally tally;
   std::vector<std::string> faults;
   for (int k = 0; k < o.match.matches; ++k) {
-    const MatchReport report = runner.RunMatch(k);
+    if (in_process && k > 0) {
+      runner.reset();
+      runner = make_runner(k);
+      if (!runner) return 2;
+    }
+    MatchReport report = runner->RunMatch(in_process ? 0 : k);
+    report.index = k;
     fmt::print("{}\n", report.ToJsonLine());
     std::fflush(stdout);
     fmt::print(stderr, "{}", report.Summary());
@@ -95,7 +115,9 @@ void AddMatchCommand(CLI::App& app) {
   CLI::App* cmd = app.add_subcommand("match", "Run whole matches without a window, every player a bot client");
   MatchOptions& m = o->match;
   cmd->add_option("--players", m.players, "Players, all bots (default 20)")->check(CLI::Range(2, 20));
-  cmd->add_option("--seed", m.seed, "Level seed of the first match; match k plays seed + k (default 1)");
+  cmd->add_option("--seed", m.seed,
+                  "Seed of the first match; match k plays seed + k, and in process `--seed S --matches 1` "
+                  "replays any batch's match of seed S (default 1)");
   cmd->add_option("--matches", m.matches, "Matches one after another (default 1)")->check(CLI::Range(1, 100000));
   cmd->add_option("--server", m.server, "HOST:PORT of a running `gasbound server`: ENet, real time");
   cmd->add_option("--room", m.room,

@@ -41,6 +41,34 @@ double Round(double v, int digits) {
 
 }  // namespace
 
+std::string MatchClientReport::HpDigest() const {
+  // FNV-1a over the events' own hashes.
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::uint64_t e : hpHistory) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (e >> (8 * i)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+  }
+  return fmt::format("{:016x}", h);
+}
+
+int MatchReport::HpDifferenceAt(const MatchClientReport& c) const {
+  if (clients.empty()) return -1;
+  const std::vector<std::uint64_t>& ref = clients[0].hpHistory;
+  const std::size_t n = std::min(ref.size(), c.hpHistory.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (ref[i] != c.hpHistory[i]) return static_cast<int>(i);
+  }
+  return ref.size() == c.hpHistory.size() ? -1 : static_cast<int>(n);
+}
+
+int MatchReport::RefusedHits() const {
+  int n = 0;
+  for (const MatchClientReport& c : clients) n += c.refusedHits;
+  return n;
+}
+
 std::string MatchDeath::Cause(int killer, int dead) {
   if (killer > 0) return killer == dead ? "self" : "player";
   if (killer == KillerId::Gas) return "gas";
@@ -89,6 +117,9 @@ bool MatchReport::Agree(std::string* why) const {
   if (clients.empty()) return fail("no clients");
   const MatchClientReport& ref = clients[0];
   for (const MatchClientReport& c : clients) {
+    if (const int at = HpDifferenceAt(c); at >= 0) {
+      return fail(fmt::format("{}'s hit-point history differs from {}'s from event {} on", c.name, ref.name, at));
+    }
     if (c.winner != ref.winner) {
       return fail(fmt::format("{} saw winner {}, {} saw winner {}", ref.name, ref.winner, c.name, c.winner));
     }
@@ -152,6 +183,9 @@ std::string MatchReport::Fault() const {
   std::string why;
   if (!Agree(&why)) return "clients disagree: " + why;
   if (!RanksValid(&why)) return "ranks: " + why;
+  if (const int refused = RefusedHits(); refused > 0) {
+    return fmt::format("{} hit(s) refused as implausible by the game's own clients", refused);
+  }
   return "";
 }
 
@@ -177,9 +211,18 @@ std::string MatchReport::ToJsonLine() const {
   j["clientFrameMs"] = {{"mean", Round(clientFrameMeanMs, 4)},
                         {"peak", Round(clientFramePeakMs, 4)},
                         {"worst", Round(clientFrameWorstMs, 4)}};
+  j["refusedHits"] = RefusedHits();
   nlohmann::json list = nlohmann::json::array();
   for (const MatchClientReport& c : clients) {
+    nlohmann::json own_deaths = nlohmann::json::array();
+    for (const MatchDeath& d : c.deaths)
+      own_deaths.push_back({{"t", Round(d.t, 2)}, {"killer", d.killer}, {"dead", d.dead}});
     list.push_back({{"player", c.player},
+                    {"deaths", own_deaths},
+                    {"hpEvents", c.hpHistory.size()},
+                    {"hpDigest", c.HpDigest()},
+                    {"hpDiffersAt", HpDifferenceAt(c)},
+                    {"refusedHits", c.refusedHits},
                     {"name", c.name},
                     {"personality", std::string(BotTraits::Name(c.personality))},
                     {"skill", c.skill},

@@ -7,6 +7,7 @@
 // winner. Two deaths less than `concurrentWindow` seconds apart on both clients that
 // disagree about them may come in either order: each was detected on a different client
 // and the network brings the other one a moment later, so no order between them exists.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,13 @@ struct MatchClientReport {
   double bytesDownPerSecond = 0.0;
   double messagesUpPerSecond = 0.0;
   double messagesDownPerSecond = 0.0;
+  // Hits this client refused as implausible in the match (HitPlausibility): none in a match
+  // of the game's own clients.
+  int refusedHits = 0;
+  // Its hit-point history in the match: every applied hit and heal (whose character, hit
+  // points and armour after it), in the order it applied them, and a digest of the whole.
+  std::vector<std::uint64_t> hpHistory;
+  std::string HpDigest() const;
 };
 
 struct MatchReport {
@@ -65,9 +73,13 @@ struct MatchReport {
   // How many other deaths happened within `concurrentWindow` of this player's.
   int ConcurrentDeaths(int dead) const;
 
-  // Every client saw the same deaths in the same order (up to concurrent ones) and the
-  // same winner; `why` names the first difference.
+  // Every client saw the same deaths in the same order (up to concurrent ones), the same
+  // winner and the same hit-point history; `why` names the first difference.
   bool Agree(std::string* why = nullptr) const;
+  // The place of the first event where `c`'s hit-point history differs from the first
+  // client's, or -1 when it does not.
+  int HpDifferenceAt(const MatchClientReport& c) const;
+  int RefusedHits() const;
   // Exactly one winner, the ranks 1..players each once, and every panel showing its rank.
   bool RanksValid(std::string* why = nullptr) const;
   // The first fault, or "" when the match is sound.

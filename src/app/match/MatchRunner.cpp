@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "app/client/GameClient.h"
@@ -13,6 +14,7 @@
 #include "app/match/StepPool.h"
 #include "bots/BotController.h"
 #include "characters/Actor.h"
+#include "characters/HitPlausibility.h"
 #include "common/Log.h"
 #include "hud/GameUI.h"
 #include "hud/GameUIResultPanel.h"
@@ -40,6 +42,8 @@ struct MatchRunner::Seat {
   Ref<GameRoomLogic> logic;  // of the match it is in, if any
   double matchStart = 0.0;
   std::vector<MatchDeath> deaths;
+  std::vector<std::uint64_t> hpHistory;
+  int refusedAtStart = 0;
   NetClient::Stats statsAtStart;
   double loginAt = 0.0;
   double lastFrame = 0.0;  // wall seconds of its last frame
@@ -53,6 +57,22 @@ constexpr const char* kGameRoom = "GameRoom";
 // Seconds between two bots' logins and between their next-match presses, so that the
 // first makes a room and the others find it rather than each making its own.
 float Gap(const MatchOptions& o) { return 0.5f + 2.0f * static_cast<float>(o.latencyMs + o.jitterMs) / 1000.0f; }
+
+// One applied hit or heal as a number: whose character, its hit points and armour after.
+std::uint64_t HpEvent(int owner, float hp, float armor) {
+  std::uint32_t hp_bits = 0;
+  std::uint32_t armor_bits = 0;
+  std::memcpy(&hp_bits, &hp, sizeof hp_bits);
+  std::memcpy(&armor_bits, &armor, sizeof armor_bits);
+  std::uint64_t x = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(owner)) << 32) ^ hp_bits ^
+                    (static_cast<std::uint64_t>(armor_bits) * 0x9e3779b97f4a7c15ull);
+  // splitmix64's finaliser: nearby values spread over all bits.
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
 
 // The roster player this client still counts alive when it counts one (0 otherwise).
 int WinnerSeenBy(const GameRoomLogic& logic) {
@@ -216,6 +236,13 @@ bool MatchRunner::Start(std::string& error) {
       if (logic == nullptr || logic->leavingRoom) return;
       raw->deaths.push_back({client.time().GameTime() - raw->matchStart, killer, dead});
     });
+    // Every character's hit points as this client applies them, for the history digest.
+    Actor::Events(client).ActorCreateDelegate.Add([raw](Actor* actor) {
+      actor->HPChangeDelegate.Add([raw, actor](float hp, float) {
+        if (&actor->scene() != raw->matchScene) return;
+        raw->hpHistory.push_back(HpEvent(actor->OwnerId(), hp, actor->armor));
+      });
+    });
     seats_.push_back(std::move(seat));
   }
   if (options_.threads > 1 && server_) pool_ = std::make_unique<StepPool>(options_.threads);
@@ -240,6 +267,8 @@ void MatchRunner::OnSceneLoaded(Seat& seat, Scene& scene) {
   seat.matchScene = &scene;
   seat.matchStart = client.time().GameTime();
   seat.deaths.clear();
+  seat.hpHistory.clear();
+  seat.refusedAtStart = HitPlausibility::Of(client).Refused();
   seat.statsAtStart = client.Get<NetClient>().GetStats();
   if (auto* logic = scene.FindComponent<GameRoomLogic>()) {
     seat.logic = Ref<GameRoomLogic>(logic);
@@ -354,6 +383,8 @@ MatchClientReport MatchRunner::Read(Seat& seat, double game_seconds) const {
   r.personality = seat.pick.personality;
   r.skill = seat.pick.skill;
   r.deaths = seat.deaths;
+  r.hpHistory = seat.hpHistory;
+  r.refusedHits = HitPlausibility::Of(seat.game->client()).Refused() - seat.refusedAtStart;
   NetClient& net = seat.game->net();
   r.player = net.LocalNumber();
   if (GameRoomLogic* logic = LogicOf(seat)) {

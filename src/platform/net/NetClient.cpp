@@ -908,11 +908,11 @@ void NetClient::SendRpc(NetworkView& view, const std::string& name, RpcTarget ta
   if (runNow) RunRpc(view, name, m.args, localNumber_, IsMasterClient());
 }
 
-void NetClient::RunRpc(NetworkView& view, const std::string& name, const NetValues& args, int sender,
-                       bool from_master) {
+void NetClient::RunRpc(NetworkView& view, const std::string& name, const NetValues& args, int sender, bool from_master,
+                       double relay_time) {
   const int previous = currentRpcSender_;
   currentRpcSender_ = sender;
-  view.RunRpc(RpcCall{name, args, sender, from_master});
+  view.RunRpc(RpcCall{name, args, sender, from_master, relay_time});
   currentRpcSender_ = previous;
 }
 
@@ -936,7 +936,7 @@ void NetClient::Handle(const wire::Rpc& m) {
                                         Printable(m.name), m.sender, m.viewId));
     return;
   }
-  RunRpc(*view, m.name, m.args, m.sender, m.fromMaster);
+  RunRpc(*view, m.name, m.args, m.sender, m.fromMaster, static_cast<double>(m.relayMs) / 1000.0);
 }
 
 void NetClient::WriteStreams() {

@@ -217,7 +217,8 @@ class NetClient {
   void Handle(const wire::Ownership& m);
   void Handle(const wire::Rpc& m);
   void Handle(const wire::Streams& m);
-  void RunRpc(NetworkView& view, const std::string& name, const NetValues& args, int sender, bool from_master);
+  void RunRpc(NetworkView& view, const std::string& name, const NetValues& args, int sender, bool from_master,
+              double relay_time = -1.0);
   // What player and room creations share; the caller sets owner and sender.
   static wire::Instantiate CreationMessage(const std::string& prefab, const Vec3& position, const Quat& rotation,
                                            int group, const NetValues& data);

@@ -51,8 +51,10 @@ void NetworkView::RunRpc(const RpcCall& call) {
   // Restored after: a handler may run another call on this view.
   const int previous_sender = currentSender_;
   const bool previous_from_master = currentFromMaster_;
+  const double previous_relay_time = currentRelayTime_;
   currentSender_ = call.sender;
   currentFromMaster_ = call.fromMaster;
+  currentRelayTime_ = call.relayTime;
   // By index: a handler may register another one.
   for (std::size_t i = 0; i < handlers_.size(); ++i) {
     if (handlers_[i].name != call.name || !handlers_[i].owner) continue;
@@ -62,6 +64,7 @@ void NetworkView::RunRpc(const RpcCall& call) {
   }
   currentSender_ = previous_sender;
   currentFromMaster_ = previous_from_master;
+  currentRelayTime_ = previous_relay_time;
   if (!found) {
     WarnAboutCall(call, fmt::format("Remote call {} from player {} has no receiver on {} (view {})",
                                     Printable(call.name), call.sender, gameObject().Name(), viewId_));

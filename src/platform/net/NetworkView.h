@@ -48,6 +48,9 @@ struct RpcCall {
   // The sender was the room's master when the server relayed the call (or, for a call this
   // client runs itself, is master now). Set by the server, so it holds for replayed calls.
   bool fromMaster = false;
+  // Seconds on the server's clock when it relayed the call; negative for a call this client
+  // runs itself without the server (the sender's own copy of an "all" call, or outside a room).
+  double relayTime = -1.0;
 };
 
 class NetworkView : public Component {
@@ -110,6 +113,8 @@ class NetworkView : public Component {
   // receivers of the master's announcements check it. True outside a remote call and for
   // a call made on this client outside a room, which are the client's own.
   bool CurrentRpcFromMaster() const { return currentFromMaster_; }
+  // The server's relay time of the remote call being run now (RpcCall::relayTime).
+  double CurrentRpcRelayTime() const { return currentRelayTime_; }
 
   // Gives the object to another player (or 0: the room). The controller may give it to
   // anyone; any client may take a room object for itself, also a created room object
@@ -163,6 +168,7 @@ class NetworkView : public Component {
   std::vector<Handler> handlers_;
   int currentSender_ = 0;
   bool currentFromMaster_ = true;
+  double currentRelayTime_ = -1.0;
   NetClient* net_ = nullptr;
   std::uint32_t viewId_ = 0;
   int owner_ = 0;

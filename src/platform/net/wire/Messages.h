@@ -16,7 +16,7 @@
 
 namespace gb::wire {
 
-inline constexpr std::uint8_t kProtocolVersion = 2;
+inline constexpr std::uint8_t kProtocolVersion = 3;
 inline constexpr std::size_t kHeaderBytes = 4;
 inline constexpr std::size_t kMaxName = 128;     // keys, room, scene, prefab and call names
 inline constexpr std::size_t kMaxText = 1024;    // auth values, messages, text values
@@ -346,10 +346,14 @@ struct Rpc {
   // `sender`, only the server sets it, from its own room, and a kept call keeps it: a
   // later joiner that gets the call replayed learns who was master then, not now.
   bool fromMaster = false;
+  // The server's clock, in milliseconds, when it relayed the call; set by the server like
+  // `sender` and kept with a kept call. Every receiver reads the same stamp, so checks that
+  // need time between calls (a weapon's fire rate) decide alike on every client.
+  std::uint32_t relayMs = 0;
   template <class S>
   bool Serialize(S& s) {
     return s.I32(sender) && s.U32(epoch) && s.U32(viewId) && s.U8(audience) && audience <= 4 && s.Bool(fromMaster) &&
-           s.Str(name, kMaxName) && SerializeValues(s, args);
+           s.U32(relayMs) && s.Str(name, kMaxName) && SerializeValues(s, args);
   }
 };
 
