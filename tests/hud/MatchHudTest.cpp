@@ -68,7 +68,7 @@ class MatchHudTest : public ::testing::Test {
   void HitFrom(Client& shooter, Client& victim, float damage) {
     Actor* target = m->ActorOn(shooter, victim);
     ASSERT_NE(target, nullptr);
-    target->Hit(damage, Actor::Normal, m->Number(shooter));
+    target->Hit(damage, Actor::Normal, m->Number(shooter), AnyDamageShot(m->ActorOn(shooter, shooter)));
     m->room.StepFor(0.2f);
   }
   std::unique_ptr<MatchRoom> m;
@@ -143,8 +143,9 @@ TEST_F(MatchHudTest, TheShooterSeesItsHitAtOnceWhileHitPointsWaitForTheServer) {
   Client& ben = m->C(1);
   Actor* target = m->ActorOn(ann, ben);
   ShotFeedback& shots = *HudOf(*m, ann).shotFeedback;
-  target->Hit(12.0f, Actor::Normal, m->Number(ann));
-  target->Hit(18.0f, Actor::Normal, m->Number(ann));  // a second pellet a moment later
+  target->Hit(12.0f, Actor::Normal, m->Number(ann), AnyDamageShot(m->ActorOn(ann, ann)));
+  // a second pellet a moment later
+  target->Hit(18.0f, Actor::Normal, m->Number(ann), AnyDamageShot(m->ActorOn(ann, ann)));
   int live = 0;
   for (const auto& n : shots.Numbers()) {
     if (!n.live) continue;

@@ -1,5 +1,7 @@
 #include "support/TestGuns.h"
 
+#include "characters/Actor.h"
+#include "characters/HitPlausibility.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkView.h"
@@ -31,6 +33,16 @@ void RegisterTestGuns(Client& client) {
       gun->ammoMax = 200;
     });
   }
+  HitPlausibility::WeaponLimit any;
+  any.damage = 10000.0f;
+  any.shotsPerSecond = 100.0f;
+  any.hitsPerShot = 20;
+  any.burstShots = 20;
+  HitPlausibility::Of(client).SetWeapon(kAnyDamageWeapon, any);
+}
+
+HitSource AnyDamageShot(const Actor* shooter) {
+  return HitSource{kAnyDamageWeapon, shooter != nullptr ? shooter->VitalsSeen() : 0};
 }
 
 }  // namespace gb::test

@@ -149,7 +149,7 @@ TEST_F(MatchHudWindowTest, ADamageNumberAppearsAtTheTargetTheMomentTheShotHits) 
   const Rect bar = hud.nameTags->TagOf(match.Number(ben()))->barBack->rectTransform()->ScreenRect();
   const auto near_target = [&](const Image8& shot) { return Count(shot, around, digits) - Count(shot, bar, digits); };
   const int before = near_target(Shot());
-  target->Hit(27.0f, Actor::Normal, match.Number(ann()));
+  target->Hit(27.0f, Actor::Normal, match.Number(ann()), test::AnyDamageShot(match.ActorOn(ann(), ann())));
   const Image8 image = Shot();
   EXPECT_TRUE(SavePng("test_artifacts/match_hud_hit.png", image));
   const ShotFeedback::Number* shown = nullptr;
@@ -168,7 +168,7 @@ TEST_F(MatchHudWindowTest, ADamageNumberAppearsAtTheTargetTheMomentTheShotHits) 
 TEST_F(MatchHudWindowTest, AfterDeathTheCameraFollowsTheKillerWithHisTag) {
   BenBeside(Vec3(5.0f, 0.0f, 0.0f));
   Actor* me = match.ActorOn(ben(), ann());
-  me->Hit(9999.0f, Actor::Normal, match.Number(ben()));
+  me->Hit(9999.0f, Actor::Normal, match.Number(ben()), test::AnyDamageShot(match.ActorOn(ben(), ben())));
   Frames(static_cast<int>(Spectator::kDelay * 30.0f) + 20);
   MatchHud& hud = Hud(ann());
   ASSERT_EQ(hud.spectator->Watched(), match.Number(ben()));
