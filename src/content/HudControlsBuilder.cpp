@@ -54,22 +54,22 @@ Image* AddImage(GameObject& object, const Vec4& colour, bool raycast = true) {
 
 GameUIGunPanelItem* BuildGunItem(Scene& scene, GameObject& panel, ToggleGroup& group, int slot) {
   GameObject* entry = Element(scene, "GunItem" + std::to_string(slot), panel, Vec2(0.5f, 0.0f),
-                              Vec2(static_cast<float>(slot - 1) * 150.0f, 0.0f), Vec2(140.0f, 92.0f));
+                              Vec2(static_cast<float>(slot - 1) * 136.0f, 0.0f), Vec2(128.0f, 78.0f));
   auto* item = entry->AddComponent<GameUIGunPanelItem>();
   auto* toggle = entry->AddComponent<Toggle>();
   toggle->SetGroup(&group);
   item->itemToggle = toggle;
   GameObject* icon =
-      Element(scene, "Icon", *entry, Vec2(0.5f), Vec2(0.0f, 12.0f), Vec2(WeaponIcons::kWidth, WeaponIcons::kHeight));
+      Element(scene, "Icon", *entry, Vec2(0.5f), Vec2(0.0f, 10.0f), Vec2(WeaponIcons::kWidth, WeaponIcons::kHeight));
   item->itemIcon = AddImage(*icon, Vec4(1.0f), false);
-  item->ammoText = AddLabel(scene, "Ammo", *entry, Vec2(0.0f, -28.0f), Vec2(136.0f, 28.0f), 22.0f);
-  Label* key = AddLabel(scene, "Key", *entry, Vec2(-56.0f, 30.0f), Vec2(24.0f, 24.0f), 18.0f);
+  item->ammoText = AddLabel(scene, "Ammo", *entry, Vec2(0.0f, -24.0f), Vec2(124.0f, 26.0f), 20.0f);
+  Label* key = AddLabel(scene, "Key", *entry, Vec2(-52.0f, 25.0f), Vec2(24.0f, 24.0f), 18.0f);
   key->SetText(std::to_string(slot + 1));
   key->SetColor(Vec4(0.95f, 0.8f, 0.35f, 1.0f));
   // Slot 0 holds the default weapon, which is never replaced.
   if (slot > 0) {
-    Button* replace = AddButton(scene, "ReplaceButton", *entry, Vec2(0.5f, 1.0f), Vec2(0.0f, 44.0f),
-                                Vec2(136.0f, 36.0f), "Replace", 20.0f);
+    Button* replace = AddButton(scene, "ReplaceButton", *entry, Vec2(0.5f, 1.0f), Vec2(0.0f, 42.0f),
+                                Vec2(124.0f, 34.0f), "Replace", 20.0f);
     replace->color = Vec4(0.75f, 0.45f, 0.1f, 0.95f);
     item->replaceButton = replace;
   }
@@ -77,7 +77,9 @@ GameUIGunPanelItem* BuildGunItem(Scene& scene, GameObject& panel, ToggleGroup& g
 }
 
 void BuildGunPanel(Scene& scene, GameObject& root, GameUI& ui) {
-  GameObject* panel = Element(scene, "GunPanel", root, Vec2(0.5f, 0.0f), Vec2(0.0f, 64.0f), Vec2(440.0f, 92.0f));
+  // Low and compact: the ground just below the character, where the player walks to
+  // pickups, stays in view.
+  GameObject* panel = Element(scene, "GunPanel", root, Vec2(0.5f, 0.0f), Vec2(0.0f, 40.0f), Vec2(400.0f, 78.0f));
   auto* group = panel->AddComponent<ToggleGroup>();
   auto* guns = panel->AddComponent<GameUIGunPanel>();
   for (int slot = 0; slot < 3; ++slot) guns->gunItems.emplace_back(BuildGunItem(scene, *panel, *group, slot));
@@ -85,20 +87,20 @@ void BuildGunPanel(Scene& scene, GameObject& root, GameUI& ui) {
 }
 
 void BuildBottomPanel(Scene& scene, GameObject& root, GameUI& ui) {
-  GameObject* panel = Element(scene, "BottomPanel", root, Vec2(0.5f, 0.0f), Vec2(0.0f, 20.0f), Vec2(460.0f, 30.0f));
+  GameObject* panel = Element(scene, "BottomPanel", root, Vec2(0.5f, 0.0f), Vec2(0.0f, 10.0f), Vec2(400.0f, 24.0f));
   auto* bottom = panel->AddComponent<GameUIBottomPanel>();
-  GameObject* bar = Element(scene, "HpBar", *panel, Vec2(0.5f), Vec2(0.0f), Vec2(460.0f, 30.0f));
+  GameObject* bar = Element(scene, "HpBar", *panel, Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 24.0f));
   auto* hp = bar->AddComponent<Slider>();
   hp->SetInteractable(false);  // shows health; a press on it must not change it
   hp->fillColor = Vec4(0.85f, 0.2f, 0.2f, 1.0f);
   hp->SetMaxValue(100.0f);
   hp->SetValue(100.0f);
   bottom->hpBar = hp;
-  bottom->hpText = AddLabel(scene, "HpText", *panel, Vec2(0.0f), Vec2(440.0f, 30.0f), 22.0f);
+  bottom->hpText = AddLabel(scene, "HpText", *panel, Vec2(0.0f), Vec2(380.0f, 24.0f), 19.0f);
   bottom->hpText->SetText("100/100");
 
   // Under the character, where the eyes are while reloading.
-  GameObject* reload = Element(scene, "ReloadBar", *panel, Vec2(0.5f, 1.0f), Vec2(0.0f, 226.0f), Vec2(164.0f, 16.0f));
+  GameObject* reload = Element(scene, "ReloadBar", *panel, Vec2(0.5f, 1.0f), Vec2(0.0f, 242.0f), Vec2(164.0f, 16.0f));
   reload->AddComponent<Panel>()->SetColor(Vec4(0.05f, 0.05f, 0.07f, 0.85f));
   GameObject* fill = scene.CreateObject("Progress", &reload->transform());
   fill->AddComponent<RectTransform>()->Stretch(Vec2(0.0f), Vec2(1.0f), 3.0f);
@@ -154,19 +156,18 @@ void BuildRightBottomPanel(Scene& scene, GameObject& root, GameUI& ui) {
   right->shootStick = BuildStick(scene, *panel, "ShootStick", Vec2(0.0f), Vec2(30.0f, 18.0f),
                                  GameInput::InputAxis::AimX, GameInput::InputAxis::AimY);
   Ref<GameUIRightBottomPanel> actions(right);
-  Button* roll = AddButton(scene, "RollButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 164.0f), Vec2(186.0f, 64.0f), "");
+  Button* roll = AddButton(scene, "RollButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 124.0f), Vec2(170.0f, 54.0f), "");
   CaptionWithKey(roll->gameObject(), "Roll", KeyBindings::Roll);
   roll->onClick.Add([actions] {
     if (actions) actions->RollClicked();
   });
   Button* reload =
-      AddButton(scene, "ReloadButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 88.0f), Vec2(186.0f, 64.0f), "");
+      AddButton(scene, "ReloadButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 64.0f), Vec2(170.0f, 54.0f), "");
   CaptionWithKey(reload->gameObject(), "Reload", KeyBindings::Reload);
   reload->onClick.Add([actions] {
     if (actions) actions->ReloadClicked();
   });
-  Button* aid =
-      AddButton(scene, "FirstAidButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 12.0f), Vec2(186.0f, 64.0f), "");
+  Button* aid = AddButton(scene, "FirstAidButton", *panel, Vec2(1.0f, 0.0f), Vec2(0.0f, 4.0f), Vec2(170.0f, 54.0f), "");
   CaptionWithKey(aid->gameObject(), "First Aid", KeyBindings::FirstAid);
   aid->color = Vec4(0.18f, 0.42f, 0.26f, 0.92f);
   aid->onClick.Add([actions] {

@@ -10,7 +10,9 @@
 #include "platform/level/LevelGenerator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 
 namespace gb {
 namespace {
@@ -27,6 +29,21 @@ Camera* AddTopDownCamera(Scene& scene, GameObject& rig, float height) {
   // Seen from straight above nothing hides a character but its own marker.
   camera->silhouettes = false;
   return camera;
+}
+
+// A canvas under the big map's object, so it shows exactly while the map does.
+void BuildBigMapCanvas(Scene& scene, GameObject& big, std::shared_ptr<RenderTexture> texture) {
+  GameObject* root = scene.CreateObject("BigMapCanvas", &big.transform());
+  root->AddComponent<Canvas>()->sortOrder = MapViewsBuilder::kBigMapSortOrder;
+  root->AddComponent<RectTransform>()->Stretch();
+  GameObject* frame = scene.CreateObject("Frame", &root->transform());
+  frame->AddComponent<RectTransform>()->Stretch(Vec2(0.08f), Vec2(0.92f), -4.0f);
+  frame->AddComponent<Image>()->SetColor(Vec4(0.08f, 0.09f, 0.12f, 0.95f));
+  GameObject* map = scene.CreateObject("Map", &root->transform());
+  map->AddComponent<RectTransform>()->Stretch(Vec2(0.08f), Vec2(0.92f));
+  auto* image = map->AddComponent<Image>();
+  image->raycastTarget = false;
+  image->SetTexture(std::move(texture));
 }
 
 }  // namespace
@@ -52,9 +69,13 @@ MapViewsBuilder::Views MapViewsBuilder::Build(Scene& scene, GameUI& ui, LevelGen
   GameObject* big = scene.CreateObject("BigMap");
   auto* bigmap = big->AddComponent<GameBigMap>();
   Camera* big_camera = AddTopDownCamera(scene, *big, 150.0f);
-  big_camera->depth = 10;  // over the game view, under the HUD
-  big_camera->viewportRect = Vec4(0.08f, 0.08f, 0.84f, 0.84f);
+  // Drawn into a texture that a canvas of its own shows over the HUD (the map is what the
+  // player asked to see), under the settings.
+  big_camera->depth = 10;
+  auto big_texture = std::make_shared<RenderTexture>("BigMap", kBigMapWidth, kBigMapHeight);
+  big_camera->targetTexture = big_texture;
   bigmap->bigMapCamera = big_camera;
+  BuildBigMapCanvas(scene, *big, big_texture);
   bigmap->dungeonGen = Ref<LevelGenerator>(&dungeon);
   big->SetActive(false);
   views.bigMap = big;

@@ -16,7 +16,10 @@ PlayerCameraBuilder::Rig PlayerCameraBuilder::Build(Scene& scene) {
   out.rig = rig->AddComponent<FollowCameraRig>();
   GameObject* eye = scene.CreateObject("PlayerCamera", &rig->transform());
   eye->transform().SetLocalPosition(Vec3(0.0f, 18.0f, -8.0f));
-  eye->transform().LookAt(Vec3(0.0f));
+  // Aimed a little short of the character, so it stands a little above the middle of the
+  // view and more of the ground before it (towards the bottom, where the HUD's panels are)
+  // stays in view.
+  eye->transform().LookAt(Vec3(0.0f, 0.0f, -kLookShort));
   out.camera = eye->AddComponent<Camera>();
   // The map markers are for the map cameras only.
   out.camera->cullingMask &= ~(1u << MapViewsBuilder::kMapOnlyLayer);

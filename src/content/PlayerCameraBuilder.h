@@ -10,6 +10,8 @@ class Scene;
 
 class PlayerCameraBuilder {
  public:
+  // Units short of the character that the camera aims at.
+  static constexpr float kLookShort = 1.5f;
   struct Rig {
     FollowCameraRig* rig = nullptr;
     Camera* camera = nullptr;

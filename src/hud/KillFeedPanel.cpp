@@ -4,6 +4,8 @@
 
 #include "characters/Actor.h"
 #include "common/KillerId.h"
+#include "hud/GameUI.h"
+#include "hud/GameUIResultPanel.h"
 #include "hud/MatchHud.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -58,7 +60,10 @@ void KillFeedPanel::LateUpdate() {
   ShowRows();
   if (!eliminated) return;
   eliminatedLeft_ = std::max(0.0f, eliminatedLeft_ - dt);
-  const bool on = eliminatedLeft_ > 0.0f;
+  // The result panel takes the middle of the screen once it is up.
+  const bool result_up =
+      hud && hud->gameUI && hud->gameUI->resultPanel && hud->gameUI->resultPanel->gameObject().ActiveInHierarchy();
+  const bool on = eliminatedLeft_ > 0.0f && !result_up;
   if (eliminated->gameObject().ActiveSelf() != on) eliminated->gameObject().SetActive(on);
   // Fades over its last half second.
   if (on) SetAlpha(eliminated.get(), std::min(1.0f, eliminatedLeft_ / 0.5f));

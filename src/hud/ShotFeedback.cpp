@@ -151,7 +151,9 @@ void ShotFeedback::StepNumbers(float dt) {
       continue;
     }
     const float t = n.age / kNumberSeconds;
-    n.label->rectTransform()->SetScreenPosition(Vec2(at.x, at.y + kRisePixels * t * hud->CanvasScale()));
+    // Beside the target, clear of its tag above it, rising as it fades.
+    const float scale = hud->CanvasScale();
+    n.label->rectTransform()->SetScreenPosition(Vec2(at.x + kBesidePixels * scale, at.y + kRisePixels * t * scale));
     // Full for the first half, then fading out.
     Vec4 c = n.label->Color();
     c.w = t < 0.5f ? 1.0f : 1.0f - (t - 0.5f) * 2.0f;

@@ -63,7 +63,6 @@ void Spectator::OnDeath(int killer_id, int dead_id) {
     dead_ = true;
     delay_ = kDelay;
     pending_ = killer_id != local ? killer_id : 0;
-    if (bar) bar->SetActive(true);
     return;
   }
   // The watched player fell: its killer next, if that is a living player.
@@ -117,6 +116,9 @@ void Spectator::Watch(int player_number) {
 void Spectator::SetFolded(bool folded) {
   if (!dead_ || !hud) return;
   folded_ = folded;
+  // The bar names the watched player while the panels are away; the result panel has its
+  // own Watch button.
+  if (bar) bar->SetActive(folded);
   if (hud->gameUI && hud->gameUI->resultPanel) hud->gameUI->resultPanel->gameObject().SetActive(!folded);
   if (hud->deathPanel && hud->deathPanel->panel) hud->deathPanel->panel->SetActive(!folded);
 }

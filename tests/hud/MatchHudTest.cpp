@@ -283,6 +283,9 @@ TEST_F(MatchHudTest, GasLineCountsTheZoneDownToTheRoomAndPointsAtTheSafestRoom) 
   const int seconds = static_cast<int>(std::ceil((logic.roomDangerRadius - d) / logic.roomDangerRadiusDecreaseSpeed));
   EXPECT_EQ(gas.text->PlainText(), "Gas reaches this room in " + std::to_string(seconds) + " s");
   EXPECT_TRUE(gas.text->gameObject().ActiveSelf());
+  // It counts down with the zone.
+  m->room.StepFor(3.0f);
+  EXPECT_EQ(gas.text->PlainText(), "Gas reaches this room in " + std::to_string(seconds - 3) + " s");
   // The arrow points at the middle room, to the left on the screen.
   ASSERT_GE(gas.TargetRoom(), 0);
   EXPECT_EQ(logic.roomTiles[static_cast<std::size_t>(gas.TargetRoom())]->tileID, 1);

@@ -180,12 +180,16 @@ TEST_F(MatchHudWindowTest, AfterDeathTheCameraFollowsTheKillerWithHisTag) {
   const Image8 image = Shot();
   EXPECT_TRUE(SavePng("test_artifacts/match_hud_spectate.png", image));
   const Vec3 him = hud.camera->WorldToScreenPoint(match.ActorOn(ann(), ben())->transform().Position());
+  const Vec3 her = hud.camera->WorldToScreenPoint(match.ActorOn(ann(), ann())->transform().Position());
+  // Where the camera shows the character it follows: the middle, a little above.
   EXPECT_NEAR(him.x, kWidth * 0.5f, 30.0f) << "the killer is in the middle of the view";
-  EXPECT_NEAR(him.y, kHeight * 0.5f, 30.0f);
+  EXPECT_GT(him.y, kHeight * 0.45f);
+  EXPECT_LT(him.y, kHeight * 0.65f);
+  EXPECT_GT(std::abs(her.x - him.x) + std::abs(her.y - him.y), 100.0f) << "and no longer the body";
   const NameTags::Tag* tag = hud.nameTags->TagOf(match.Number(ben()));
   ASSERT_NE(tag, nullptr);
   const Rect name = tag->name->rectTransform()->ScreenRect();
-  EXPECT_NEAR(name.Center().x, kWidth * 0.5f, 35.0f);
+  EXPECT_NEAR(name.Center().x, him.x, 3.0f);
   EXPECT_GT(Count(image, name, Near(tag->name->Color())), 20) << "his tag is drawn over him";
   EXPECT_EQ(Count(image, Rect{Vec2(0.0f), Vec2(kWidth, kHeight)}, Near(Vec4(0.55f, 0.4f, 0.05f, 1.0f), 0.03f)), 0)
       << "no winner banner for the dead";

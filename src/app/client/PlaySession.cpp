@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -14,10 +15,15 @@
 #include "app/loop/WindowLoop.h"
 #include "bots/BotController.h"
 #include "bots/BotTraits.h"
+#include "characters/Actor.h"
 #include "common/Log.h"
 #include "content/GameRoomScene.h"
 #include "content/GameScenes.h"
 #include "lobby/Account.h"
+#include "hud/DamageIndicator.h"
+#include "hud/MatchHud.h"
+#include "hud/ShotFeedback.h"
+#include "hud/Spectator.h"
 #include "lobby/GameSettings.h"
 #include "lobby/MainLogic.h"
 #include "lobby/MainUI.h"
@@ -102,6 +108,10 @@ class Session {
     ApplyGraphics();
     if (options_.autopilot) {
       BotController::Attach(player_->client(), BotTraitsFor(0, options_.botSkill), 4242);
+      // Long enough on the result panel for a person watching to read it.
+      if (BotController* brain = BotController::Of(player_->client())) {
+        brain->nextMatchDelay = std::max(brain->nextMatchDelay, kAutopilotResultSeconds);
+      }
       pilots_.emplace_back(player_.get(), MenuPilot(options_.name));
     }
     WindowLoopOptions loop;
@@ -211,16 +221,45 @@ class Session {
     if (options_.screenshot.empty()) return WindowLoopOptions::Next::Continue;
     totalTime_ += dt;
     if (player_->SceneName() == GameRoomScene::kName) gameRoomTime_ += dt;
-    // Long enough for the road through the menu, the prepare room and the whole wait.
-    const float give_up = options_.at + options_.countDown + 120.0f;
-    if (gameRoomTime_ >= options_.at || totalTime_ >= give_up) {
+    // Long enough for the road through the menu, the prepare room and the whole wait (and
+    // for a moment to come, most of a match).
+    const float give_up = options_.at + options_.countDown + (options_.shotWhen.empty() ? 120.0f : 300.0f);
+    if ((gameRoomTime_ >= options_.at && MomentCame(dt)) || totalTime_ >= give_up) {
       shotScene_ = player_->SceneName();
       return WindowLoopOptions::Next::Screenshot;
     }
     return WindowLoopOptions::Next::Continue;
   }
 
+  // Whether this frame shows what `shotWhen` asks for.
+  bool MomentCame(float dt) {
+    if (options_.shotWhen.empty()) return true;
+    if (player_->SceneName() != GameRoomScene::kName) return false;
+    MatchHud* hud = player_->client().scene().FindComponent<MatchHud>(true);
+    const Actor* me = hud != nullptr ? hud->LocalActor() : nullptr;
+    if (me == nullptr) return false;
+    deadTime_ = me->Died() ? deadTime_ + dt : 0.0f;
+    if (options_.shotWhen == "hit") {
+      if (!hud->shotFeedback) return false;
+      for (const auto& n : hud->shotFeedback->Numbers()) {
+        if (n.live && n.age < 0.1f) return true;
+      }
+      return false;
+    }
+    if (options_.shotWhen == "death") return deadTime_ >= 1.0f;
+    if (options_.shotWhen == "spectate") {
+      if (deadTime_ < Spectator::kDelay + 1.0f || !hud->spectator) return false;
+      if (!hud->spectator->Folded()) hud->spectator->SetFolded(true);
+      return deadTime_ >= Spectator::kDelay + 1.5f && hud->spectator->Watched() > 0;
+    }
+    if (options_.shotWhen == "gas") return hud->damageIndicator && hud->damageIndicator->GasStrength() > 0.6f;
+    return true;
+  }
+
+  static constexpr float kAutopilotResultSeconds = 6.0f;
+
   const PlayOptions& options_;
+  float deadTime_ = 0.0f;
   std::unique_ptr<server::EmbeddedServer> server_;
   std::unique_ptr<GameClient> player_;
   std::unique_ptr<WindowPlatform> platform_;

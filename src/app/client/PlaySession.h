@@ -10,8 +10,9 @@
 //   - `autopilot`: the computer brain drives the player too (the menus included);
 //   - `graphics`: the graphics setting for this run (else the stored one); Auto's pick is
 //     made from the first seconds of frame times in the game room;
-//   - `screenshot` at `at` seconds of game-room time: the picture is saved, the scene it
-//     shows printed, and the program ends (0 when it shows the game room).
+//   - `screenshot` at `at` seconds of game-room time (or the first moment after it that
+//     `shotWhen` names): the picture is saved, the scene it shows printed, and the
+//     program ends (0 when it shows the game room).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,6 +32,10 @@ struct PlayOptions {
   int botSkill = 0;
   std::string screenshot;
   float at = 0.0f;
+  // With a screenshot: wait after `at` for a moment worth a picture: "hit" (the player's
+  // own shot has just hit), "death" (the death panel is up), "spectate" (watching the
+  // killer, the panels folded away), "gas" (the player takes gas damage). Empty: at `at`.
+  std::string shotWhen;
   // Seconds of the prepare room's countdown when this process's clients are its master.
   float countDown = 30.0f;
   int width = 1280;

@@ -32,6 +32,10 @@ void AddPlayCommand(CLI::App& app) {
   cmd->add_option("--at", options->at, "Seconds of game-room time at which --screenshot is taken")
       ->capture_default_str()
       ->check(FiniteRange(0.0, 86400.0));
+  cmd->add_option("--shot-when", options->shotWhen,
+                  "With --screenshot: the first moment after --at that shows a hit of yours (hit), your death panel "
+                  "(death), the killer watched (spectate) or you in gas (gas)")
+      ->check(CLI::IsMember({"hit", "death", "spectate", "gas"}));
   cmd->add_option("--countdown", options->countDown,
                   "Seconds of the prepare room's countdown when a client of this process is its master")
       ->capture_default_str()
@@ -46,8 +50,8 @@ void AddPlayCommand(CLI::App& app) {
       ->check(CLI::IsMember({"low", "medium", "high", "auto"}, CLI::ignore_case));
   cmd->callback([options, server, graphics, cmd] {
     if (!graphics->empty()) options->graphics = GameSettings::ParseGraphics(*graphics);
-    if (cmd->count("--at") > 0 && options->screenshot.empty()) {
-      std::fprintf(stderr, "--at needs --screenshot FILE\n");
+    if ((cmd->count("--at") > 0 || cmd->count("--shot-when") > 0) && options->screenshot.empty()) {
+      std::fprintf(stderr, "--at and --shot-when need --screenshot FILE\n");
       ExitCode() = 2;
       return;
     }
