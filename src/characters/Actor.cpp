@@ -105,7 +105,17 @@ void Actor::RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, in
   const bool died_before = Died();
   ApplyHit(damage, damage_type, hit_pos, hit_dir, from_id, weapon_id, fired_at);
   if (!died_before && Died()) deathIndex_ = vitalsSeen_;
+  CountVitalsCall();
+}
+
+void Actor::CountVitalsCall() {
+  vitalsRelayTimes_.push_back(netView != nullptr ? netView->CurrentRpcRelayTime() : -1.0);
   ++vitalsSeen_;
+}
+
+double Actor::VitalsRelayTime(int index) const {
+  if (index < 0 || index >= static_cast<int>(vitalsRelayTimes_.size())) return -1.0;
+  return vitalsRelayTimes_[static_cast<std::size_t>(index)];
 }
 
 bool Actor::ApplyHit(float damage, int damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id,
@@ -190,7 +200,7 @@ void Actor::Heal(float heal_point) {
 
 void Actor::RPCHeal(float heal_point) {
   ApplyHeal(heal_point);
-  ++vitalsSeen_;
+  CountVitalsCall();
 }
 
 void Actor::ApplyHeal(float heal_point) {

@@ -17,6 +17,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "characters/HitSource.h"
 #include "common/ConstData.h"
@@ -147,6 +148,9 @@ class Actor : public Component, public NetObserver {
   int VitalsSeen() const { return vitalsSeen_; }
   // The place of the call that killed the character (-1 while it lives).
   int DeathIndex() const { return deathIndex_; }
+  // The server's relay time of the call at `index` of that history (-1: unknown, a call
+  // this client ran itself).
+  double VitalsRelayTime(int index) const;
 
   // Remote-call receivers.
   void RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id, int weapon_id, int fired_at);
@@ -174,12 +178,14 @@ class Actor : public Component, public NetObserver {
   void OnGunFireStop();
 
   void ApplyHeal(float heal_point);
+  void CountVitalsCall();
   bool ApplyHit(float damage, int damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id, int weapon_id,
                 int fired_at);
 
   bool registered_ = false;
   int vitalsSeen_ = 0;
   int deathIndex_ = -1;
+  std::vector<double> vitalsRelayTimes_;
   int skinId_ = 0;
   int streamedGunIndex_ = -1;
 };

@@ -43,6 +43,15 @@ std::string HitPlausibility::Judge(const Actor& victim, const Actor* shooter, in
   }
   const WeaponLimit* limit = FindWeapon(weapon_id);
   if (limit == nullptr) return fmt::format("weapon {} is not one of the game's", weapon_id);
+  if (fired_at < shooter->VitalsSeen()) {
+    // Fired before the shooter had the call at fired_at: the hit comes within a flight of it.
+    const double unseen = shooter->VitalsRelayTime(fired_at);
+    const double late = relay_time - unseen;
+    if (unseen >= 0.0 && relay_time >= 0.0 && late > limit->flightSeconds + kLateGrace) {
+      return fmt::format("fired at place {} of its history, {:.2f} s before this hit, longer than weapon {} flies",
+                         fired_at, late, weapon_id);
+    }
+  }
   double most = limit->damage;
   if (limit->beam) {
     const std::pair<int, int> key{sender, victim.OwnerId()};

@@ -8,7 +8,9 @@
 //     the hit names where the shooter stood in its own hit-point history when the shot
 //     went out (`fired_at`, Actor::VitalsSeen on the shooter's client), and the shooter's
 //     death is a place in that history, the same on every client. A grenade thrown or a
-//     beam gathered before the death still counts; a shot fired after it never does;
+//     beam gathered before the death still counts; a shot fired after it never does. A
+//     shot cannot be older than its weapon's flight (plus kLateGrace) counted from the
+//     relay of the first call the shooter had not seen, so no shooter claims an old place;
 //   - the weapon it names is one of the game's, and the call's damage is at most that
 //     weapon's damage (a beam: its damage a second times the time since its last
 //     delivery to that victim, at most one delivery interval, times its pieces, with a
@@ -41,7 +43,12 @@ class HitPlausibility {
     bool beam = false;
     int beamPieces = 1;
     float deliveryInterval = 0.0f;  // a beam's seconds between deliveries
+    // Longest a shot of it takes from the gun to its hit (a projectile's flight, a fuse).
+    float flightSeconds = 0.0f;
   };
+  // Extra seconds a hit may arrive after the first call its shooter had not seen when it
+  // fired (the shooter's round trip, a resent packet).
+  static constexpr double kLateGrace = 1.5;
   // Extra seconds a beam's delivery may cover (relay jitter between two deliveries).
   static constexpr double kBeamJitter = 0.25;
   // Share above the fire rate the bucket refills at.

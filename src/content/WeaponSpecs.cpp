@@ -91,6 +91,7 @@ void WeaponSpecs::RegisterHitLimits(Client& client) {
     limit.hitsPerShot = blast ? ConstData::MaxPlayer - 1 : std::max(row.fireCount, 1);
     const float flight = blast ? GrenadeBullet::MaxFlyDuration : row.maxFlyDuration + row.fireDuration;
     limit.burstShots = 1 + static_cast<int>(std::ceil((flight + kArrivalSpread) * row.fireRate));
+    limit.flightSeconds = flight;
     checks.SetWeapon(row.gunID, limit);
   }
   HitPlausibility::WeaponLimit beam;
@@ -103,6 +104,7 @@ void WeaponSpecs::RegisterHitLimits(Client& client) {
   beam.shotsPerSecond = 1.0f / kLaser.doDamageInterval;
   beam.hitsPerShot = ConstData::MaxPlayer - 1;
   beam.burstShots = 3;
+  beam.flightSeconds = kLaser.doDamageInterval;
   checks.SetWeapon(kLaser.gunID, beam);
 }
 

@@ -6,7 +6,9 @@
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
 #include "characters/HitAuthority.h"
+#include "characters/HitPlausibility.h"
 #include "content/PlayerPrefab.h"
+#include "content/WeaponSpecs.h"
 #include "data/CoreDataManager.h"
 #include "match/RoomTile.h"
 #include "platform/engine/GameObject.h"
@@ -256,6 +258,116 @@ TEST_F(ActorRoomTest, CallsThatNameSomebodyElseAreRefusedOnEveryClient) {
   EXPECT_EQ(HitAuthority::Of(dan).Refused(), 1);
   EXPECT_TRUE(deaths.empty());
   EXPECT_GE(log.CountContaining(LogLevel::Warning, "RPCHit on player"), 1);
+}
+
+}  // namespace
+}  // namespace gb::test
+
+namespace gb::test {
+namespace {
+
+// The owner's first aid goes through the server like every hit: a heal and a hit that
+// cross come to every client, the owner's own included, in the one order of the server.
+TEST_F(ActorRoomTest, TheOwnersHealWaitsForTheServerLikeEveryHit) {
+  On(a, c)->Hit(60.0f, Actor::Normal, Number(a));
+  room.StepFor(0.1f);
+  On(c, c)->Heal(50.0f);
+  EXPECT_FLOAT_EQ(On(c, c)->hp, 40.0f) << "not applied at once on the owner";
+  On(a, c)->Hit(60.0f, Actor::Normal, Number(a));  // in flight while the heal is
+  room.StepFor(0.2f);
+  const Actor* own = On(c, c);
+  for (Actor* copy : Copies(c)) {
+    EXPECT_FLOAT_EQ(copy->hp, own->hp);
+    EXPECT_EQ(copy->VitalsSeen(), 3);
+    EXPECT_EQ(copy->DeathIndex(), own->DeathIndex());
+  }
+}
+
+// Ben's client is modified: it sends hits on Cid no gun of the game could deal. Every
+// client (Ben's own too, as the server relays the calls back to it) refuses them alike and
+// applies the plausible ones, so every copy of Cid keeps the same hit points.
+class ForgedHitTest : public ActorRoomTest {
+ protected:
+  ForgedHitTest() {
+    for (Client* viewer : {&a, &b, &c}) WeaponSpecs::RegisterHitLimits(*viewer);
+  }
+  void Forge(float damage, int weapon, int fired_at) {
+    On(b, c)->netView->RPC("RPCHit", RpcTarget::AllViaServer, damage, static_cast<int>(Actor::Normal), Vec3(0.0f),
+                           Vec3(0.0f, 0.0f, -1.0f), Number(b), weapon, fired_at);
+  }
+  void ExpectEverywhere(float hp, int refused, const char* what) {
+    for (Client* viewer : {&a, &b, &c}) {
+      EXPECT_FLOAT_EQ(On(*viewer, c)->hp, hp) << what << " on " << viewer->Name();
+      EXPECT_EQ(HitPlausibility::Of(*viewer).Refused(), refused) << what << " on " << viewer->Name();
+    }
+  }
+  static constexpr int kHandGun = 1;  // 12 damage, 4 shots a second
+  static constexpr int kGrenadeLauncher = 4;
+};
+
+TEST_F(ForgedHitTest, OverDamageUnknownWeaponsAndUnseenPlacesAreRefused) {
+  struct Case {
+    float damage;
+    int weapon;
+    int firedAt;
+    bool applied;
+    const char* what;
+  };
+  const std::vector<Case> cases{
+      {1000.0f, kHandGun, 0, false, "1,000 damage from a hand gun"},
+      {12.5f, kHandGun, 0, false, "a hair over the hand gun's damage"},
+      {12.0f, 99, 0, false, "a weapon the game does not have"},
+      {12.0f, kHandGun, 5, false, "fired at a place of its history no client has reached"},
+      {12.0f, kHandGun, -1, false, "a place before the history began"},
+      {12.0f, kHandGun, 0, true, "the hand gun's own damage"},
+  };
+  float hp = 100.0f;
+  int refused = 0;
+  for (const Case& k : cases) {
+    Forge(k.damage, k.weapon, k.firedAt);
+    room.StepFor(0.1f);
+    if (k.applied) {
+      hp -= k.damage;
+    } else {
+      ++refused;
+    }
+    ExpectEverywhere(hp, refused, k.what);
+  }
+}
+
+TEST_F(ForgedHitTest, HitsFasterThanTheFireRateAreRefused) {
+  // Twenty hand-gun hits at once: the hand gun's bucket holds the hits of the shots that
+  // may land together (its flight and half a second: 9 of them), the rest are refused.
+  for (int i = 0; i < 20; ++i) Forge(1.0f, kHandGun, 0);
+  room.StepFor(0.1f);
+  ExpectEverywhere(91.0f, 11, "twenty hand-gun hits in one frame");
+  // 1.6 s later the bucket has refilled at the fire rate and a tenth: 7.04 shots.
+  room.StepFor(1.5f);
+  for (int i = 0; i < 10; ++i) Forge(1.0f, kHandGun, 0);
+  room.StepFor(0.1f);
+  ExpectEverywhere(84.0f, 14, "ten more 1.6 s later");
+}
+
+TEST_F(ForgedHitTest, ADeadShooterHitsOnlyWithShotsFiredBeforeItsDeathAndInFlight) {
+  // Ann kills Ben with two grenade blasts: places 0 and 1 of Ben's history, dead at 1.
+  for (int blast = 0; blast < 2; ++blast) {
+    On(a, b)->Hit(55.0f, Actor::Normal, Number(a), HitSource{kGrenadeLauncher, On(a, a)->VitalsSeen()});
+    room.StepFor(0.1f);
+  }
+  for (Actor* copy : Copies(b)) {
+    ASSERT_TRUE(copy->Died());
+    EXPECT_EQ(copy->DeathIndex(), 1);
+  }
+  Forge(12.0f, kHandGun, 2);  // fired after it had its own death
+  room.StepFor(0.1f);
+  ExpectEverywhere(100.0f, 1, "a shot fired by a dead shooter");
+  Forge(12.0f, kHandGun, 1);  // fired before it learnt of its death, still in flight
+  room.StepFor(0.1f);
+  ExpectEverywhere(88.0f, 1, "a bullet in flight when its shooter died");
+  room.StepFor(3.5f);
+  Forge(12.0f, kHandGun, 1);  // the same claim long after: no hand-gun bullet flies that long
+  room.StepFor(0.1f);
+  ExpectEverywhere(88.0f, 2, "a shot claimed from before the death, seconds later");
 }
 
 }  // namespace

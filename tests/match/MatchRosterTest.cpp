@@ -6,6 +6,7 @@
 
 #include "characters/Actor.h"
 #include "characters/HitAuthority.h"
+#include "characters/HitPlausibility.h"
 #include "common/KillerId.h"
 #include "match/GameRoomLogic.h"
 #include "match/RoomTile.h"
@@ -103,6 +104,47 @@ TEST(MatchRosterTest, LastTwoPlayersLoserRanksSecondWinnerFirstOnEveryClient) {
   EXPECT_FALSE(PostProcessIsDeathLook(m, ben));
   EXPECT_EQ(m.ResultRank(cid), "3") << "a dead player's panel keeps its own rank";
   EXPECT_EQ(m.Logic(cid)->deadPlayers, (std::vector<std::string>{"Cid", "Ann"}));
+}
+
+// Ann and Ben, the last two, shoot each other dead in one frame (each hit sent from its
+// shooter's client before either hears of the other): the kill the server relays first
+// decides the match on every client, the other lands on the winner after the end and is
+// not applied, and nothing hurts the winner after that (the gas, a monster). No draw.
+TEST(MatchRosterTest, OfTwoKillsAtOnceTheFirstRelayedStandsAndNothingHurtsTheWinnerAfter) {
+  MatchRoom m({"Ann", "Ben", "Cid"});
+  m.Start();
+  Client& ann = m.C(0);
+  Client& ben = m.C(1);
+  Client& cid = m.C(2);
+  Kill(m, cid, cid, -1000);
+  constexpr int kGrenadeLauncher = 4;
+  for (int blast = 0; blast < 2; ++blast) {
+    m.ActorOn(ann, ben)->Hit(55.0f, Actor::Normal, m.Number(ann),
+                             HitSource{kGrenadeLauncher, m.ActorOn(ann, ann)->VitalsSeen()});
+    m.ActorOn(ben, ann)->Hit(55.0f, Actor::Normal, m.Number(ben),
+                             HitSource{kGrenadeLauncher, m.ActorOn(ben, ben)->VitalsSeen()});
+  }
+  m.room.StepFor(0.3f);
+  // Ann's client sends first and the server relays in arrival order: both of Ann's blasts,
+  // then Ben's, which land on the winner after the end.
+  for (Client* c : {&ann, &ben, &cid}) {
+    EXPECT_FALSE(m.ActorOn(*c, ann)->Died()) << c->Name();
+    EXPECT_FLOAT_EQ(m.ActorOn(*c, ann)->hp, 100.0f) << c->Name();
+    EXPECT_TRUE(m.ActorOn(*c, ben)->Died()) << c->Name();
+    EXPECT_EQ(m.LiveCountText(*c), "1") << c->Name();
+    EXPECT_TRUE(HitAuthority::Of(*c).MatchDecided()) << c->Name();
+  }
+  EXPECT_EQ(m.ResultRank(ann), "1");
+  EXPECT_EQ(m.ResultRank(ben), "2");
+  // After the end: Ann's own gas and a monster's shot on her client change nothing anywhere.
+  m.ActorOn(ann, ann)->Hit(60.0f, Actor::Gas, KillerId::Gas);
+  m.ActorOn(ann, ann)->Hit(60.0f, Actor::Normal, -1000);
+  m.room.StepFor(0.3f);
+  for (Client* c : {&ann, &ben, &cid}) {
+    EXPECT_FLOAT_EQ(m.ActorOn(*c, ann)->hp, 100.0f) << c->Name() << ": the winner stays standing";
+    EXPECT_EQ(HitPlausibility::Of(*c).Refused(), 0) << c->Name();
+  }
+  EXPECT_EQ(m.ResultRank(ann), "1");
 }
 
 }  // namespace
