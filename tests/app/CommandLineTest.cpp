@@ -99,17 +99,17 @@ TEST(CommandLineTest, AnOutOfRangeNumberIsNamedWithItsRange) {
     const char* top;  // the range's top as printed
   };
   const Case cases[] = {
-      {"play --at -1", "--at: Value -1 not in range 0", "86400"},
-      {"server --port 99999", "--port: Value 99999 not in range 0", "65535"},
+      {"play --at -1", "gasbound play: --at: '-1' is not a number from 0", "86400"},
+      {"server --port 99999", "gasbound server: --port: '99999' is not a number from 0", "65535"},
       // NaN is not below or above anything: it must not pass a range for that.
-      {"play --at nan", "--at: Value nan not in range 0", "86400"},
-      {"match --players 2 --latency nan", "--latency: Value nan not in range 0", "5000"},
-      {"match --players 2 --loss -nan", "--loss: Value -nan not in range 0", "1"},
-      {"level --seed 7 --zone-time nan", "--zone-time: Value nan not in range 0", "100000"},
+      {"play --at nan", "--at: 'nan' is not a number from 0", "86400"},
+      {"match --players 2 --latency nan", "--latency: 'nan' is not a number from 0", "5000"},
+      {"match --players 2 --loss -nan", "--loss: '-nan' is not a number from 0", "1"},
+      {"level --seed 7 --zone-time nan", "--zone-time: 'nan' is not a number from 0", "100000"},
       // A server with a flush tick of NaN started and never relayed a stream.
-      {"server --flush-ms nan", "--flush-ms: Value nan not in range 0", "100"},
-      {"server --status-interval nan", "--status-interval: Value nan not in range 0", "86400"},
-      {"server --check 127.0.0.1:9 --check-timeout nan", "--check-timeout: Value nan not in range 0.1", "120"},
+      {"server --flush-ms nan", "--flush-ms: 'nan' is not a number from 0", "100"},
+      {"server --status-interval nan", "--status-interval: 'nan' is not a number from 0", "86400"},
+      {"server --check 127.0.0.1:9 --check-timeout nan", "--check-timeout: 'nan' is not a number from 0.1", "120"},
   };
   const std::string binary = test::ShellQuote(test::GasboundBinary());
   for (const Case& c : cases) {
@@ -118,6 +118,35 @@ TEST(CommandLineTest, AnOutOfRangeNumberIsNamedWithItsRange) {
     EXPECT_NE(r.output.find(c.error), std::string::npos) << c.args << ": " << r.output;
     EXPECT_NE(r.output.find(c.top), std::string::npos) << c.args << ": " << r.output;
     EXPECT_LT(r.output.size(), 200u) << c.args << ": " << r.output;
+  }
+}
+
+// Every error names the word at fault, what was wanted, and where to read more, for every
+// subcommand.
+TEST(CommandLineTest, EveryErrorNamesTheWordAtFaultAndWhatWasExpected) {
+  struct Case {
+    const char* args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"--bogus", "gasbound: unknown option --bogus; see gasbound --help"},
+      {"match --bogus", "gasbound match: unknown option --bogus; see gasbound match --help"},
+      {"play --bogus=1", "gasbound play: unknown option --bogus; see gasbound play --help"},
+      {"server --port 1 -x", "gasbound server: unknown option -x; see gasbound server --help"},
+      {"level --seed 1 --view --frob", "gasbound level: unknown option --frob; see gasbound level --help"},
+      {"data check --strict", "gasbound data check: unknown option --strict; see gasbound data check --help"},
+      {"match --players two",
+       "gasbound match: --players: 'two' is not a number from 2 to 20; see gasbound match --help"},
+      {"match --players 50", "gasbound match: --players: '50' is not a number from 2 to 20"},
+      {"play --bots many", "gasbound play: --bots: 'many' is not a number from 0 to 19"},
+      {"match --players", "gasbound match: --players needs a value: a number from 2 to 20"},
+      {"play extra", "gasbound play: unexpected word 'extra'; see gasbound play --help"},
+  };
+  const std::string binary = test::ShellQuote(test::GasboundBinary());
+  for (const Case& c : cases) {
+    const test::ShellResult r = test::RunShell(binary + " " + c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.error), std::string::npos) << c.args << ": " << r.output;
   }
 }
 

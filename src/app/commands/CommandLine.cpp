@@ -2,8 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <iostream>
 #include <new>
+#include <regex>
+
+#include <fmt/format.h>
 
 #include "app/commands/Commands.h"
 
@@ -55,6 +59,42 @@ Walk WalkSubcommands(CLI::App& app, const std::vector<std::string>& args) {
   return walk;
 }
 
+// The option words the user typed after the command's own words that the command does
+// not know ("--bogus", "-x", "--bogus=1"); the first one, or empty.
+std::string UnknownOption(const CLI::App& command, const std::vector<std::string>& args) {
+  for (const std::string& word : args) {
+    if (word.size() < 2 || word[0] != '-' || word == "--") continue;
+    // A negative number is a value ("--latency -5", "-nan").
+    if (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.' || word == "-nan" || word == "-inf")
+      continue;
+    const std::string name = word.substr(0, word.find('='));
+    if (command.get_option_no_throw(name) == nullptr) return name;
+  }
+  return {};
+}
+
+// CLI11's words turned into the ones a newcomer reads: what was typed and what was wanted.
+std::string Reworded(const std::string& message) {
+  static const std::regex range(R"(^(\S+): Value (.*) not in range (\S+) to (\S+)$)");
+  static const std::regex missing(R"(^(\S+): \d+ required (.*) missing$)");
+  static const std::regex extra(R"(^The following arguments? (?:was|were) not expected: (.*)$)");
+  std::smatch m;
+  if (std::regex_match(message, m, range)) {
+    return fmt::format("{}: '{}' is not a number from {} to {}", m[1].str(), m[2].str(), m[3].str(), m[4].str());
+  }
+  if (std::regex_match(message, m, missing)) {
+    static const std::regex bounded(R"(^[A-Z]+(?::[A-Z]+)? in \[(\S+) - (\S+)\]$)");
+    const std::string wanted = m[2].str();
+    std::smatch b;
+    if (std::regex_match(wanted, b, bounded)) {
+      return fmt::format("{} needs a value: a number from {} to {}", m[1].str(), b[1].str(), b[2].str());
+    }
+    return fmt::format("{} needs a value: {}", m[1].str(), wanted);
+  }
+  if (std::regex_match(message, m, extra)) return fmt::format("unexpected word '{}'", m[1].str());
+  return message;
+}
+
 }  // namespace
 
 int RunCommandLine(CLI::App& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -71,8 +111,23 @@ int RunCommandLine(CLI::App& app, const std::vector<std::string>& args, std::ost
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // the parser takes them last first
     app.parse(reversed);
-  } catch (const CLI::ParseError& e) {
+  } catch (const CLI::CallForHelp& e) {
     return app.exit(e, out, err);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::ParseError& e) {
+    // Every error names the word at fault and what was expected, and where to read more.
+    const std::string where = CommandPath(*walk.command);
+    const bool unexpected =
+        dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr || dynamic_cast<const CLI::RequiredError*>(&e) != nullptr;
+    if (const std::string option = unexpected ? UnknownOption(*walk.command, args) : std::string(); !option.empty()) {
+      err << where << ": unknown option " << option << "; see " << where << " --help\n";
+    } else {
+      err << where << ": " << Reworded(e.what()) << "; see " << where << " --help\n";
+    }
+    return 2;
   } catch (const std::bad_alloc&) {
     err << CommandPath(app) << ": not enough memory\n";
     return 1;
