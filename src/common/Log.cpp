@@ -1,8 +1,10 @@
 #include "common/Log.h"
 
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -11,13 +13,25 @@ namespace {
 
 struct LogState {
   std::shared_ptr<spdlog::logger> logger;
+  // stderr, so that commands printing JSON on stdout stay parseable.
+  std::shared_ptr<spdlog::sinks::stderr_color_sink_mt> console;
+  std::shared_ptr<spdlog::sinks::rotating_file_sink_mt> file;
   std::map<int, Observer> observers;
   int nextObserver = 1;
   bool printing = true;
+  spdlog::level::level_enum printLevel = spdlog::level::info;
   LogState() {
-    // stderr, so that commands printing JSON on stdout stay parseable.
-    logger = spdlog::stderr_color_mt("gasbound");
-    logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+    console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    console->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+    logger = std::make_shared<spdlog::logger>("gasbound", console);
+    Apply();
+  }
+  // Each sink takes its own level; the logger passes the lowest of them.
+  void Apply() {
+    console->set_level(printing ? printLevel : spdlog::level::off);
+    auto lowest = console->level();
+    if (file && file->level() < lowest) lowest = file->level();
+    logger->set_level(lowest);
   }
 };
 
@@ -40,20 +54,61 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 
 void Write(LogLevel level, std::string_view message) {
   LogState& s = State();
-  if (s.printing) s.logger->log(ToSpd(level), "{}", message);
+  s.logger->log(ToSpd(level), "{}", message);
   if (s.observers.empty()) return;
   // Copy: an observer may remove itself.
   auto observers = s.observers;
   for (auto& [id, observer] : observers) observer(level, message);
 }
 
-void SetPrintLevel(LogLevel level) { State().logger->set_level(ToSpd(level)); }
+void SetPrintLevel(LogLevel level) {
+  LogState& s = State();
+  s.printLevel = ToSpd(level);
+  s.Apply();
+}
 
 bool Wanted(LogLevel level) {
   LogState& s = State();
-  return !s.observers.empty() || (s.printing && s.logger->should_log(ToSpd(level)));
+  return !s.observers.empty() || s.logger->should_log(ToSpd(level));
 }
-void SetPrinting(bool on) { State().printing = on; }
+
+void SetPrinting(bool on) {
+  LogState& s = State();
+  s.printing = on;
+  s.Apply();
+}
+
+bool OpenFile(const std::filesystem::path& path, LogLevel level, std::size_t max_bytes, std::size_t files,
+              std::string* error) {
+  LogState& s = State();
+  try {
+    std::filesystem::create_directories(path.parent_path());
+    // A new file for each run; the last runs' are kept as FILE.1, FILE.2, ...
+    auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path.string(), max_bytes, files, true);
+    file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+    file->set_level(ToSpd(level));
+    CloseFile();
+    s.file = file;
+    s.logger->sinks().push_back(file);
+    s.Apply();
+    return true;
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = e.what();
+    return false;
+  }
+}
+
+void CloseFile() {
+  LogState& s = State();
+  if (!s.file) return;
+  s.file->flush();
+  auto& sinks = s.logger->sinks();
+  sinks.erase(std::remove(sinks.begin(), sinks.end(), s.file), sinks.end());
+  s.file.reset();
+  s.Apply();
+}
+
+void Flush() { State().logger->flush(); }
 
 int AddObserver(Observer observer) {
   LogState& s = State();

@@ -4,6 +4,8 @@
 // Formatting is fmt's; "{0}" and "{}" both work. Tests capture lines with LogCapture.
 #include <fmt/format.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,10 +38,19 @@ void Error(fmt::format_string<Args...> format, Args&&... args) {
   Write(LogLevel::Error, fmt::format(format, std::forward<Args>(args)...));
 }
 
-// Lines below this level are not printed (they still reach observers).
+// Lines below this level are not printed (they still reach observers and the file).
 void SetPrintLevel(LogLevel level);
 // Quiet mode for tests and tools that print JSON on stdout: nothing is printed.
 void SetPrinting(bool on);
+// Also writes every line at `level` or above to `path` (its folder made), rotated: a new
+// file each run and when it reaches max_bytes, the last `files` kept beside it (NAME.1.EXT,
+// NAME.2.EXT, ...).
+// False (and why) when the file cannot be made; the log then goes on without it.
+bool OpenFile(const std::filesystem::path& path, LogLevel level, std::size_t max_bytes, std::size_t files,
+              std::string* error = nullptr);
+void CloseFile();
+// Writes out what the file sink holds.
+void Flush();
 
 using Observer = std::function<void(LogLevel, std::string_view)>;
 int AddObserver(Observer observer);

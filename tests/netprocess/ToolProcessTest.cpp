@@ -17,15 +17,33 @@
 namespace gb::test {
 namespace {
 
+// Both are tried by the clients' one rule (10 s with growing waits) and then exit 1 with
+// the cause; `play` does so before it opens any window.
 TEST(ToolProcessTest, MatchAgainstAServerThatIsNotThereSaysSoAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   // A port nobody listens on.
   Child match({test::GasboundBinary(), "match", "--server", "127.0.0.1:9", "--players", "2"}, true);
   std::string said;
-  EXPECT_TRUE(match.ReadUntil("no answer from 127.0.0.1:9", &said));
-  EXPECT_NE(said.find("is `gasbound server` running there"), std::string::npos) << said;
+  EXPECT_TRUE(match.ReadUntil("trying again for 10 s", &said));
+  EXPECT_NE(said.find("gasbound match: Disconnected: no answer from 127.0.0.1:9"), std::string::npos) << said;
+  EXPECT_TRUE(match.ReadUntil("cannot play on 127.0.0.1:9: no answer from 127.0.0.1:9 in", &said));
+  EXPECT_NE(said.find("(is the server running, is UDP open?)"), std::string::npos) << said;
   EXPECT_EQ(match.Wait(20.0), 1);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
+}
+
+TEST(ToolProcessTest, PlayOnAServerThatIsNotThereExitsWithTheCause) {
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("gb_nowhere_" + std::to_string(getpid()));
+  Child play({"/usr/bin/env", "XDG_DATA_HOME=" + data.string(), "SDL_VIDEODRIVER=offscreen", test::GasboundBinary(),
+              "play", "--server", "127.0.0.1:9"},
+             true);
+  std::string said;
+  EXPECT_TRUE(play.ReadUntil("trying again for 10 s", &said)) << "said once, at the first failure";
+  EXPECT_TRUE(play.ReadUntil("gasbound: cannot play on 127.0.0.1:9: no answer from 127.0.0.1:9 in", &said));
+  EXPECT_NE(said.find("(is the server running, is UDP open?)"), std::string::npos) << said;
+  EXPECT_EQ(play.Wait(20.0), 1);
+  std::filesystem::remove_all(data);
 }
 
 // A table that is a pipe nobody writes to (a FIFO left in the data folder) is named as

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "WindowFixture.h"
@@ -26,8 +28,11 @@ TEST(PlayScreenshotTest, AutopilotGoesFromTheMenuToAPictureOfTheMatch) {
   setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   const std::string shot = (dir / "play.png").string();
+  // The terminal too (stdout and the log on stderr): quiet but for one line at the start
+  // and one at the end.
   Child play({GasboundBinary(), "play", "--name", "Ann", "--bots", "1", "--autopilot", "--countdown", "2",
-              "--screenshot", shot, "--at", "1", "--width", "480", "--height", "270"});
+              "--screenshot", shot, "--at", "1", "--width", "480", "--height", "270"},
+             true);
   ASSERT_TRUE(play.Started());
   std::string out, line;
   while (!(line = play.ReadLine()).empty()) out += line;
@@ -35,6 +40,16 @@ TEST(PlayScreenshotTest, AutopilotGoesFromTheMenuToAPictureOfTheMatch) {
   if (code == 1 && out.find("Screenshot") == std::string::npos) GTEST_SKIP() << "no window could be opened here";
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("taken in scene GameRoom"), std::string::npos) << out;
+  const std::string logFile = (dir / "data" / "gasbound" / "logs" / "gasbound.log").string();
+  EXPECT_EQ(out.rfind("gasbound 1.10: playing on this computer's own server with 1 bot; log in " + logFile + "\n", 0),
+            0u)
+      << out;
+  EXPECT_NE(out.find("gasbound: played 1 match in "), std::string::npos) << out;
+  EXPECT_EQ(out.find("[info]"), std::string::npos) << "info lines go to the file only: " << out;
+  std::ifstream file(logFile);
+  std::stringstream whole;
+  whole << file.rdbuf();
+  EXPECT_NE(whole.str().find("logged in as user"), std::string::npos) << "the file keeps the whole log";
   // The level under the character: the middle of the picture is lit floor.
   const std::optional<int> lit = LitPixelsInTheMiddle(shot, 480, 270);
   ASSERT_TRUE(lit.has_value()) << "a 480 x 270 picture";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -12,10 +13,12 @@
 #include "app/client/GameClient.h"
 #include "app/client/MenuPilot.h"
 #include "app/loop/GraphicsProfile.h"
+#include "app/client/ServerContact.h"
 #include "app/loop/WindowLoop.h"
 #include "bots/BotController.h"
 #include "bots/BotTraits.h"
 #include "characters/Actor.h"
+#include "common/ConstData.h"
 #include "common/Log.h"
 #include "content/GameRoomScene.h"
 #include "content/GameScenes.h"
@@ -69,6 +72,65 @@ class Session {
     fs::create_directories(data / "bots", ec);
     // The account database and the bots' tokens are the player's alone.
     fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace, ec);
+    OpenLog(data);
+    const int code = Play(data);
+    if (windowRan_)
+      Say(fmt::format("gasbound: {}{}", Summary(), logFile_.empty() ? "" : "; the log is in " + logFile_));
+    log::CloseFile();
+    return code;
+  }
+
+  ~Session() {
+    bots_.clear();
+    platform_.reset();
+    player_.reset();
+    server_.reset();
+  }
+
+ private:
+  // The terminal says what it is doing at the start and at the end, warnings and errors
+  // in between; the file keeps everything.
+  void OpenLog(const fs::path& data) {
+    const LogLevel print = ParseLogLevel(options_.logLevel);
+    log::SetPrintLevel(print);
+    const fs::path file = data / "logs" / "gasbound.log";
+    std::string why;
+    if (log::OpenFile(file, print == LogLevel::Debug ? LogLevel::Debug : LogLevel::Info, 2 * 1024 * 1024, 3, &why)) {
+      logFile_ = file.string();
+    } else {
+      log::Warning("No log file {}: {}", file.string(), why);
+    }
+  }
+
+  static void Say(const std::string& line) {
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+
+  std::string Where() const {
+    if (options_.serverHost.empty()) return "this computer's own server";
+    return fmt::format("{}:{}", options_.serverHost, options_.serverPort);
+  }
+
+  std::string Summary() const {
+    const auto seconds = static_cast<long>(playedSeconds_);
+    const std::string played =
+        seconds >= 60 ? fmt::format("{} min {} s", seconds / 60, seconds % 60) : fmt::format("{} s", seconds);
+    return fmt::format("played {} match{} in {}", matches_, matches_ == 1 ? "" : "es", played);
+  }
+
+  int Play(const fs::path& data) {
+    Say(fmt::format("gasbound {}: playing on {} with {} bot{}{}", ConstData::Version, Where(), options_.bots,
+                    options_.bots == 1 ? "" : "s", logFile_.empty() ? "" : "; log in " + logFile_));
+    log::Info("gasbound {} started: server {}, {} bots, data in {}", ConstData::Version, Where(), options_.bots,
+              data.string());
+    if (!options_.serverHost.empty()) {
+      // Before any window: a server that is not there is said at once, with its cause.
+      if (const auto failed = ServerContact::Reach(options_.serverHost, options_.serverPort)) {
+        Say(fmt::format("gasbound: cannot play on {}: {}", Where(), failed->Reason()));
+        return 1;
+      }
+    }
     if (options_.serverHost.empty()) {
       server::EmbeddedOptions embedded;
       embedded.database = (data / "accounts.db").string();
@@ -120,6 +182,10 @@ class Session {
     if (!options_.screenshot.empty()) loop.fixedDeltaTime = 1.0f / 30.0f;
     loop.beforeFrame = [this](float dt) { StepOthers(dt); };
     loop.afterFrame = [this](float dt) { return AfterFrame(dt); };
+    player_->client().scenes().sceneLoaded.Add([this](Scene& scene) {
+      if (scene.Name() == GameRoomScene::kName) ++matches_;
+    });
+    windowRan_ = true;
     const int code = RunWindowLoop(player_->client(), *platform_, loop);
     if (!options_.screenshot.empty()) {
       fmt::print("Screenshot {} taken in scene {} after {:.1f} s of game-room time\n", options_.screenshot, shotScene_,
@@ -130,14 +196,6 @@ class Session {
     return code;
   }
 
-  ~Session() {
-    bots_.clear();
-    platform_.reset();
-    player_.reset();
-    server_.reset();
-  }
-
- private:
   bool Prepare(GameClient& c) {
     if (server_) {
       c.UseLoopback(server_->Network());
@@ -212,6 +270,7 @@ class Session {
 
   WindowLoopOptions::Next AfterFrame(float dt) {
     MeasureFrame();
+    playedSeconds_ += dt;
     for (auto& [client, pilot] : pilots_) pilot.Step(client->client(), dt);
     if (!botsAdded_ && player_->SceneName() == PrepareLogic::kSceneName) {
       botsAdded_ = true;
@@ -268,6 +327,10 @@ class Session {
   std::vector<std::pair<GameClient*, MenuPilot>> pilots_;
   bool botsAdded_ = false;
   float totalTime_ = 0.0f;
+  double playedSeconds_ = 0.0;
+  int matches_ = 0;
+  bool windowRan_ = false;
+  std::string logFile_;
   float gameRoomTime_ = 0.0f;
   std::string shotScene_ = "(none)";
   AutoPicker picker_;
@@ -276,6 +339,13 @@ class Session {
 };
 
 }  // namespace
+
+LogLevel ParseLogLevel(const std::string& name) {
+  if (name == "debug") return LogLevel::Debug;
+  if (name == "info") return LogLevel::Info;
+  if (name == "error") return LogLevel::Error;
+  return LogLevel::Warning;
+}
 
 fs::path PlaySession::DefaultDataFolder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "common/Log.h"
 #include "lobby/GameSettings.h"
 
 namespace gb {
@@ -44,7 +45,13 @@ struct PlayOptions {
   std::optional<GameSettings::Graphics> graphics;
   // Where the embedded server keeps its accounts and the bots their preferences.
   std::filesystem::path dataFolder;
+  // Lines of this level and above reach the terminal; the whole log (info and above, or
+  // debug when this is debug) goes to DATA/logs/gasbound.log, rotated.
+  std::string logLevel = "warning";
 };
+
+// "debug", "info", "warning", "error" (anything else: warning).
+LogLevel ParseLogLevel(const std::string& name);
 
 class PlaySession {
  public:

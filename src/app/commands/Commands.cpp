@@ -29,25 +29,4 @@ bool ParseHostPort(const std::string& text, std::string& host, std::uint16_t& po
   return true;
 }
 
-bool ServerAnswers(const std::string& host, std::uint16_t port, double seconds) {
-  const auto ms = static_cast<std::uint32_t>(seconds * 1000.0);
-  EnetClientTransport transport(host, port, ms);
-  if (!transport.Connect()) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  std::vector<TransportEvent> events;
-  while (std::chrono::steady_clock::now() < deadline) {
-    transport.Poll(events);
-    for (const TransportEvent& e : events) {
-      if (e.type == TransportEvent::Type::Disconnected) return false;
-      if (e.type == TransportEvent::Type::Connected) {
-        transport.Disconnect();
-        return true;
-      }
-    }
-    events.clear();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
 }  // namespace gb::app

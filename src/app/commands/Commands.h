@@ -14,9 +14,6 @@ namespace gb::app {
 int& ExitCode();
 // "HOST:PORT" with a port of 1..65535; false for anything else.
 bool ParseHostPort(const std::string& text, std::string& host, std::uint16_t& port);
-// Whether anything answers a connection at HOST:PORT within `seconds` (a transport
-// handshake only: no login, nothing stored on the server).
-bool ServerAnswers(const std::string& host, std::uint16_t port, double seconds);
 
 void AddDataCommand(CLI::App& app);
 // `gasbound server`: the dedicated room server and its account service.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/client/ServerContact.h"
 #include "app/commands/Commands.h"
 #include "app/commands/FiniteRange.h"
 #include "app/match/MatchRunner.h"
@@ -19,7 +20,6 @@ namespace gb::app {
 namespace {
 
 // How long a server named by --server has to answer a connection.
-constexpr double kAnswerSeconds = 5.0;
 
 // A room group goes into a listed room property and log lines: short and printable.
 CLI::Validator RoomGroupName() {
@@ -70,15 +70,15 @@ int RunMatches(MatchCommandOptions& o) {
   std::unique_ptr<MatchRunner> runner = make_runner(0);
   if (!runner) return 2;
   // The bots would retry for the whole reach time, minutes, with nothing but
-  // "Disconnected" to show for it.
+  // "Disconnected" to show for it: the server is reached first, by the clients' rule.
   std::string host;
   std::uint16_t port = 0;
-  if (!o.match.server.empty() && ParseHostPort(o.match.server, host, port) &&
-      !ServerAnswers(host, port, kAnswerSeconds)) {
-    fmt::print(stderr,
-               "gasbound match: no answer from {} in {:.0f} s: is `gasbound server` running there, is UDP open?\n",
-               o.match.server, kAnswerSeconds);
-    return 1;
+  if (!o.match.server.empty() && ParseHostPort(o.match.server, host, port)) {
+    const auto say = [](const std::string& line) { fmt::print(stderr, "gasbound match: {}\n", line); };
+    if (const auto failed = ServerContact::Reach(host, port, say)) {
+      fmt::print(stderr, "gasbound match: cannot play on {}: {}\n", o.match.server, failed->Reason());
+      return 1;
+    }
   }
   fmt::print(stderr, "{} bot clients, {}{}\n", o.match.players,
              o.match.server.empty() ? "in-process server, simulated time" : "server " + o.match.server + ", real time",

@@ -43,6 +43,11 @@ void AddPlayCommand(CLI::App& app) {
   cmd->add_option("--width", options->width, "Window width")->capture_default_str()->check(CLI::Range(320, 7680));
   cmd->add_option("--height", options->height, "Window height")->capture_default_str()->check(CLI::Range(240, 4320));
   cmd->add_flag("--fullscreen", options->fullscreen, "Start in fullscreen (F11 switches)");
+  cmd->add_option("--log-level", options->logLevel,
+                  "Log lines shown in the terminal: debug, info, warning or error; the whole log is in the data "
+                  "folder's logs/gasbound.log")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
   auto graphics = std::make_shared<std::string>();
   cmd->add_option("--graphics", *graphics,
                   "Graphics for this run: low, medium, high or auto (picked from the first seconds of frame times); "
