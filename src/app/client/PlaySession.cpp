@@ -12,8 +12,8 @@
 
 #include "app/client/GameClient.h"
 #include "app/client/MenuPilot.h"
-#include "app/loop/GraphicsProfile.h"
 #include "app/client/ServerContact.h"
+#include "app/loop/GraphicsProfile.h"
 #include "app/loop/WindowLoop.h"
 #include "bots/BotController.h"
 #include "bots/BotTraits.h"

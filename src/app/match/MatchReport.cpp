@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -248,6 +249,15 @@ std::string MatchReport::Summary() const {
       "{:.2f} ms at the peak)\n",
       gameSeconds, wallSeconds, wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0, clientFrameMeanMs,
       clientFramePeakMs);
+  // The deaths by cause at a glance, then one by one.
+  std::map<std::string, int> byCause;
+  for (const MatchDeath& d : Deaths()) ++byCause[MatchDeath::Cause(d.killer, d.dead)];
+  if (!byCause.empty()) {
+    std::string tally;
+    for (const auto& [cause, n] : byCause) tally += fmt::format("{}{} {}", tally.empty() ? "" : ", ", n, cause);
+    out += fmt::format("  {} deaths by cause: {}; the match lasted {}:{:02d} of game time\n", Deaths().size(), tally,
+                       static_cast<int>(gameSeconds) / 60, static_cast<int>(gameSeconds) % 60);
+  }
   for (const MatchDeath& d : Deaths()) {
     const std::string cause = MatchDeath::Cause(d.killer, d.dead);
     if (cause == "player") {
