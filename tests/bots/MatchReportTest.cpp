@@ -131,7 +131,8 @@ TEST(MatchReport, JsonLineCarriesTheContract) {
   EXPECT_NE(summary.find("Bot01 (1) won"), std::string::npos) << summary;
   EXPECT_NE(summary.find("Bot01 (1) killed Bot03 (3)"), std::string::npos) << summary;
   EXPECT_NE(summary.find("Bot02 (2) died: gas"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("2 deaths by cause: 1 gas, 1 player; the match lasted 0:21 of game time"), std::string::npos)
+  EXPECT_NE(summary.find("2 deaths by cause: 1 in the gas, 1 by players; the match lasted 0:21 of game time"),
+            std::string::npos)
       << summary;
 }
 

@@ -58,6 +58,53 @@ TEST(PlayScreenshotTest, AutopilotGoesFromTheMenuToAPictureOfTheMatch) {
   std::filesystem::remove_all(dir, ignored);
 }
 
+// Two windows on one machine: each profile keeps its own nickname and device token (so
+// its own account), its own bots and log; a bad profile name never names a folder.
+TEST(PlayScreenshotTest, ProfilesKeepTheirOwnNameTokenAndLog) {
+  UseOffscreenVideoWithoutDisplay();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("gb_profiles_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  const auto play = [&](const char* profile, const char* name) {
+    Child run({GasboundBinary(), "play", "--profile", profile, "--name", name, "--bots", "1", "--autopilot",
+               "--countdown", "2", "--screenshot", (dir / (std::string(profile) + ".png")).string(), "--at", "0.5",
+               "--width", "320", "--height", "240"},
+              true);
+    std::string out, line;
+    while (!(line = run.ReadLine()).empty()) out += line;
+    return std::make_pair(run.Wait(120.0), out);
+  };
+  const auto [codeA, outA] = play("left", "Ann");
+  if (codeA == 1 && outA.find("Screenshot") == std::string::npos) GTEST_SKIP() << "no window could be opened here";
+  EXPECT_EQ(codeA, 0) << outA;
+  const auto [codeB, outB] = play("right", "Bea");
+  EXPECT_EQ(codeB, 0) << outB;
+  const auto read = [](const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  const auto profile = [&](const char* p) { return dir / "config" / "gasbound" / "profiles" / p; };
+  EXPECT_NE(read(profile("left") / "preferences.json").find("\"Ann\""), std::string::npos);
+  EXPECT_NE(read(profile("right") / "preferences.json").find("\"Bea\""), std::string::npos);
+  const std::string tokenA = read(profile("left") / "device-id");
+  EXPECT_EQ(tokenA.size(), 33u) << tokenA;
+  EXPECT_NE(tokenA, read(profile("right") / "device-id")) << "two profiles never share an account";
+  EXPECT_FALSE(std::filesystem::exists(dir / "config" / "gasbound" / "device-id")) << "the default profile untouched";
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / "gasbound" / "profiles" / "left" / "logs" / "gasbound.log"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / "gasbound" / "profiles" / "right" / "bots"));
+  // A name that would leave the profiles' folder is refused before anything is made.
+  const ShellResult bad = RunShell(ShellQuote(GasboundBinary()) + " play --profile ../../etc");
+  EXPECT_EQ(bad.exitCode, 2) << bad.output;
+  EXPECT_NE(bad.output.find("'../../etc' is not a profile name"), std::string::npos) << bad.output;
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
 // Without a display the window would run unseen until killed; it says so and ends at once.
 TEST(PlayScreenshotTest, PlayWithoutADisplayFailsAtOnceSayingWhy) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gb_play_nd_" + std::to_string(getpid()));

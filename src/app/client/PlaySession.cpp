@@ -34,6 +34,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetRoom.h"
+#include "platform/prefs/FilePreferences.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/WindowPlatform.h"
@@ -67,10 +68,11 @@ class Session {
   explicit Session(const PlayOptions& options) : options_(options) {}
 
   int Run() {
-    const fs::path data = options_.dataFolder.empty() ? PlaySession::DefaultDataFolder() : options_.dataFolder;
+    const fs::path data = DataFolder();
     std::error_code ec;
     fs::create_directories(data / "bots", ec);
     // The account database and the bots' tokens are the player's alone.
+    fs::permissions(RootDataFolder(), fs::perms::owner_all, fs::perm_options::replace, ec);
     fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace, ec);
     OpenLog(data);
     const int code = Play(data);
@@ -133,12 +135,15 @@ class Session {
     }
     if (options_.serverHost.empty()) {
       server::EmbeddedOptions embedded;
-      embedded.database = (data / "accounts.db").string();
+      embedded.database = (RootDataFolder() / "accounts.db").string();
       server_ = std::make_unique<server::EmbeddedServer>(embedded);
     }
     GameClientOptions player_options;
     player_options.name = "player";
     player_options.headless = false;
+    if (!options_.profile.empty()) {
+      player_options.prefsFolder = FilePreferences::DefaultFolder() / "profiles" / options_.profile;
+    }
     player_ = std::make_unique<GameClient>(player_options);
     WindowOptions window;
     window.title = "Gasbound";
@@ -234,8 +239,16 @@ class Session {
     }
   }
 
+  // The profile's own data (bots, log); the embedded server's accounts stay shared.
+  fs::path RootDataFolder() const {
+    return options_.dataFolder.empty() ? PlaySession::DefaultDataFolder() : options_.dataFolder;
+  }
+  fs::path DataFolder() const {
+    return options_.profile.empty() ? RootDataFolder() : RootDataFolder() / "profiles" / options_.profile;
+  }
+
   void AddBots() {
-    const fs::path data = options_.dataFolder.empty() ? PlaySession::DefaultDataFolder() : options_.dataFolder;
+    const fs::path data = DataFolder();
     for (int i = 0; i < options_.bots; ++i) {
       GameClientOptions o;
       o.name = BotName(i);
@@ -345,6 +358,13 @@ LogLevel ParseLogLevel(const std::string& name) {
   if (name == "info") return LogLevel::Info;
   if (name == "error") return LogLevel::Error;
   return LogLevel::Warning;
+}
+
+bool PlaySession::ValidProfileName(const std::string& name) {
+  if (name.empty() || name.size() > 32) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
 }
 
 fs::path PlaySession::DefaultDataFolder() {

@@ -48,6 +48,10 @@ struct PlayOptions {
   // Lines of this level and above reach the terminal; the whole log (info and above, or
   // debug when this is debug) goes to DATA/logs/gasbound.log, rotated.
   std::string logLevel = "warning";
+  // A profile of its own (empty: the default one): its own nickname, settings and device
+  // token (so its own account), and its own bots and log, for a second window on one
+  // machine. Letters, digits, '-' and '_' only (it names folders).
+  std::string profile;
 };
 
 // "debug", "info", "warning", "error" (anything else: warning).
@@ -55,6 +59,8 @@ LogLevel ParseLogLevel(const std::string& name);
 
 class PlaySession {
  public:
+  // Whether `name` may name a profile: 1 to 32 letters, digits, '-' or '_'.
+  static bool ValidProfileName(const std::string& name);
   // $XDG_DATA_HOME/gasbound when that is an absolute path, else ~/.local/share/gasbound.
   static std::filesystem::path DefaultDataFolder();
   // Runs until the window closes (or the screenshot is taken); the process exit code.

@@ -48,6 +48,17 @@ void AddPlayCommand(CLI::App& app) {
                   "folder's logs/gasbound.log")
       ->capture_default_str()
       ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+  cmd->add_option("--profile", options->profile,
+                  "A profile of its own (nickname, settings, device token and so account, bots, log): a second "
+                  "window on this machine plays as another player")
+      ->check(CLI::Validator(
+          [](std::string& name) -> std::string {
+            return PlaySession::ValidProfileName(name) ? std::string()
+                                                       : "'" + name +
+                                                             "' is not a profile name (1 to 32 letters, "
+                                                             "digits, '-' or '_')";
+          },
+          "NAME"));
   auto graphics = std::make_shared<std::string>();
   cmd->add_option("--graphics", *graphics,
                   "Graphics for this run: low, medium, high or auto (picked from the first seconds of frame times); "

@@ -254,7 +254,13 @@ std::string MatchReport::Summary() const {
   for (const MatchDeath& d : Deaths()) ++byCause[MatchDeath::Cause(d.killer, d.dead)];
   if (!byCause.empty()) {
     std::string tally;
-    for (const auto& [cause, n] : byCause) tally += fmt::format("{}{} {}", tally.empty() ? "" : ", ", n, cause);
+    const std::map<std::string, const char*> words{{"player", "by players"},   {"self", "by their own shots"},
+                                                   {"gas", "in the gas"},      {"fall", "by a fall"},
+                                                   {"monster", "by monsters"}, {"removed", "removed"}};
+    for (const auto& [cause, n] : byCause) {
+      const auto word = words.find(cause);
+      tally += fmt::format("{}{} {}", tally.empty() ? "" : ", ", n, word != words.end() ? word->second : cause.c_str());
+    }
     out += fmt::format("  {} deaths by cause: {}; the match lasted {}:{:02d} of game time\n", Deaths().size(), tally,
                        static_cast<int>(gameSeconds) / 60, static_cast<int>(gameSeconds) % 60);
   }
