@@ -4,16 +4,19 @@
 #include <cmath>
 #include <limits>
 
+#include "bots/BotAggression.h"
+#include "bots/BotDodge.h"
+#include "bots/BotGas.h"
 #include "characters/WeaponUpgradeRule.h"
 
 namespace gb {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-// Seconds the gas is kept ahead: a room counts as unsafe when the circle will pass it
-// within this time (warned rooms are unsafe anyway).
-constexpr float kGasLeadSeconds = 12.0f;
-constexpr float kHiderGasLeadSeconds = 25.0f;
+// A walker covers this many units a second (the character's run speed).
+constexpr float kWalkSpeed = 3.0f;
+// A hider holds a room the gas leaves it at least this long.
+constexpr float kHideSeconds = 25.0f;
 // Projectiles fly at about this speed; the aim leads a moving target by the flight time.
 constexpr float kShotSpeed = 20.0f;
 // A hit point drop bigger than one gas hit in one frame is fire (or a monster).
@@ -46,6 +49,7 @@ const char* BotBrain::GoalName(Goal goal) {
   switch (goal) {
     case Goal::Idle: return "idle";
     case Goal::Escape: return "escape";
+    case Goal::Retreat: return "retreat";
     case Goal::Fight: return "fight";
     case Goal::Flee: return "flee";
     case Goal::Item: return "item";
@@ -68,21 +72,24 @@ BotCommand BotBrain::Think(const BotView& view, BotPathing& pathing) {
   const float dt = lastTime_ < 0.0 ? 0.0f : std::clamp(static_cast<float>(view.time - lastTime_), 0.0f, 0.25f);
   lastTime_ = view.time;
   Observe(view, dt);
+  aggression_ = BotAggression::Of(traits_, view);
+  looting_ = BotAggression::Looting(traits_, view);
 
   const BotView::Seen* target = ChooseTarget(view);
   cmd.aim = Aim(view, target, dt);
 
-  if (std::optional<Vec3> escape = EscapeGoal(view)) {
+  if (std::optional<Vec3> escape = EscapeGoal(view, target)) {
     goal_ = Goal::Escape;
     cmd.move = WalkTo(view, *escape, pathing);
+  } else if (target != nullptr && Losing(view, *target)) {
+    goal_ = Goal::Retreat;
+    cmd.move = AwayFrom(view, target->position, pathing);
   } else if (target != nullptr) {
     goal_ = Goal::Fight;
     cmd.move = FightMove(view, *target, pathing, dt);
   } else if (const BotView::Seen* threat = NearestThreat(view)) {
     goal_ = Goal::Flee;
-    const Vec2 away = -FlatDir(view.position, threat->position);
-    const Vec3 to = view.position + Vec3(away.x, 0.0f, away.y) * 6.0f;
-    cmd.move = WalkTo(view, to, pathing);
+    cmd.move = AwayFrom(view, threat->position, pathing);
   } else if (std::optional<Vec3> item = ItemGoal(view)) {
     goal_ = Goal::Item;
     cmd.move = WalkTo(view, *item, pathing);
@@ -91,6 +98,7 @@ BotCommand BotBrain::Think(const BotView& view, BotPathing& pathing) {
     cmd.move = Flat(view.position, to) < 0.6f ? Vec2(0.0f) : WalkTo(view, to, pathing);
   }
   Unstick(view, cmd, dt);
+  Dodge(view, cmd);
   Buttons(view, cmd);
   return cmd;
 }
@@ -108,6 +116,7 @@ void BotBrain::Observe(const BotView& view, float dt) {
     }
   }
   lastHp_ = view.hp;
+  if (in_gas) gasAt_ = view.time;
 
   for (const BotView::Seen& e : view.enemies) {
     Track& t = tracks_[e.id];
@@ -137,50 +146,49 @@ const BotView::Room* BotBrain::RoomAt(const BotView& view) const {
 
 // --- the gas
 
-float BotBrain::GasMargin() const {
-  const float lead = traits_.personality == BotTraits::Personality::Hidensive ? kHiderGasLeadSeconds : kGasLeadSeconds;
-  return lead;
-}
-
+// Safe to stay in (or to walk to): the gas leaves it more than the bot's lead once it is
+// there.
 bool BotBrain::RoomSafe(const BotView& view, const BotView::Room& room) const {
-  if (room.state != BotView::Room::State::Normal) return false;
-  return room.distanceToDangerCenter < view.dangerRadius - view.dangerSpeed * GasMargin();
+  const float walk = room.Contains(view.position) ? 0.0f : Flat(view.position, room.center) / kWalkSpeed;
+  return BotGas::SecondsLeft(view, room) - walk > traits_.gasLead;
 }
 
-std::optional<Vec3> BotBrain::EscapeGoal(const BotView& view) {
+// A fight it is winning is worth a few more seconds at the gas edge, or a few hit points
+// in the gas itself.
+bool BotBrain::WorthStaying(const BotView& view, const BotView::Seen* target) const {
+  if (target == nullptr || target->monster) return false;
+  const float left = BotGas::SecondsLeftAt(view, view.position);
+  const float d = Flat(view.position, target->position);
+  const bool winning = target->hp < view.hp - 15.0f || target->hp < 25.0f;
+  if (!winning || d > 10.0f) return false;
+  if (left > 1.5f) return true;
+  // In the gas: while the fight costs less than it has.
+  return view.hp > 35.0f + (aggression_ < 0.5f ? 15.0f : 0.0f);
+}
+
+std::optional<Vec3> BotBrain::EscapeGoal(const BotView& view, const BotView::Seen* target) {
   const BotView::Room* here = RoomAt(view);
-  const bool gas_near = Flat(view.position, view.dangerCenter) > view.dangerRadius - view.dangerSpeed * GasMargin();
-  const bool unsafe = (here != nullptr && !RoomSafe(view, *here)) || (here == nullptr && gas_near);
-  if (!unsafe) {
+  const bool unsafe =
+      here != nullptr ? !RoomSafe(view, *here) : BotGas::SecondsLeftAt(view, view.position) <= traits_.gasLead;
+  if (!unsafe || WorthStaying(view, target)) {
     escapeGoal_.reset();
     return std::nullopt;
   }
   // Keep the chosen room while it stays safe, so the bot does not dither between two.
   if (escapeGoal_) {
-    for (const BotView::Room& r : view.rooms) {
-      if (r.Contains(*escapeGoal_) && RoomSafe(view, r)) return escapeGoal_;
-    }
+    const BotView::Room* chosen = BotGas::RoomAt(view, *escapeGoal_);
+    if (chosen != nullptr && RoomSafe(view, *chosen)) return escapeGoal_;
   }
-  const BotView::Room* best = nullptr;
-  float best_score = std::numeric_limits<float>::max();
-  for (const BotView::Room& r : view.rooms) {
-    if (!RoomSafe(view, r)) continue;
-    // Near, and towards the centre: the gas comes from outside.
-    const float score = Flat(view.position, r.center) + 0.5f * r.distanceToDangerCenter;
-    if (score < best_score) {
-      best_score = score;
-      best = &r;
-    }
+  if (const BotView::Room* best = BotGas::BestHold(view, view.position, traits_.gasLead, view.hp)) {
+    escapeGoal_ = best->center;
+    return escapeGoal_;
   }
-  if (best == nullptr) {
-    // Nothing is safe any more: the room the gas reaches last.
-    for (const BotView::Room& r : view.rooms) {
-      if (r.state == BotView::Room::State::Danger) continue;
-      if (best == nullptr || r.distanceToDangerCenter < best->distanceToDangerCenter) best = &r;
-    }
-  }
-  escapeGoal_ = best != nullptr ? best->center : view.dangerCenter;
-  return escapeGoal_;
+  // Nothing stays safe any more: the gas is everywhere soon, and the room it reaches last
+  // is where the match ends. A fight there goes on.
+  escapeGoal_.reset();
+  const BotView::Room* last = BotGas::LastRoom(view);
+  if (target != nullptr || last == nullptr || last->Contains(view.position)) return std::nullopt;
+  return last->center;
 }
 
 // --- fighting
@@ -189,14 +197,31 @@ bool BotBrain::WantsToFight(const BotView& view, const BotView::Seen& enemy) con
   const float d = Flat(view.position, enemy.position);
   const bool hurt_lately = view.time - hurtAt_ < 3.0;
   // Monsters chase whoever they see: everybody fights one that comes close.
-  if (enemy.monster && d < 7.0f) return true;
-  switch (traits_.personality) {
-    case BotTraits::Personality::Offensive: return true;
-    case BotTraits::Personality::Defensive:
-      return d < 7.0f || (traits_.retaliation && hurt_lately) || (enemy.hp < 30.0f && d < 10.0f);
-    case BotTraits::Personality::Hidensive: return d < 4.5f || (hurt_lately && d < 7.0f);
+  if (enemy.monster) return d < 7.0f || (hurt_lately && d < 10.0f) || aggression_ > 0.8f;
+  // Gas everywhere soon: the one who outlasts the other waits and lets the gas work, the
+  // other has to push.
+  if (Outlasts(view, enemy)) return d < 5.0f;
+  if (Endgame(view) && !enemy.monster) return true;
+  // Fighting back whoever shoots at it, even while looting.
+  if (traits_.retaliation && hurt_lately) return true;
+  if (looting_) return false;
+  // The last few: a careful bot lets the gas and the others do the work and takes on only
+  // what comes close or is weaker.
+  if (traits_.personality == BotTraits::Personality::Defensive && view.livePlayers > 0 && view.livePlayers <= 4) {
+    return d < 6.0f || enemy.hp < view.hp - 20.0f;
   }
-  return true;
+  // The keener, the further it goes for a fight; anybody finishes off a weak enemy near.
+  const float reach = 3.0f + 13.0f * aggression_;
+  return d < reach || (enemy.hp < 30.0f && d < 6.0f + 8.0f * aggression_) || (hurt_lately && d < 6.0f);
+}
+
+// Breaking off: hurt below its mark while the enemy is in better shape; a bot with
+// nowhere safe to go fights on.
+bool BotBrain::Losing(const BotView& view, const BotView::Seen& target) const {
+  if (target.monster) return view.hp < 15.0f;
+  const float share = view.maxHP > 0.0f ? view.hp / view.maxHP : 1.0f;
+  // With the gas about to hold everything, running only leaves it to the gas.
+  return share < traits_.retreatAt && target.hp > view.hp + 10.0f && !Endgame(view);
 }
 
 const BotView::Seen* BotBrain::ChooseTarget(const BotView& view) {
@@ -228,8 +253,35 @@ const BotView::Seen* BotBrain::ChooseTarget(const BotView& view) {
   return best;
 }
 
+// With the whole level in gas (or nearly), whoever has more hit points (and kits) left wins
+// a wait: the gas takes the other first. A keen bot wants a bigger lead before it stops
+// pushing.
+bool BotBrain::Endgame(const BotView& view) {
+  constexpr float kEndgameSeconds = 10.0f;
+  return BotGas::LongestLeft(view) <= kEndgameSeconds;
+}
+
+bool BotBrain::Outlasts(const BotView& view, const BotView::Seen& enemy) const {
+  if (enemy.monster || !Endgame(view)) return false;
+  const float lead = traits_.personality == BotTraits::Personality::Offensive ? 30.0f : 10.0f;
+  return view.hp + ConstData::FirstAidHealPoint * static_cast<float>(view.firstAid) > enemy.hp + lead;
+}
+
 const BotView::Seen* BotBrain::NearestThreat(const BotView& view) const {
-  if (traits_.aggression > 0.5f) return nullptr;
+  // Waiting out the gas: keep away from an enemy it outlasts.
+  const BotView::Seen* outlasted = nullptr;
+  float nearest_outlasted = 12.0f;
+  for (const BotView::Seen& e : view.enemies) {
+    const float d = Flat(view.position, e.position);
+    if (d < nearest_outlasted && Outlasts(view, e)) {
+      nearest_outlasted = d;
+      outlasted = &e;
+    }
+  }
+  if (outlasted != nullptr) return outlasted;
+  if (aggression_ > 0.5f) return nullptr;
+  // While looting it minds its own business unless shot at.
+  if (looting_ && view.time - hurtAt_ > 3.0) return nullptr;
   const BotView::Seen* nearest = nullptr;
   float best = traits_.personality == BotTraits::Personality::Hidensive ? 12.0f : 6.0f;
   for (const BotView::Seen& e : view.enemies) {
@@ -240,6 +292,27 @@ const BotView::Seen* BotBrain::NearestThreat(const BotView& view) const {
     }
   }
   return nearest;
+}
+
+// Away from a point, by the way that leads there (round walls), into rooms that the gas
+// does not reach soon when it can.
+Vec2 BotBrain::AwayFrom(const BotView& view, const Vec3& from, BotPathing& pathing) const {
+  const Vec2 away = -FlatDir(view.position, from);
+  Vec3 best = view.position + Vec3(away.x, 0.0f, away.y) * 6.0f;
+  float best_left = BotGas::SecondsLeftAt(view, best);
+  // Turned a little either way when straight away leads into the gas.
+  for (const float turn : {0.5f, -0.5f}) {
+    if (best_left > traits_.gasLead) break;
+    const float c = std::cos(turn), s = std::sin(turn);
+    const Vec2 dir(away.x * c - away.y * s, away.x * s + away.y * c);
+    const Vec3 to = view.position + Vec3(dir.x, 0.0f, dir.y) * 6.0f;
+    const float left = BotGas::SecondsLeftAt(view, to);
+    if (left > best_left) {
+      best_left = left;
+      best = to;
+    }
+  }
+  return WalkTo(view, best, pathing);
 }
 
 Vec2 BotBrain::Aim(const BotView& view, const BotView::Seen* target, float dt) {
@@ -266,11 +339,24 @@ Vec2 BotBrain::Aim(const BotView& view, const BotView::Seen* target, float dt) {
   return Vec2(std::cos(aimAngle_), std::sin(aimAngle_));
 }
 
+// The range each gun is best at: the shotgun close, the rifle far.
+float BotBrain::PreferredRange(const BotView& view) const {
+  float range = 6.0f;
+  switch (view.slotGuns[static_cast<std::size_t>(std::clamp(view.currentSlot, 0, ConstData::MaxGuns - 1))]) {
+    case 2: range = 9.0f; break;
+    case 3: range = 3.5f; break;
+    case 4: range = 8.0f; break;
+    case 5: range = 5.0f; break;
+    case 6: range = 7.0f; break;
+    default: break;
+  }
+  if (traits_.personality != BotTraits::Personality::Offensive) range += 2.0f;
+  return range;
+}
+
 Vec2 BotBrain::FightMove(const BotView& view, const BotView::Seen& target, BotPathing& pathing, float dt) {
   const float d = Flat(view.position, target.position);
-  float preferred = 5.0f;
-  if (traits_.personality == BotTraits::Personality::Defensive) preferred = 8.0f;
-  if (traits_.personality == BotTraits::Personality::Hidensive) preferred = 9.0f;
+  const float preferred = PreferredRange(view);
   // Round the wall first when one stands between.
   if (d > preferred + 1.5f || !target.clearShot) return WalkTo(view, target.position, pathing);
   const Vec2 to = FlatDir(view.position, target.position);
@@ -306,7 +392,9 @@ bool BotBrain::Useful(const BotView& view, const BotView::SeenItem& item) const 
 }
 
 std::optional<Vec3> BotBrain::ItemGoal(const BotView& view) {
-  const float reach = 5.0f + 20.0f * traits_.itemGreed;
+  // While looting it walks for anything it sees; later as far as its greed goes.
+  const float reach = looting_ ? BotTraits::kViewRange : 5.0f + 20.0f * traits_.itemGreed;
+  const bool armed = BotAggression::Armed(view);
   // Drop a goal that is gone (taken by someone) or that takes too long.
   if (itemGoal_) {
     bool still_there = false;
@@ -326,7 +414,9 @@ std::optional<Vec3> BotBrain::ItemGoal(const BotView& view) {
       if (r.Contains(it.position) && !RoomSafe(view, r)) in_unsafe_room = true;
     }
     if (in_unsafe_room) continue;
-    const float score = it.kind == BotView::SeenItem::Kind::Weapon ? d * 0.6f : d;
+    // A gun first while it has only the starting one.
+    const float weapon_weight = armed ? 0.7f : 0.35f;
+    const float score = it.kind == BotView::SeenItem::Kind::Weapon ? d * weapon_weight : d;
     if (score < best_score) {
       best_score = score;
       best = &it;
@@ -339,21 +429,25 @@ std::optional<Vec3> BotBrain::ItemGoal(const BotView& view) {
 }
 
 Vec3 BotBrain::ExploreGoal(const BotView& view) {
-  // An offensive bot hunts where it last saw somebody.
-  if (traits_.aggression > 0.5f && view.time - enemySeenAt_ < 6.0 && Flat(view.position, enemySeenPos_) > 1.5f) {
+  // A keen bot hunts where it last saw somebody.
+  if (aggression_ > 0.5f && view.time - enemySeenAt_ < 6.0 && Flat(view.position, enemySeenPos_) > 1.5f) {
     goal_ = Goal::Explore;
     return enemySeenPos_;
   }
-  if (traits_.personality == BotTraits::Personality::Hidensive) {
-    // Hide in the safe room that the gas reaches last, and wait there.
-    const BotView::Room* best = nullptr;
-    for (const BotView::Room& r : view.rooms) {
-      if (!RoomSafe(view, r)) continue;
-      if (best == nullptr || r.distanceToDangerCenter < best->distanceToDangerCenter) best = &r;
-    }
-    if (best != nullptr) {
+  // After the looting a hider holds the nearby room that stays safe longest, and a
+  // defensive bot does so once the gas has taken part of the level.
+  const bool holds = traits_.personality == BotTraits::Personality::Hidensive ||
+                     (traits_.personality == BotTraits::Personality::Defensive && BotGas::OpenShare(view) < 0.8f);
+  if (holds && !looting_) {
+    const float margin =
+        traits_.personality == BotTraits::Personality::Hidensive ? kHideSeconds : traits_.gasLead + 10.0f;
+    if (const BotView::Room* best = BotGas::BestHold(view, view.position, margin, view.hp)) {
       goal_ = Goal::Hide;
-      return best->center;
+      if (!holdGoal_ || !best->Contains(*holdGoal_)) {
+        const Vec2 jitter = random_.InsideUnitCircle() * (std::min(best->halfExtent.x, best->halfExtent.y) * 0.6f);
+        holdGoal_ = best->center + Vec3(jitter.x, 0.0f, jitter.y);
+      }
+      return *holdGoal_;
     }
   }
   goal_ = Goal::Explore;
@@ -426,6 +520,33 @@ void BotBrain::Unstick(const BotView& view, BotCommand& cmd, float dt) {
   stuckCheckPos_ = view.position;
 }
 
+// --- a shot seen coming: noticed after half its reaction time, then one decision (by its
+// dodge skill) whether to roll across its line just before it arrives.
+
+void BotBrain::Dodge(const BotView& view, BotCommand& cmd) {
+  constexpr float kNoticeHorizon = 1.0f;
+  constexpr float kRollBefore = 0.3f;
+  const std::optional<BotDodge::Threat> threat = BotDodge::Incoming(view, kNoticeHorizon);
+  if (!threat) {
+    shotSeenAt_ = -1.0;
+    shotDecided_ = false;
+    return;
+  }
+  if (shotSeenAt_ < 0.0) shotSeenAt_ = view.time;
+  if (!view.rollReady || view.rolling) return;
+  if (view.time - shotSeenAt_ < 0.5 * traits_.reactionTime) return;
+  if (!shotDecided_) {
+    shotDecided_ = true;
+    shotRoll_ = random_.Value() < traits_.dodgeSkill;
+  }
+  if (!shotRoll_ || threat->eta > kRollBefore) return;
+  cmd.move = threat->away;
+  cmd.roll = true;
+  // The next shot is a decision of its own.
+  shotDecided_ = false;
+  shotSeenAt_ = -1.0;
+}
+
 // --- the buttons
 
 void BotBrain::Buttons(const BotView& view, BotCommand& cmd) {
@@ -439,15 +560,17 @@ void BotBrain::Buttons(const BotView& view, BotCommand& cmd) {
     if (empty || (calm && !under_pressure)) cmd.reload = true;
   }
 
-  // First aid below the mark, when it is not in the middle of a fight (or is dying).
+  // First aid below the mark, when it is not in the middle of a fight (or is dying), and
+  // once out of the gas rather than in it while the gas has anywhere left to leave to.
   const float heal_at = 0.25f + 0.6f * traits_.selfPreservation;
+  const bool in_gas = view.time - gasAt_ < 0.05 && BotGas::OpenShare(view) > 0.0f;
   if (view.firstAid > 0 && view.firstAidReady && view.hp <= view.maxHP - 0.8f * ConstData::FirstAidHealPoint &&
-      share < heal_at && (!under_pressure || share < 0.3f)) {
+      share < heal_at && ((!under_pressure && !in_gas) || share < 0.3f)) {
     cmd.firstAid = true;
   }
 
   // Roll out of fire: once per hit, with a chance that grows with self-preservation.
-  if (view.rollReady && !view.rolling) {
+  if (view.rollReady && !view.rolling && !cmd.roll) {
     if (view.time - hurtAt_ < 0.3 && !dodgeDecided_) {
       dodgeDecided_ = true;
       if (random_.Value() < 0.2f + 0.7f * traits_.selfPreservation) {

@@ -4,19 +4,26 @@
 // scene: perception and output are its controller's, so the rules can be tried on views
 // made by hand.
 //
-// Each frame, in order of precedence:
-//   1. escape  its room is warned or poisoned, or the gas will reach it soon: walk (and
-//              roll) to the safe room that is nearest, leaning towards the centre;
-//   2. fight   a visible enemy it wants to fight (BotTraits::aggression, or whoever hurt
-//              it when it retaliates): close to its preferred range and strafe; aim with
-//              its own error and reaction time and fire while the aim is on;
-//   3. flee    an enemy it does not want to fight: walk away from it;
-//   4. items   a pickup it can use within its greed range (a better weapon, ammunition
-//              for a low gun, first-aid kits);
-//   5. explore a room it has not been to, or for a hider the safe room nearest the centre.
-// Besides: it reloads when its clip is empty or when nobody is in sight, heals below its
-// self-preservation mark when it is not under pressure, rolls away from fire, takes its
-// best loaded gun and replaces a slot with a better weapon by the upgrade rule.
+// How much it wants a fight follows the match (BotAggression): loot after the drop, then
+// its personality's level, rising as the safe area shrinks. Each frame, in order of
+// precedence:
+//   1. escape  the gas reaches its room within its lead (BotTraits::gasLead; the ring
+//              gives each room's time left, BotGas): walk (and roll, in gas) to the room
+//              that stays safe longest for the walk, by a way that crosses little gas;
+//              a fight it is winning is finished first while there is time;
+//   2. retreat losing a fight below its retreat mark: away from the enemy, to heal;
+//   3. fight   a visible enemy it wants to fight (its aggression, or whoever hurt it when
+//              it retaliates): keep the range of the gun held and strafe; aim with its
+//              own error and reaction time and fire while the aim is on;
+//   4. flee    an enemy it does not want to fight: walk away from it;
+//   5. items   a pickup it can use within its greed range (the nearest gun first while it
+//              has only the starting one, ammunition for a low gun, first-aid kits);
+//   6. explore a room it has not been to (while looting: where the pickups are), or for
+//              a hider the room that stays safe longest, held until the gas comes.
+// Besides: it rolls out of the way of a shot it sees coming (by its dodge skill) and out of
+// fire, reloads when its clip is empty or nobody is in sight, heals below its
+// self-preservation mark when not under pressure and not in the gas, takes its best loaded
+// gun and replaces a slot with a better weapon by the upgrade rule.
 // All randomness comes from its own generator, so a seed gives the same bot.
 #include <cstdint>
 #include <map>
@@ -33,7 +40,7 @@ namespace gb {
 
 class BotBrain {
  public:
-  enum class Goal { Idle, Escape, Fight, Flee, Item, Explore, Hide };
+  enum class Goal { Idle, Escape, Retreat, Fight, Flee, Item, Explore, Hide };
 
   BotBrain(BotTraits traits, std::uint64_t seed);
 
@@ -43,6 +50,8 @@ class BotBrain {
   Goal CurrentGoal() const { return goal_; }
   // The enemy it is fighting (0: none).
   int TargetId() const { return targetId_; }
+  // Its wish for a fight in the last frame (BotAggression).
+  float Aggression() const { return aggression_; }
   static const char* GoalName(Goal goal);
 
  private:
@@ -55,11 +64,18 @@ class BotBrain {
   void Observe(const BotView& view, float dt);
   const BotView::Room* RoomAt(const BotView& view) const;
   bool RoomSafe(const BotView& view, const BotView::Room& room) const;
-  float GasMargin() const;
-  std::optional<Vec3> EscapeGoal(const BotView& view);
+  bool WorthStaying(const BotView& view, const BotView::Seen* target) const;
+  std::optional<Vec3> EscapeGoal(const BotView& view, const BotView::Seen* target);
+  bool Losing(const BotView& view, const BotView::Seen& target) const;
   const BotView::Seen* ChooseTarget(const BotView& view);
   bool WantsToFight(const BotView& view, const BotView::Seen& enemy) const;
+  bool Outlasts(const BotView& view, const BotView::Seen& enemy) const;
+  // Every room turns Danger within seconds: the match is settled in the gas.
+  static bool Endgame(const BotView& view);
   const BotView::Seen* NearestThreat(const BotView& view) const;
+  Vec2 AwayFrom(const BotView& view, const Vec3& from, BotPathing& pathing) const;
+  float PreferredRange(const BotView& view) const;
+  void Dodge(const BotView& view, BotCommand& cmd);
   std::optional<Vec3> ItemGoal(const BotView& view);
   bool Useful(const BotView& view, const BotView::SeenItem& item) const;
   Vec3 ExploreGoal(const BotView& view);
@@ -74,11 +90,18 @@ class BotBrain {
   Random random_;
   Goal goal_ = Goal::Idle;
   double lastTime_ = -1.0;
+  float aggression_ = 0.0f;
+  bool looting_ = true;
 
   // Damage and threats.
   float lastHp_ = -1.0f;
   double hurtAt_ = -100.0;  // by fire (not gas)
   bool dodgeDecided_ = false;
+  // A shot seen coming: since when, and whether it was decided to roll.
+  double shotSeenAt_ = -1.0;
+  bool shotDecided_ = false;
+  bool shotRoll_ = false;
+  double gasAt_ = -100.0;  // last frame it stood in gas
   double enemySeenAt_ = -100.0;
   Vec3 enemySeenPos_{0.0f};
   std::map<int, Track> tracks_;
@@ -98,6 +121,7 @@ class BotBrain {
   std::optional<Vec3> itemGoal_;
   double itemGoalSince_ = 0.0;
   std::optional<Vec3> exploreGoal_;
+  std::optional<Vec3> holdGoal_;
   double exploreSince_ = 0.0;
   std::set<int> visitedRooms_;
 

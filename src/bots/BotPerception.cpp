@@ -12,6 +12,7 @@
 #include "match/GameRoomLogic.h"
 #include "match/RoomTile.h"
 #include "monsters/Mob.h"
+#include "monsters/MonsterProjectileBullet.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Button.h"
 #include "weapons/Gun.h"
 #include "weapons/Item.h"
+#include "weapons/PooledBullet.h"
 
 namespace gb {
 namespace {
@@ -58,10 +60,14 @@ void Extent(const RoomTile& tile, BotView::Room& room) {
 void BotPerception::Reset() {
   roomsOf_ = nullptr;
   rooms_.clear();
+  warnedAt_.clear();
   listsOf_ = nullptr;
   listsAt_ = -1.0;
   items_.clear();
   mobs_.clear();
+  shots_.clear();
+  monsterShots_.clear();
+  dropAt_ = -1.0;
 }
 
 bool BotPerception::Fill(GameRoomLogic& logic, BotView& view) {
@@ -71,12 +77,15 @@ bool BotPerception::Fill(GameRoomLogic& logic, BotView& view) {
   Actor* self = logic.localPlayer.get();
   FillRooms(logic, view);
   if (self == nullptr) return false;
+  if (dropAt_ < 0.0) dropAt_ = view.time;
+  view.matchTime = static_cast<float>(view.time - dropAt_);
   FillSelf(*self, view);
   if (!view.alive) return true;
   RefreshLists(scene, view.time);
   FillCharacters(scene, *self, view);
   FillMonsters(scene, view);
   FillItems(scene, view);
+  FillShots(view);
   FillHud(logic.gameUI.get(), view);
   return true;
 }
@@ -109,6 +118,7 @@ void BotPerception::FillSelf(const Actor& self, BotView& view) const {
 void BotPerception::FillRooms(GameRoomLogic& logic, BotView& view) {
   // The rooms' places do not change during a match; their states do.
   if (roomsOf_ != &logic.scene() || rooms_.size() != logic.roomTiles.size()) {
+    if (roomsOf_ != &logic.scene()) dropAt_ = -1.0;
     roomsOf_ = &logic.scene();
     rooms_.clear();
     for (const Ref<RoomTile>& ref : logic.roomTiles) {
@@ -119,16 +129,25 @@ void BotPerception::FillRooms(GameRoomLogic& logic, BotView& view) {
       Extent(*ref, room);
       rooms_.push_back(room);
     }
+    warnedAt_.assign(rooms_.size(), -1.0);
   }
   view.rooms = rooms_;
   std::size_t i = 0;
   for (const Ref<RoomTile>& ref : logic.roomTiles) {
     if (!ref) continue;
-    if (i < view.rooms.size()) view.rooms[i++].state = StateOf(*ref);
+    if (i >= view.rooms.size()) break;
+    BotView::Room& room = view.rooms[i];
+    room.state = StateOf(*ref);
+    if (room.state == BotView::Room::State::PreDanger) {
+      if (warnedAt_[i] < 0.0) warnedAt_[i] = view.time;
+      room.warnedFor = static_cast<float>(view.time - warnedAt_[i]);
+    }
+    ++i;
   }
   view.dangerCenter = logic.roomDangerCenter;
   view.dangerRadius = logic.roomDangerRadius;
   view.dangerSpeed = logic.roomDangerRadiusDecreaseSpeed;
+  view.livePlayers = logic.livePlayerCount;
 }
 
 void BotPerception::FillCharacters(Scene& scene, const Actor& self, BotView& view) const {
@@ -154,6 +173,13 @@ void BotPerception::RefreshLists(Scene& scene, double now) {
   for (Item* item : scene.FindComponents<Item>()) items_.emplace_back(item);
   mobs_.clear();
   for (Mob* mob : scene.FindComponents<Mob>()) mobs_.emplace_back(mob);
+  // Pooled shots wait inactive between flights: the list holds them all.
+  shots_.clear();
+  for (PooledBullet* shot : scene.FindComponents<PooledBullet>(true)) shots_.emplace_back(shot);
+  monsterShots_.clear();
+  for (MonsterProjectileBullet* shot : scene.FindComponents<MonsterProjectileBullet>(true)) {
+    monsterShots_.emplace_back(shot);
+  }
 }
 
 void BotPerception::FillMonsters(Scene& scene, BotView& view) const {
@@ -216,6 +242,29 @@ void BotPerception::FillItems(Scene& scene, BotView& view) const {
       continue;
     }
     view.items.push_back(seen);
+  }
+}
+
+void BotPerception::FillShots(BotView& view) const {
+  auto add = [&view](const Bullet& shot, float speed) {
+    const Vec3 at = shot.transform().Position();
+    if (FlatDistance(at, view.position) > BotTraits::kViewRange) return;
+    const Vec3 forward = shot.transform().Forward();
+    BotView::SeenShot seen;
+    seen.position = at;
+    seen.velocity = Vec2(forward.x, forward.z) * speed;
+    seen.own = shot.playerID == view.selfId;
+    view.shots.push_back(seen);
+  };
+  for (const Ref<PooledBullet>& ref : shots_) {
+    const PooledBullet* shot = ref.get();
+    if (shot != nullptr && !shot->IsDestroyed() && shot->gameObject().ActiveInHierarchy()) add(*shot, shot->flySpeed);
+  }
+  for (const Ref<MonsterProjectileBullet>& ref : monsterShots_) {
+    const MonsterProjectileBullet* shot = ref.get();
+    if (shot != nullptr && !shot->IsDestroyed() && shot->gameObject().ActiveInHierarchy() && shot->InFlight()) {
+      add(*shot, shot->flySpeed);
+    }
   }
 }
 

@@ -3,7 +3,8 @@
 // client would see it: its own character with its HUD values, the characters, monsters and
 // pickups within view range (the top-down screen shows them through walls, so a bot sees
 // them too; whether a shot would pass is `clearShot`, a ray against walls and props), the
-// rooms with the danger state this client was told, and this client's danger circle.
+// shots in flight within view range, the rooms with the danger state this client was
+// told, and this client's danger circle.
 // Nothing is read from another client or the server.
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace gb {
 
 class Actor;
 class GameUI;
+class MonsterProjectileBullet;
+class PooledBullet;
 class GameRoomLogic;
 class Item;
 class Mob;
@@ -33,6 +36,7 @@ class BotPerception {
   void FillCharacters(Scene& scene, const Actor& self, BotView& view) const;
   void FillMonsters(Scene& scene, BotView& view) const;
   void FillItems(Scene& scene, BotView& view) const;
+  void FillShots(BotView& view) const;
   void FillHud(const GameUI* hud, BotView& view) const;
   bool ClearShot(Scene& scene, const Vec3& from, const Vec3& to) const;
 
@@ -43,10 +47,17 @@ class BotPerception {
 
   const Scene* roomsOf_ = nullptr;
   std::vector<BotView::Room> rooms_;
+  // When each room (same order) was first seen warned; negative while it is not.
+  std::vector<double> warnedAt_;
   const Scene* listsOf_ = nullptr;
   double listsAt_ = -1.0;
   std::vector<Ref<Item>> items_;
   std::vector<Ref<Mob>> mobs_;
+  // Every projectile object of the scene, in flight or waiting in its pool.
+  std::vector<Ref<PooledBullet>> shots_;
+  std::vector<Ref<MonsterProjectileBullet>> monsterShots_;
+  // When its character came into the match of roomsOf_ (the drop); negative before.
+  double dropAt_ = -1.0;
 };
 
 }  // namespace gb

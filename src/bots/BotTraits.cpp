@@ -12,15 +12,22 @@ struct Taste {
   float selfPreservation;
   float itemGreed;
   bool retaliation;
+  float lootSeconds;
+  float zoneAggression;
+  float gasLead;
+  float retreatAt;
 };
 
+// The offensive bot loots briefly and then hunts; the defensive one loots longer, fights
+// what comes near and holds the safe rooms; the hider loots, keeps away and waits where
+// the gas comes last until the shrinking area forces the fight on it.
 Taste TasteOf(BotTraits::Personality personality) {
   switch (personality) {
-    case BotTraits::Personality::Offensive: return {0.9f, 0.25f, 0.6f, true};
-    case BotTraits::Personality::Defensive: return {0.3f, 0.65f, 0.5f, true};
-    case BotTraits::Personality::Hidensive: return {0.0f, 0.55f, 0.35f, false};
+    case BotTraits::Personality::Offensive: return {0.9f, 0.25f, 0.6f, true, 9.0f, 0.1f, 6.5f, 0.25f};
+    case BotTraits::Personality::Defensive: return {0.3f, 0.65f, 0.5f, true, 12.0f, 0.4f, 8.0f, 0.4f};
+    case BotTraits::Personality::Hidensive: return {0.0f, 0.55f, 0.6f, false, 14.0f, 0.8f, 12.0f, 0.45f};
   }
-  return {0.5f, 0.4f, 0.5f, true};
+  return {0.5f, 0.4f, 0.5f, true, 10.0f, 0.3f, 8.0f, 0.3f};
 }
 
 // Linear from level 1 to level 5.
@@ -41,11 +48,20 @@ BotTraits BotTraits::For(Personality personality, int skill) {
   t.selfPreservation = taste.selfPreservation;
   t.itemGreed = taste.itemGreed;
   t.retaliation = taste.retaliation;
+  t.lootSeconds = taste.lootSeconds;
+  t.zoneAggression = taste.zoneAggression;
+  t.gasLead = taste.gasLead;
+  t.retreatAt = taste.retreatAt;
   // Skill: a level-1 bot sprays about 20 degrees around its target and needs most of a
   // second to react; a level-5 bot is within 2 degrees and reacts like a quick person.
   t.aimSkill = Scale(t.skill, 0.25f, 0.95f);
   t.aimError = Scale(t.skill, 0.35f, 0.035f);
   t.reactionTime = Scale(t.skill, 0.9f, 0.15f);
+  // Seeing a shot coming and rolling out of its way is a skill: rare at level 1, the rule
+  // at level 5.
+  t.dodgeSkill = Scale(t.skill, 0.08f, 0.9f);
+  // A weak player cuts the gas a little finer than a strong one.
+  t.gasLead = taste.gasLead * Scale(t.skill, 0.9f, 1.1f);
   // Better bots also heal and dodge at the right moment rather than late.
   t.selfPreservation = std::clamp(t.selfPreservation * Scale(t.skill, 0.6f, 1.15f), 0.0f, 1.0f);
   return t;

@@ -15,6 +15,12 @@
 //                              and how readily it rolls out of fire
 //   itemGreed         0..1     how far it walks for an item it could use
 //   retaliation       bool     fights back whoever hurt it, even when not aggressive
+//   lootSeconds       seconds  after the drop it loots before it seeks fights (BotAggression)
+//   zoneAggression    0..1     how much more it wants a fight as the safe area shrinks
+//   gasLead           seconds  how long before the gas reaches a room it leaves it
+//   dodgeSkill        0..1     how often it rolls out of the way of a shot it sees coming
+//   retreatAt         0..1     hit points (share) below which it breaks off a fight it is
+//                              losing
 #include <string>
 #include <string_view>
 
@@ -38,6 +44,11 @@ struct BotTraits {
   float selfPreservation = 0.4f;
   float itemGreed = 0.5f;
   bool retaliation = true;
+  float lootSeconds = 10.0f;
+  float zoneAggression = 0.3f;
+  float gasLead = 8.0f;
+  float dodgeSkill = 0.5f;
+  float retreatAt = 0.3f;
 
   // How far a bot sees (the top-down view of a person's screen) and shoots.
   static constexpr float kViewRange = 16.0f;

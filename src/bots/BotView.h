@@ -15,6 +15,8 @@ namespace gb {
 
 struct BotView {
   double time = 0.0;
+  // Seconds since its character came into this match (the drop).
+  float matchTime = 0.0f;
 
   // --- itself
   bool alive = false;
@@ -58,6 +60,15 @@ struct BotView {
   };
   std::vector<SeenItem> items;
 
+  // Shots in flight that it can see (a person sees them cross the screen): where each is
+  // and where it is going, and whether it is its own.
+  struct SeenShot {
+    Vec3 position{0.0f};
+    Vec2 velocity{0.0f};  // world x and z, units a second
+    bool own = false;
+  };
+  std::vector<SeenShot> shots;
+
   // --- the level and the gas as its client knows them
   struct Room {
     enum class State { Normal = 0, PreDanger = 1, Danger = 2 };
@@ -66,12 +77,16 @@ struct BotView {
     Vec2 halfExtent{6.0f};  // x and z
     State state = State::Normal;
     float distanceToDangerCenter = 0.0f;
+    // Seconds since its client showed the warning (0 unless warned).
+    float warnedFor = 0.0f;
     bool Contains(const Vec3& p) const {
       return p.x >= center.x - halfExtent.x && p.x <= center.x + halfExtent.x && p.z >= center.z - halfExtent.y &&
              p.z <= center.z + halfExtent.y;
     }
   };
   std::vector<Room> rooms;
+  // Players still alive, as the HUD counts them (0: not known yet).
+  int livePlayers = 0;
   // The room whose volume the character entered last (0: none yet).
   int currentRoom = 0;
   Vec3 dangerCenter{0.0f};

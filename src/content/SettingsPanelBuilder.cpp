@@ -86,9 +86,14 @@ SettingsPanel* SettingsPanelBuilder::Build(Scene& scene) {
   settings->touchControls = AddToggle(scene, panel, "Touch controls", -80.0f);
   settings->colourBlind = AddToggle(scene, panel, "Colour-blind", -35.0f, 1);
   settings->debugDrawing = AddToggle(scene, panel, "Debug drawing", -80.0f, 1);
+  // Two buttons on one row: the graphics quality and the bots' difficulty.
   Label* graphics_text = nullptr;
-  settings->graphics = AddButton(scene, panel, "Graphics", Vec2(0.0f, -122.0f), Vec2(280.0f, 38.0f), &graphics_text);
+  settings->graphics = AddButton(scene, panel, "Graphics", Vec2(-150.0f, -122.0f), Vec2(280.0f, 38.0f), &graphics_text);
   settings->graphicsLabel = graphics_text;
+  Label* difficulty_text = nullptr;
+  settings->difficultyButton =
+      AddButton(scene, panel, "Difficulty", Vec2(150.0f, -122.0f), Vec2(280.0f, 38.0f), &difficulty_text);
+  settings->difficultyLabel = difficulty_text;
 
   AddLabel(scene, panel, "KeysLabel", Vec2(0.0f, -165.0f), Vec2(600.0f, 30.0f), 22.0f, TextAlign::Center)
       ->SetText("Keys (press one, then the new key)");

@@ -67,6 +67,7 @@ void GameSettings::Load(Client& client) {
   if (graphics >= 0 && graphics < kGraphicsCount) s.graphics = static_cast<Graphics>(graphics);
   s.debugDrawing = prefs.GetInt("Settings.DebugDrawing", s.debugDrawing ? 1 : 0) != 0;
   ApplyPalette(client, s);
+  s.difficulty = DifficultyName::FromInt(prefs.GetInt("Settings.Difficulty", static_cast<int>(s.difficulty)));
   KeyBindings& keys = KeyBindings::Of(client);
   for (int a = 0; a < KeyBindings::Count; ++a) {
     const auto action = static_cast<KeyBindings::Action>(a);
@@ -90,6 +91,7 @@ void GameSettings::Commit(Client& client) {
   prefs.SetInt("Settings.ColourBlind", s.colourBlind ? 1 : 0);
   prefs.SetInt("Settings.Graphics", static_cast<int>(s.graphics));
   prefs.SetInt("Settings.DebugDrawing", s.debugDrawing ? 1 : 0);
+  prefs.SetInt("Settings.Difficulty", static_cast<int>(s.difficulty));
   const KeyBindings& keys = KeyBindings::Of(client);
   for (int a = 0; a < KeyBindings::Count; ++a) {
     const auto action = static_cast<KeyBindings::Action>(a);

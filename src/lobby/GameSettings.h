@@ -3,7 +3,8 @@
 // preferences store under "Settings.*": the master, effects and music volumes, fullscreen,
 // the UI scale, whether the on-screen touch controls show on every screen, the key
 // bindings (KeyBindings), the colour-blind palette (it sets the client's PaletteChoice),
-// the graphics quality and debug drawing. The nickname is the account's ("Nickname").
+// the graphics quality, debug drawing and the difficulty of the computer-controlled
+// players. The nickname is the account's ("Nickname").
 //
 // Load() reads them at start; Set values, then Commit(): stored, applied to the audio and
 // the key bindings, and `changed` raised for what only the program can apply (the
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/Difficulty.h"
 #include "common/Event.h"
 
 namespace gb {
@@ -44,6 +46,8 @@ class GameSettings {
   // What the scene is drawn with now: `graphics`, or Auto's pick once made (High until
   // then). Set by the window client; not stored.
   Graphics effectiveGraphics = Graphics::High;
+  // The bots that `gasbound play` brings into the player's rooms.
+  Difficulty difficulty = Difficulty::Normal;
 
   Event<> changed;
 

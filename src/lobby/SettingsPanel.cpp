@@ -67,6 +67,15 @@ void SettingsPanel::Awake() {
       self->Commit();
     });
   }
+  if (difficultyButton) {
+    difficultyButton->onClick.Add([self, c] {
+      GameSettings& s = GameSettings::Of(*c);
+      s.difficulty = DifficultyName::FromInt((static_cast<int>(s.difficulty) + 1) % DifficultyName::kCount);
+      if (!self) return;
+      self->RefreshDifficulty();
+      self->Commit();
+    });
+  }
   for (int a = 0; a < KeyBindings::Count; ++a) {
     if (!bindingButtons[a]) continue;
     bindingButtons[a]->onClick.Add([self, a] {
@@ -119,6 +128,7 @@ void SettingsPanel::Refresh() {
   RefreshGraphics();
   if (nickname) nickname->SetTextWithoutNotify(Account::Of(client()).nickname);
   if (nicknameError) nicknameError->SetText("");
+  RefreshDifficulty();
   RefreshBindings();
 }
 
@@ -127,6 +137,11 @@ void SettingsPanel::RefreshGraphics() {
     graphicsLabel->SetText(
         fmt::format("Graphics: {}", GameSettings::GraphicsName(GameSettings::Of(client()).graphics)));
   }
+}
+
+void SettingsPanel::RefreshDifficulty() {
+  if (!difficultyLabel) return;
+  difficultyLabel->SetText(fmt::format("Bots: {}", DifficultyName::Shown(GameSettings::Of(client()).difficulty)));
 }
 
 void SettingsPanel::RefreshBindings() {

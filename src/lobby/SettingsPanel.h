@@ -2,9 +2,10 @@
 // SettingsPanel: the settings a player expects, in a panel over the menu or the game
 // (the menu's Settings button, or Esc anywhere): nickname, master, effects and music
 // volumes, fullscreen, UI scale, on-screen touch controls, colour-blind colours, debug
-// drawing, the graphics quality (its button steps through Low, Medium, High and Auto), and
-// the key bindings (press a binding, then the new key). Volumes are heard at once; everything is stored and applied
-// when the panel closes, and toggles at once. The widgets are built by
+// drawing, the graphics quality (its button steps through Low, Medium, High and Auto), the
+// bots' difficulty (its button steps through Easy, Normal and Hard), and the key bindings
+// (press a binding, then the new key). Volumes are heard at once; everything is stored and
+// applied when the panel closes, and toggles at once. The widgets are built by
 // content/SettingsPanelBuilder and reachable here for tests.
 #include <array>
 #include <string>
@@ -35,6 +36,8 @@ class SettingsPanel : public Component {
   Ref<Toggle> debugDrawing;
   Ref<Button> graphics;
   Ref<Label> graphicsLabel;
+  Ref<Button> difficultyButton;
+  Ref<Label> difficultyLabel;
   std::array<Ref<Button>, KeyBindings::Count> bindingButtons{};
   std::array<Ref<Label>, KeyBindings::Count> bindingLabels{};
   Ref<Button> closeButton;
@@ -55,6 +58,7 @@ class SettingsPanel : public Component {
   void Refresh();
   void RefreshBindings();
   void RefreshGraphics();
+  void RefreshDifficulty();
   void ApplyNickname(const std::string& typed);
   void Commit();
 

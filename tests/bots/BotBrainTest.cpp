@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "bots/BotAggression.h"
 #include "bots/BotBrain.h"
+#include "bots/BotGas.h"
 #include "characters/WeaponUpgradeRule.h"
 
 namespace gb {
@@ -14,10 +16,11 @@ using P = BotTraits::Personality;
 using Room = BotView::Room;
 
 // Two rooms 20 apart on the x axis, the danger centre in the east one; the bot stands in
-// the west one with the default gun.
+// the west one with the default gun, long after the drop (its looting is over).
 BotView TwoRooms() {
   BotView v;
   v.alive = true;
+  v.matchTime = 40.0f;
   v.selfId = 1;
   v.hp = 100.0f;
   v.position = Vec3(-20.0f, 0.0f, 0.0f);
@@ -51,6 +54,7 @@ void Frames(BotBrain& brain, BotView& view, float seconds, F each) {
   const int frames = static_cast<int>(seconds * 50.0f);
   for (int i = 0; i < frames; ++i) {
     view.time += 0.02;
+    view.matchTime += 0.02f;
     each(brain.Think(view, straight));
   }
 }
@@ -98,16 +102,34 @@ TEST(WeaponUpgradeRule, ReplacesTheFirstWorseOfSlotsOneAndTwo) {
   for (const Case& c : cases) EXPECT_EQ(WeaponUpgradeRule::SlotFor(c.slots, c.standing_on), c.slot) << c.standing_on;
 }
 
-TEST(BotBrain, EveryPersonalityLeavesAWarnedRoomForTheSafeOne) {
+TEST(BotBrain, EveryBotLeavesARoomTheGasReachesInFiveSeconds) {
   for (P p : {P::Offensive, P::Defensive, P::Hidensive}) {
-    BotBrain brain(BotTraits::For(p, 3), 11);
-    BotView v = TwoRooms();
-    v.rooms[0].state = Room::State::PreDanger;
-    BotCommand last;
-    Frames(brain, v, 0.5f, [&](const BotCommand& c) { last = c; });
-    EXPECT_EQ(brain.CurrentGoal(), BotBrain::Goal::Escape) << BotTraits::Name(p);
-    EXPECT_LT(AngleTo(v, v.rooms[1].center, last.move), 0.2f) << BotTraits::Name(p);
+    for (int skill : {1, 3, 5}) {
+      BotBrain brain(BotTraits::For(p, skill), 11);
+      BotView v = TwoRooms();
+      // The west room, 20 from the centre, was warned 15 s ago: 5 s left.
+      v.dangerRadius = 27.5f;
+      v.rooms[0].state = Room::State::PreDanger;
+      v.rooms[0].warnedFor = 15.0f;
+      BotCommand last;
+      Frames(brain, v, 0.5f, [&](const BotCommand& c) { last = c; });
+      EXPECT_EQ(brain.CurrentGoal(), BotBrain::Goal::Escape) << BotTraits::Name(p) << skill;
+      EXPECT_LT(AngleTo(v, v.rooms[1].center, last.move), 0.2f) << BotTraits::Name(p) << skill;
+    }
   }
+}
+
+TEST(BotBrain, HoldsAWarnedRoomWhileTheGasIsStillWellAway) {
+  BotBrain brain(BotTraits::For(P::Offensive, 3), 11);
+  BotView v = TwoRooms();
+  v.dangerRadius = 50.0f;
+  v.rooms[0].state = Room::State::PreDanger;  // just warned: 20 s left
+  Frames(brain, v, 0.5f, [](const BotCommand&) {});
+  EXPECT_NE(brain.CurrentGoal(), BotBrain::Goal::Escape) << "the edge is where the late match is played";
+  // Most of the warning's 20 s have run out.
+  v.rooms[0].warnedFor = 15.0f;
+  Frames(brain, v, 0.2f, [](const BotCommand&) {});
+  EXPECT_EQ(brain.CurrentGoal(), BotBrain::Goal::Escape);
 }
 
 TEST(BotBrain, KeepsAheadOfTheGasBeforeItsRoomIsWarned) {
@@ -281,6 +303,190 @@ TEST(BotBrain, GoesForABetterWeaponAndTakesTheBestLoadedGun) {
     if (c.replaceSlot >= 0) replaced = c.replaceSlot;
   });
   EXPECT_EQ(replaced, 1);
+}
+
+TEST(BotBrain, ABotWithNoGunGoesForTheNearestVisibleGunEvenWithOthersAround) {
+  auto pickup = [](BotView::SeenItem::Kind kind, int id, Vec3 at) {
+    BotView::SeenItem it;
+    it.kind = kind;
+    it.itemID = id;
+    it.position = at;
+    return it;
+  };
+  for (P p : {P::Offensive, P::Defensive, P::Hidensive}) {
+    BotBrain brain(BotTraits::For(p, 3), 21);
+    BotView v = TwoRooms();
+    v.matchTime = 1.0f;  // just dropped
+    const Vec3 me = v.position;
+    v.items.push_back(pickup(BotView::SeenItem::Kind::FirstAid, 1101, me + Vec3(0.0f, 0.0f, 3.0f)));
+    v.items.push_back(pickup(BotView::SeenItem::Kind::Weapon, 2, me + Vec3(10.0f, 0.0f, 0.0f)));
+    v.items.push_back(pickup(BotView::SeenItem::Kind::Weapon, 3, me + Vec3(0.0f, 0.0f, -7.0f)));
+    // Somebody else dropped in close by and minds his own business.
+    v.enemies.push_back(Enemy(2, me + Vec3(-6.0f, 0.0f, 2.0f)));
+    BotCommand last;
+    int firing = 0;
+    Frames(brain, v, 0.3f, [&](const BotCommand& c) {
+      last = c;
+      firing += c.Firing() ? 1 : 0;
+    });
+    EXPECT_EQ(brain.CurrentGoal(), BotBrain::Goal::Item) << BotTraits::Name(p);
+    EXPECT_LT(AngleTo(v, v.items[2].position, last.move), 0.2f) << BotTraits::Name(p) << ": the shotgun, 7 away";
+    EXPECT_EQ(firing, 0) << BotTraits::Name(p) << " loots before it seeks a fight";
+  }
+}
+
+// Shots at 22 units a second from `distance` away, one every `gap` seconds, flown frame by
+// frame at the bot; how many of `trials` bots of `skill` roll out of the way.
+int Dodges(int skill, float distance, bool own, int trials) {
+  int rolled = 0;
+  for (int seed = 0; seed < trials; ++seed) {
+    BotBrain brain(BotTraits::For(P::Offensive, skill), 100 + static_cast<std::uint64_t>(seed));
+    BotView v = TwoRooms();
+    BotView::SeenShot shot;
+    shot.position = v.position + Vec3(0.0f, 0.0f, -distance);
+    shot.velocity = Vec2(0.0f, 22.0f);
+    shot.own = own;
+    v.shots.push_back(shot);
+    bool this_one = false;
+    BotPathing straight;
+    for (int frame = 0; frame < 50 && !v.shots.empty(); ++frame) {
+      v.time += 0.02;
+      const BotCommand c = brain.Think(v, straight);
+      if (c.roll) {
+        this_one = true;
+        EXPECT_GT(std::fabs(c.move.x), 0.9f) << "across the shot's line";
+        break;
+      }
+      v.shots[0].position.z += 22.0f * 0.02f;
+      if (v.shots[0].position.z > v.position.z) v.shots.clear();  // it hit
+    }
+    rolled += this_one ? 1 : 0;
+  }
+  return rolled;
+}
+
+TEST(BotBrain, ASkilledBotRollsOutOfAShotItSeesComingAndAWeakOneMostlyDoesNot) {
+  constexpr int kTrials = 40;
+  struct Case {
+    int skill;
+    float distance;
+    bool own;
+    int at_least;
+    int at_most;
+  };
+  const Case cases[] = {
+      {5, 8.0f, false, 30, kTrials},   // level 5 reacts in time and nearly always rolls
+      {5, 14.0f, false, 30, kTrials},  //
+      {1, 8.0f, false, 0, 2},          // level 1 is hit before it notices
+      {1, 14.0f, false, 0, 10},        // and rarely rolls even when it does
+      {5, 8.0f, true, 0, 0},           // its own shots are no threat
+  };
+  for (const Case& c : cases) {
+    const int n = Dodges(c.skill, c.distance, c.own, kTrials);
+    EXPECT_GE(n, c.at_least) << "skill " << c.skill << " at " << c.distance;
+    EXPECT_LE(n, c.at_most) << "skill " << c.skill << " at " << c.distance;
+  }
+}
+
+TEST(BotAggression, RisesWithTimeGearAndTheShrinkingSafeArea) {
+  for (P p : {P::Offensive, P::Defensive, P::Hidensive}) {
+    const BotTraits traits = BotTraits::For(p, 3);
+    BotView v = TwoRooms();
+    float last = -1.0f;
+    for (float t : {0.0f, 5.0f, 10.0f, 15.0f, 20.0f, 30.0f, 45.0f}) {
+      v.matchTime = t;
+      const float a = BotAggression::Of(traits, v);
+      EXPECT_GE(a, last) << BotTraits::Name(p) << " at " << t;
+      last = a;
+    }
+    v.matchTime = 0.0f;
+    EXPECT_EQ(BotAggression::Of(traits, v), 0.0f) << BotTraits::Name(p) << ": nothing but loot at the drop";
+    EXPECT_TRUE(BotAggression::Looting(traits, v));
+    v.matchTime = 45.0f;
+    EXPECT_FALSE(BotAggression::Looting(traits, v));
+    const float open = BotAggression::Of(traits, v);
+    BotView armed = v;
+    armed.slotGuns = {1, 2, 0};
+    armed.slotAmmo = {999, 60, 0};
+    EXPECT_GT(BotAggression::Of(traits, armed), open) << BotTraits::Name(p) << ": a real gun";
+    BotView closing = v;
+    closing.rooms[0].state = Room::State::Danger;
+    EXPECT_GT(BotAggression::Of(traits, closing), open) << BotTraits::Name(p) << ": half the level in gas";
+  }
+  // The shape is the personality's: late in the match the offensive bot is the keenest,
+  // and the shrinking area pushes the hider hardest.
+  BotView late = TwoRooms();
+  const auto at = [&](P p) { return BotAggression::Of(BotTraits::For(p, 3), late); };
+  EXPECT_GT(at(P::Offensive), at(P::Defensive));
+  EXPECT_GT(at(P::Defensive), at(P::Hidensive));
+  late.rooms[0].state = Room::State::Danger;
+  const float hider_gain = at(P::Hidensive) - BotAggression::Of(BotTraits::For(P::Hidensive, 3), TwoRooms());
+  const float offensive_gain = at(P::Offensive) - BotAggression::Of(BotTraits::For(P::Offensive, 3), TwoRooms());
+  EXPECT_GT(hider_gain, offensive_gain);
+}
+
+TEST(BotGas, TimeLeftExposureAndTheRoomToHold) {
+  BotView v = TwoRooms();
+  v.rooms.push_back({3, Vec3(-40.0f, 0.0f, 0.0f), Vec2(6.0f), Room::State::Danger, 40.0f});
+  v.rooms.push_back({4, Vec3(0.0f, 0.0f, 20.0f), Vec2(6.0f), Room::State::Normal, 20.0f});
+  v.dangerRadius = 35.0f;  // 15 units beyond the rooms at 20: 10 s
+  EXPECT_FLOAT_EQ(BotGas::SecondsLeft(v, v.rooms[0]), 10.0f);
+  EXPECT_FLOAT_EQ(BotGas::SecondsLeft(v, v.rooms[2]), 0.0f) << "already gas";
+  v.rooms[0].state = Room::State::PreDanger;
+  v.rooms[0].warnedFor = 16.0f;
+  EXPECT_FLOAT_EQ(BotGas::SecondsLeft(v, v.rooms[0]), 4.0f) << "a warning gives 20 s at most";
+  EXPECT_FLOAT_EQ(BotGas::OpenShare(v), 0.75f);
+  EXPECT_FLOAT_EQ(BotGas::LongestLeft(v), 35.0f / 1.5f);
+  // Walking east from the gas room: the 6 units inside it count, the rest not.
+  EXPECT_NEAR(BotGas::Exposure(v, Vec3(-40.0f, 0.0f, 0.0f), Vec3(-20.0f, 0.0f, 0.0f)), 6.0f, 1.1f);
+  EXPECT_FLOAT_EQ(BotGas::Exposure(v, Vec3(-20.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f)), 0.0f);
+  // From the west room: the centre room lasts longest and is as near as the north one.
+  const BotView::Room* hold = BotGas::BestHold(v, v.position, 5.0f, 100.0f);
+  ASSERT_NE(hold, nullptr);
+  EXPECT_EQ(hold->tileID, 2);
+  EXPECT_EQ(BotGas::BestHold(v, v.position, 60.0f, 100.0f), nullptr) << "nothing lasts a minute";
+  // From inside the gas room, a bot with 2 hit points cannot afford the walk out east.
+  EXPECT_EQ(BotGas::BestHold(v, Vec3(-44.0f, 0.0f, 0.0f), 5.0f, 2.0f), nullptr);
+  EXPECT_EQ(BotGas::LastRoom(v)->tileID, 2);
+}
+
+TEST(BotBrain, InTheLastGasTheStrongerWaitsAndTheWeakerPushes) {
+  auto endgame = [] {
+    BotView v = TwoRooms();
+    v.position = Vec3(0.0f);
+    v.rooms[0].state = Room::State::Danger;
+    v.rooms[1].distanceToDangerCenter = 3.0f;
+    v.dangerRadius = 6.0f;  // the last room has 2 s left
+    v.livePlayers = 2;
+    return v;
+  };
+  {
+    BotBrain brain(BotTraits::For(P::Defensive, 4), 31);
+    BotView v = endgame();
+    v.hp = 80.0f;
+    BotView::Seen e = Enemy(2, Vec3(8.0f, 0.0f, 0.0f));
+    e.hp = 30.0f;
+    v.enemies.push_back(e);
+    BotCommand last;
+    int firing = 0;
+    Frames(brain, v, 1.0f, [&](const BotCommand& c) {
+      last = c;
+      firing += c.Firing() ? 1 : 0;
+    });
+    EXPECT_EQ(firing, 0) << "the gas takes the weaker first";
+    EXPECT_LT(last.move.x, -0.5f) << "and it keeps away";
+  }
+  {
+    BotBrain brain(BotTraits::For(P::Defensive, 4), 31);
+    BotView v = endgame();
+    v.hp = 30.0f;
+    BotView::Seen e = Enemy(2, Vec3(8.0f, 0.0f, 0.0f));
+    e.hp = 80.0f;
+    v.enemies.push_back(e);
+    int firing = 0;
+    Frames(brain, v, 1.0f, [&](const BotCommand& c) { firing += c.Firing() ? 1 : 0; });
+    EXPECT_GT(firing, 10) << "waiting would lose it the match";
+  }
 }
 
 TEST(BotBrain, TheSameSeedGivesTheSameBot) {

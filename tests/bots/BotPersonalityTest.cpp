@@ -53,7 +53,8 @@ class BotPersonalityTest : public ::testing::Test {
 
 TEST_F(BotPersonalityTest, AnOffensiveBotHurtsThePlayerItFinds) {
   Start(P::Offensive);
-  // Ben stands three steps from Ann, in her room.
+  // Its looting after the drop first; then Ben stands three steps from Ann, in her room.
+  match.room.StepFor(12.0f);
   const Vec3 near = Ann()->transform().Position() + Vec3(3.0f, 0.0f, 0.0f);
   Place(Ben(), near);
   const float hp = Ben()->hp;

@@ -16,6 +16,7 @@
 #include "app/loop/GraphicsProfile.h"
 #include "app/loop/WindowLoop.h"
 #include "bots/BotController.h"
+#include "bots/BotDifficulty.h"
 #include "bots/BotTraits.h"
 #include "characters/Actor.h"
 #include "common/ConstData.h"
@@ -56,9 +57,11 @@ std::string BotName(int index) {
   return round == 0 ? base + " (bot)" : fmt::format("{}{} (bot)", base, round + 1);
 }
 
-BotTraits BotTraitsFor(int index, int skill) {
+// The bots take the personalities in turn and the difficulty's levels by threes, so that
+// each personality meets every level; an exact level overrides the difficulty.
+BotTraits BotTraitsFor(int index, int skill, Difficulty difficulty) {
   const auto personality = static_cast<BotTraits::Personality>(index % 3);
-  return BotTraits::For(personality, skill > 0 ? skill : 2 + index % 3);
+  return skill > 0 ? BotTraits::For(personality, skill) : BotDifficulty::Traits(personality, difficulty, index / 3);
 }
 
 // Everything of one run, destroyed in reverse order: the bots and the window before the
@@ -174,7 +177,8 @@ class Session {
     if (options_.graphics) settings.graphics = *options_.graphics;
     ApplyGraphics();
     if (options_.autopilot) {
-      BotController::Attach(player_->client(), BotTraitsFor(0, options_.botSkill), 4242);
+      BotController::Attach(player_->client(),
+                            BotTraits::For(BotTraits::Personality::Offensive, options_.autopilotSkill), 4242);
       // Long enough on the result panel for a person watching to read it.
       if (BotController* brain = BotController::Of(player_->client())) {
         brain->nextMatchDelay = std::max(brain->nextMatchDelay, kAutopilotResultSeconds);
@@ -249,17 +253,20 @@ class Session {
 
   void AddBots() {
     const fs::path data = DataFolder();
+    // The setting as it is when the player reaches the prepare room.
+    const Difficulty difficulty = options_.difficulty.value_or(GameSettings::Of(player_->client()).difficulty);
     for (int i = 0; i < options_.bots; ++i) {
       GameClientOptions o;
       o.name = BotName(i);
       o.prefsFolder = data / "bots" / fmt::format("bot{:02d}", i + 1);
       auto bot = std::make_unique<GameClient>(o);
       if (!Prepare(*bot)) continue;
-      BotController::Attach(bot->client(), BotTraitsFor(i + 1, options_.botSkill), 1000 + static_cast<unsigned>(i));
+      BotController::Attach(bot->client(), BotTraitsFor(i + 1, options_.botSkill, difficulty),
+                            1000 + static_cast<unsigned>(i));
       pilots_.emplace_back(bot.get(), MenuPilot(o.name));
       bots_.push_back(std::move(bot));
     }
-    log::Info("{} computer-controlled players joined", bots_.size());
+    log::Info("{} computer-controlled players joined ({})", bots_.size(), DifficultyName::Of(difficulty));
   }
 
   void StepOthers(float dt) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "common/Difficulty.h"
 #include "common/Log.h"
 #include "lobby/GameSettings.h"
 
@@ -29,8 +30,12 @@ struct PlayOptions {
   std::string name;  // typed into the menu's nickname field
   int bots = 7;
   bool autopilot = false;
-  // Skill level 1..5 of the bots and the autopilot; 0 gives each bot a level of its own.
+  // Skill level 1..5 of every bot; 0: the difficulty's levels.
   int botSkill = 0;
+  // The bots' difficulty; none: the player's setting (the menu's settings).
+  std::optional<Difficulty> difficulty;
+  // Skill level 1..5 of the autopilot.
+  int autopilotSkill = 3;
   std::string screenshot;
   float at = 0.0f;
   // With a screenshot: wait after `at` for a moment worth a picture: "hit" (the player's

@@ -14,6 +14,7 @@
 #include "app/commands/FiniteRange.h"
 #include "app/match/MatchRunner.h"
 #include "app/match/MatchTally.h"
+#include "common/Difficulty.h"
 #include "common/Log.h"
 
 namespace gb::app {
@@ -37,11 +38,16 @@ CLI::Validator RoomGroupName() {
 struct MatchCommandOptions {
   MatchOptions match;
   std::string mix;
+  std::string difficulty = "normal";
   std::string logLevel = "error";
 };
 
 int RunMatches(MatchCommandOptions& o) {
   std::string error;
+  if (!DifficultyName::Parse(o.difficulty, o.match.difficulty)) {
+    fmt::print(stderr, "gasbound match: --difficulty: '{}' is not easy, normal or hard\n", o.difficulty);
+    return 2;
+  }
   if (!o.mix.empty() && !MatchOptions::ParseMix(o.mix, o.match.mix, error)) {
     fmt::print(stderr, "gasbound match: --mix: {}\n", error);
     return 2;
@@ -131,7 +137,13 @@ void AddMatchCommand(CLI::App& app) {
       ->check(FiniteRange(0.0, 5000.0));
   cmd->add_option("--threads", m.threads, "In process: threads that step the clients (default 1)")
       ->check(CLI::Range(1, 64));
-  cmd->add_option("--bot-skill", m.skill, "Skill level of the bots, 1 (weakest) to 5 (default 3)")
+  cmd->add_option("--bot-skill", m.skill, "Skill level of every bot, 1 (weakest) to 5 (default: by --difficulty)")
+      ->check(CLI::Range(1, 5));
+  cmd->add_option("--difficulty", o->difficulty,
+                  "easy, normal or hard: the bots' levels and reaction times where --mix and --bot-skill give no "
+                  "level (default normal)");
+  cmd->add_option("--newcomer", m.newcomer,
+                  "The first player at this level (1 to 5) among the others; the JSON and the summary follow it")
       ->check(CLI::Range(1, 5));
   cmd->add_option("--mix", o->mix,
                   "Bots cycled over the players: personality[:level],... (offensive, defensive, hidensive) "

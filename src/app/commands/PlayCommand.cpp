@@ -8,6 +8,7 @@
 #include "app/client/PlaySession.h"
 #include "app/commands/Commands.h"
 #include "app/commands/FiniteRange.h"
+#include "common/Difficulty.h"
 
 namespace gb::app {
 
@@ -26,7 +27,13 @@ void AddPlayCommand(CLI::App& app) {
   cmd->add_flag("--autopilot", options->autopilot,
                 "The computer brain plays for you, menus included (tests, screenshots, demos)");
   cmd->add_option("--bot-skill", options->botSkill,
-                  "Skill level of the bots and the autopilot, 1 (weakest) to 5; by default they differ")
+                  "Skill level of every bot, 1 (weakest) to 5; by default the difficulty's levels")
+      ->check(CLI::Range(1, 5));
+  auto difficulty = std::make_shared<std::string>();
+  cmd->add_option("--difficulty", *difficulty,
+                  "The bots: easy, normal or hard (default: the settings' choice, Normal at first)");
+  cmd->add_option("--autopilot-skill", options->autopilotSkill, "Skill level of the --autopilot, 1 (weakest) to 5")
+      ->capture_default_str()
       ->check(CLI::Range(1, 5));
   cmd->add_option("--screenshot", options->screenshot, "Save a PNG of the game room to FILE, print its scene, exit");
   cmd->add_option("--at", options->at, "Seconds of game-room time at which --screenshot is taken")
@@ -64,8 +71,17 @@ void AddPlayCommand(CLI::App& app) {
                   "Graphics for this run: low, medium, high or auto (picked from the first seconds of frame times); "
                   "by default the stored setting")
       ->check(CLI::IsMember({"low", "medium", "high", "auto"}, CLI::ignore_case));
-  cmd->callback([options, server, graphics, cmd] {
+  cmd->callback([options, server, graphics, difficulty, cmd] {
     if (!graphics->empty()) options->graphics = GameSettings::ParseGraphics(*graphics);
+    if (!difficulty->empty()) {
+      Difficulty parsed = Difficulty::Normal;
+      if (!DifficultyName::Parse(*difficulty, parsed)) {
+        std::fprintf(stderr, "--difficulty wants easy, normal or hard, got %s\n", difficulty->c_str());
+        ExitCode() = 2;
+        return;
+      }
+      options->difficulty = parsed;
+    }
     if ((cmd->count("--at") > 0 || cmd->count("--shot-when") > 0) && options->screenshot.empty()) {
       std::fprintf(stderr, "--at and --shot-when need --screenshot FILE\n");
       ExitCode() = 2;

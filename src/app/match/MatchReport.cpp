@@ -110,6 +110,21 @@ int MatchReport::ConcurrentDeaths(int dead) const {
   return 0;
 }
 
+double MatchReport::FirstDeathSeconds() const { return Deaths().empty() ? 0.0 : Deaths().front().t; }
+
+double MatchReport::EndSeconds() const { return Deaths().empty() ? 0.0 : Deaths().back().t; }
+
+bool MatchReport::GasDecided() const {
+  return std::any_of(Deaths().begin(), Deaths().end(), [](const MatchDeath& d) { return d.killer == KillerId::Gas; });
+}
+
+double MatchReport::SurvivedSeconds(int player) const {
+  for (const MatchDeath& d : Deaths()) {
+    if (d.dead == player) return d.t;
+  }
+  return EndSeconds();
+}
+
 bool MatchReport::Agree(std::string* why) const {
   auto fail = [&](std::string text) {
     if (why != nullptr) *why = std::move(text);
@@ -235,6 +250,16 @@ std::string MatchReport::ToJsonLine() const {
                     {"messagesDownPerSecond", Round(c.messagesDownPerSecond, 2)}});
   }
   j["clients"] = list;
+  if (newcomer > 0) {
+    const std::map<std::string, int> ranks = Ranks();
+    const auto rank = ranks.find(std::to_string(newcomer));
+    int skill = 0;
+    for (const MatchClientReport& c : clients) skill = c.player == newcomer ? c.skill : skill;
+    j["newcomer"] = {{"player", newcomer},
+                     {"skill", skill},
+                     {"survivedSeconds", Round(SurvivedSeconds(newcomer), 2)},
+                     {"rank", rank != ranks.end() ? rank->second : 0}};
+  }
   const std::string f = Fault();
   if (!f.empty()) j["fault"] = f;
   return j.dump();

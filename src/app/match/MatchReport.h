@@ -63,6 +63,8 @@ struct MatchReport {
   double concurrentWindow = 0.1;
   // Set when the match did not end, or clients did not get into it.
   std::string fault;
+  // The player number of the newcomer the runner follows (0: none).
+  int newcomer = 0;
 
   // The deaths and the winner as the first client saw them.
   const std::vector<MatchDeath>& Deaths() const;
@@ -72,6 +74,14 @@ struct MatchReport {
   std::map<std::string, int> Ranks() const;
   // How many other deaths happened within `concurrentWindow` of this player's.
   int ConcurrentDeaths(int dead) const;
+  // Seconds from the drop to the first death, and to the last (the match's end as the
+  // first client saw it); 0 without deaths.
+  double FirstDeathSeconds() const;
+  double EndSeconds() const;
+  // Whether the gas killed anybody.
+  bool GasDecided() const;
+  // Seconds from the drop until `player` died, or until the end when it did not.
+  double SurvivedSeconds(int player) const;
 
   // Every client saw the same deaths in the same order (up to concurrent ones), the same
   // winner and the same hit-point history; `why` names the first difference.

@@ -13,6 +13,7 @@
 #include "app/client/MenuPilot.h"
 #include "app/match/StepPool.h"
 #include "bots/BotController.h"
+#include "bots/BotDifficulty.h"
 #include "characters/Actor.h"
 #include "characters/HitPlausibility.h"
 #include "common/Log.h"
@@ -147,7 +148,22 @@ BotSpec MatchOptions::SpecOf(int player_index) const {
     pick = mix[static_cast<std::size_t>(player_index) % mix.size()];
     if (pick.skill == 0) pick.skill = skill;
   }
+  if (pick.skill == 0) {
+    // By threes, so that each personality meets every level of the difficulty.
+    pick.skill = BotDifficulty::Level(difficulty, player_index / 3);
+    pick.byDifficulty = true;
+  }
+  if (newcomer > 0 && player_index == 0) {
+    pick.skill = newcomer;
+    pick.byDifficulty = false;
+  }
   return pick;
+}
+
+BotTraits MatchOptions::TraitsOf(int player_index) const {
+  const BotSpec pick = SpecOf(player_index);
+  return pick.byDifficulty ? BotDifficulty::Traits(pick.personality, difficulty, player_index / 3)
+                           : BotTraits::For(pick.personality, pick.skill);
 }
 
 // --- the runner
@@ -219,8 +235,7 @@ bool MatchRunner::Start(std::string& error) {
       return false;
     }
     Client& client = seat->game->client();
-    BotController& bot =
-        BotController::Attach(client, BotTraits::For(seat->pick.personality, seat->pick.skill), o.seed);
+    BotController& bot = BotController::Attach(client, options_.TraitsOf(i), o.seed);
     seat->bot = &bot;
     seat->pilot = std::make_unique<MenuPilot>(o.name);
     // One after another, so that they meet in one room rather than each making its own.
@@ -428,6 +443,7 @@ MatchReport MatchRunner::RunMatch(int index) {
   const bool ended = StepUntil([this] { return AllOver(); }, options_.boundSeconds);
   report.gameSeconds = gameTime_ - start;
   for (auto& seat : seats_) report.clients.push_back(Read(*seat, report.gameSeconds));
+  if (options_.newcomer > 0 && !report.clients.empty()) report.newcomer = report.clients.front().player;
   report.wallSeconds = std::chrono::duration<double>(Clock::now() - match_wall_start).count();
   report.clientFrameMeanMs = frames_.frames > 0 ? 1000.0 * frames_.total / frames_.frames : 0.0;
   report.clientFramePeakMs = 1000.0 * frames_.peak;

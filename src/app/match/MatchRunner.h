@@ -25,6 +25,7 @@
 
 #include "app/match/MatchReport.h"
 #include "bots/BotTraits.h"
+#include "common/Difficulty.h"
 
 namespace gb {
 class GameClient;
@@ -40,6 +41,8 @@ namespace gb::app {
 struct BotSpec {
   BotTraits::Personality personality = BotTraits::Personality::Offensive;
   int skill = 3;
+  // The level came from the difficulty, whose reaction times go with it.
+  bool byDifficulty = false;
 };
 
 struct MatchOptions {
@@ -50,7 +53,12 @@ struct MatchOptions {
   int matches = 1;
   // Cycled over the players; empty: offensive, defensive, hidensive in turn at `skill`.
   std::vector<BotSpec> mix;
-  int skill = 3;
+  // The level of every bot the mix gives none; 0: by `difficulty`.
+  int skill = 0;
+  Difficulty difficulty = Difficulty::Normal;
+  // A level for the first player alone (a newcomer among the others; 0: none). The report
+  // follows that player (MatchReport::newcomer).
+  int newcomer = 0;
   // In process only.
   double loss = 0.0;  // share of unreliable packets lost, 0..1
   double latencyMs = 0.0;
@@ -76,6 +84,7 @@ struct MatchOptions {
   // personality at every level); false with `error` on anything else.
   static bool ParseMix(const std::string& text, std::vector<BotSpec>& out, std::string& error);
   BotSpec SpecOf(int player_index) const;
+  BotTraits TraitsOf(int player_index) const;
 };
 
 class MatchRunner {

@@ -1,8 +1,11 @@
 #pragma once
-// MatchTally: wins by personality and by skill level over many matches, and deaths by
-// cause, so balance is measured rather than guessed.
+// MatchTally: the balance of many matches, so it is measured rather than guessed: wins by
+// personality and by skill level, deaths by cause, the median length of a match and of
+// the time to its first death, the share of matches the gas took somebody in, and, when a
+// newcomer is followed, how long it lived and how often it won.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/match/MatchReport.h"
 
@@ -12,6 +15,9 @@ class MatchTally {
  public:
   void Add(const MatchReport& report);
   std::string Summary() const;
+
+  // The median of `values` (0 for none).
+  static double Median(std::vector<double> values);
 
  private:
   struct Count {
@@ -23,6 +29,12 @@ class MatchTally {
   std::map<int, Count> bySkill_;
   std::map<std::string, int> deathsByCause_;
   int matches_ = 0;
+  int gasMatches_ = 0;
+  std::vector<double> lengths_;
+  std::vector<double> firstDeaths_;
+  // The newcomer: seconds lived each match, and its wins.
+  std::vector<double> newcomerLived_;
+  int newcomerWins_ = 0;
 };
 
 }  // namespace gb::app
