@@ -14,7 +14,7 @@ namespace gb {
 class BotAggression {
  public:
   // Seconds the ramp takes from the end of the looting to the personality's level.
-  static constexpr float kRampSeconds = 10.0f;
+  static constexpr float kRampSeconds = 15.0f;
   // Looting ends this much sooner with a loaded gun better than the starting one.
   static constexpr float kArmedSooner = 3.0f;
 

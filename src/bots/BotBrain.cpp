@@ -67,8 +67,12 @@ BotCommand BotBrain::Think(const BotView& view, BotPathing& pathing) {
     goal_ = Goal::Idle;
     targetId_ = 0;
     lastHp_ = -1.0f;
+    fullGasAt_ = -1.0;
     return cmd;
   }
+  // A match clock that went back is the next match: what it knew of the last one goes.
+  if (view.matchTime + 1.0f < lastMatchTime_) ForgetMatch();
+  lastMatchTime_ = view.matchTime;
   const float dt = lastTime_ < 0.0 ? 0.0f : std::clamp(static_cast<float>(view.time - lastTime_), 0.0f, 0.25f);
   lastTime_ = view.time;
   Observe(view, dt);
@@ -103,6 +107,19 @@ BotCommand BotBrain::Think(const BotView& view, BotPathing& pathing) {
   return cmd;
 }
 
+void BotBrain::ForgetMatch() {
+  tracks_.clear();
+  visitedRooms_.clear();
+  escapeGoal_.reset();
+  itemGoal_.reset();
+  exploreGoal_.reset();
+  holdGoal_.reset();
+  holdCheckAt_ = escapeCheckAt_ = 0.0;
+  fullGasAt_ = -1.0;
+  enemySeenAt_ = hurtAt_ = gasAt_ = -100.0;
+  targetId_ = 0;
+}
+
 // --- what it notices
 
 void BotBrain::Observe(const BotView& view, float dt) {
@@ -117,6 +134,7 @@ void BotBrain::Observe(const BotView& view, float dt) {
   }
   lastHp_ = view.hp;
   if (in_gas) gasAt_ = view.time;
+  if (fullGasAt_ < 0.0 && !view.rooms.empty() && BotGas::LongestLeft(view) <= 0.0f) fullGasAt_ = view.time;
 
   for (const BotView::Seen& e : view.enemies) {
     Track& t = tracks_[e.id];
@@ -179,15 +197,21 @@ std::optional<Vec3> BotBrain::EscapeGoal(const BotView& view, const BotView::See
     const BotView::Room* chosen = BotGas::RoomAt(view, *escapeGoal_);
     if (chosen != nullptr && RoomSafe(view, *chosen)) return escapeGoal_;
   }
-  if (const BotView::Room* best = BotGas::BestHold(view, view.position, traits_.gasLead, view.hp)) {
-    escapeGoal_ = best->center;
-    return escapeGoal_;
+  // Looked for again at most twice a second while nothing is found.
+  if (view.time >= escapeCheckAt_) {
+    if (const BotView::Room* best = BotGas::BestHold(view, view.position, traits_.gasLead, view.hp)) {
+      escapeGoal_ = best->center;
+      return escapeGoal_;
+    }
+    escapeCheckAt_ = view.time + 0.5;
   }
-  // Nothing stays safe any more: the gas is everywhere soon, and the room it reaches last
-  // is where the match ends. A fight there goes on.
+  // Nothing stays safe any more: the room the gas reaches last is worth its few seconds,
+  // but once the gas holds everything there is nowhere to go. A fight goes on.
   escapeGoal_.reset();
   const BotView::Room* last = BotGas::LastRoom(view);
-  if (target != nullptr || last == nullptr || last->Contains(view.position)) return std::nullopt;
+  if (target != nullptr || last == nullptr || last->Contains(view.position) || BotGas::LongestLeft(view) <= 0.0f) {
+    return std::nullopt;
+  }
   return last->center;
 }
 
@@ -198,10 +222,14 @@ bool BotBrain::WantsToFight(const BotView& view, const BotView::Seen& enemy) con
   const bool hurt_lately = view.time - hurtAt_ < 3.0;
   // Monsters chase whoever they see: everybody fights one that comes close.
   if (enemy.monster) return d < 7.0f || (hurt_lately && d < 10.0f) || aggression_ > 0.8f;
-  // Gas everywhere soon: the one who outlasts the other waits and lets the gas work, the
-  // other has to push.
-  if (Outlasts(view, enemy)) return d < 5.0f;
-  if (Endgame(view) && !enemy.monster) return true;
+  // Gas everywhere soon: the match is settled by who lasts. One who outlasts the other
+  // waits and lets the gas work; of the last two the other has to push; with more left
+  // everybody waits for the others to fight it out.
+  if (Endgame(view)) {
+    if (d < 5.0f) return true;
+    if (Outlasts(view, enemy)) return false;
+    return hurt_lately || view.livePlayers <= 2;
+  }
   // Fighting back whoever shoots at it, even while looting.
   if (traits_.retaliation && hurt_lately) return true;
   if (looting_) return false;
@@ -221,7 +249,7 @@ bool BotBrain::Losing(const BotView& view, const BotView::Seen& target) const {
   if (target.monster) return view.hp < 15.0f;
   const float share = view.maxHP > 0.0f ? view.hp / view.maxHP : 1.0f;
   // With the gas about to hold everything, running only leaves it to the gas.
-  return share < traits_.retreatAt && target.hp > view.hp + 10.0f && !Endgame(view);
+  return share < traits_.retreatAt && target.hp > view.hp + 20.0f && !Endgame(view);
 }
 
 const BotView::Seen* BotBrain::ChooseTarget(const BotView& view) {
@@ -256,9 +284,16 @@ const BotView::Seen* BotBrain::ChooseTarget(const BotView& view) {
 // With the whole level in gas (or nearly), whoever has more hit points (and kits) left wins
 // a wait: the gas takes the other first. A keen bot wants a bigger lead before it stops
 // pushing.
-bool BotBrain::Endgame(const BotView& view) {
-  constexpr float kEndgameSeconds = 10.0f;
-  return BotGas::LongestLeft(view) <= kEndgameSeconds;
+// The waiting lasts while the gas is still doing the work; long after the last room went
+// (the gas does not reach into corridors), everybody seeks the fight again.
+bool BotBrain::Endgame(const BotView& view) const {
+  constexpr float kEndgameSeconds = 20.0f;
+  return BotGas::LongestLeft(view) <= kEndgameSeconds && !WaitedEnough(view);
+}
+
+bool BotBrain::WaitedEnough(const BotView& view) const {
+  constexpr double kLongestWait = 30.0;
+  return fullGasAt_ >= 0.0 && view.time - fullGasAt_ > kLongestWait;
 }
 
 bool BotBrain::Outlasts(const BotView& view, const BotView::Seen& enemy) const {
@@ -429,6 +464,19 @@ std::optional<Vec3> BotBrain::ItemGoal(const BotView& view) {
 }
 
 Vec3 BotBrain::ExploreGoal(const BotView& view) {
+  // The gas holds everything: it stays put and lets the gas and the others work, until
+  // only one other is left or the wait has gone on too long; then it seeks the other
+  // where it saw somebody last, or where the gas came last.
+  if (BotGas::LongestLeft(view) <= 0.0f) {
+    if (view.livePlayers > 2 && !WaitedEnough(view)) {
+      goal_ = Goal::Hide;
+      return view.position;
+    }
+    goal_ = Goal::Explore;
+    if (view.time - enemySeenAt_ < 6.0 && Flat(view.position, enemySeenPos_) > 1.5f) return enemySeenPos_;
+    const BotView::Room* last = BotGas::LastRoom(view);
+    if (last != nullptr && !last->Contains(view.position)) return last->center;
+  }
   // A keen bot hunts where it last saw somebody.
   if (aggression_ > 0.5f && view.time - enemySeenAt_ < 6.0 && Flat(view.position, enemySeenPos_) > 1.5f) {
     goal_ = Goal::Explore;
@@ -439,14 +487,21 @@ Vec3 BotBrain::ExploreGoal(const BotView& view) {
   const bool holds = traits_.personality == BotTraits::Personality::Hidensive ||
                      (traits_.personality == BotTraits::Personality::Defensive && BotGas::OpenShare(view) < 0.8f);
   if (holds && !looting_) {
-    const float margin =
-        traits_.personality == BotTraits::Personality::Hidensive ? kHideSeconds : traits_.gasLead + 10.0f;
-    if (const BotView::Room* best = BotGas::BestHold(view, view.position, margin, view.hp)) {
-      goal_ = Goal::Hide;
-      if (!holdGoal_ || !best->Contains(*holdGoal_)) {
+    // Weighing every room's way is dear: once a second is plenty for a place to wait.
+    if (view.time >= holdCheckAt_) {
+      holdCheckAt_ = view.time + 1.0;
+      const float margin =
+          traits_.personality == BotTraits::Personality::Hidensive ? kHideSeconds : traits_.gasLead + 10.0f;
+      const BotView::Room* best = BotGas::BestHold(view, view.position, margin, view.hp);
+      if (best == nullptr) {
+        holdGoal_.reset();
+      } else if (!holdGoal_ || !best->Contains(*holdGoal_)) {
         const Vec2 jitter = random_.InsideUnitCircle() * (std::min(best->halfExtent.x, best->halfExtent.y) * 0.6f);
         holdGoal_ = best->center + Vec3(jitter.x, 0.0f, jitter.y);
       }
+    }
+    if (holdGoal_) {
+      goal_ = Goal::Hide;
       return *holdGoal_;
     }
   }

@@ -61,6 +61,7 @@ class BotBrain {
     double seen = 0.0;
   };
 
+  void ForgetMatch();
   void Observe(const BotView& view, float dt);
   const BotView::Room* RoomAt(const BotView& view) const;
   bool RoomSafe(const BotView& view, const BotView::Room& room) const;
@@ -71,7 +72,8 @@ class BotBrain {
   bool WantsToFight(const BotView& view, const BotView::Seen& enemy) const;
   bool Outlasts(const BotView& view, const BotView::Seen& enemy) const;
   // Every room turns Danger within seconds: the match is settled in the gas.
-  static bool Endgame(const BotView& view);
+  bool Endgame(const BotView& view) const;
+  bool WaitedEnough(const BotView& view) const;
   const BotView::Seen* NearestThreat(const BotView& view) const;
   Vec2 AwayFrom(const BotView& view, const Vec3& from, BotPathing& pathing) const;
   float PreferredRange(const BotView& view) const;
@@ -90,6 +92,7 @@ class BotBrain {
   Random random_;
   Goal goal_ = Goal::Idle;
   double lastTime_ = -1.0;
+  float lastMatchTime_ = 0.0f;
   float aggression_ = 0.0f;
   bool looting_ = true;
 
@@ -101,7 +104,8 @@ class BotBrain {
   double shotSeenAt_ = -1.0;
   bool shotDecided_ = false;
   bool shotRoll_ = false;
-  double gasAt_ = -100.0;  // last frame it stood in gas
+  double gasAt_ = -100.0;    // last frame it stood in gas
+  double fullGasAt_ = -1.0;  // when it first saw the gas hold every room (negative: not yet)
   double enemySeenAt_ = -100.0;
   Vec3 enemySeenPos_{0.0f};
   std::map<int, Track> tracks_;
@@ -122,6 +126,8 @@ class BotBrain {
   double itemGoalSince_ = 0.0;
   std::optional<Vec3> exploreGoal_;
   std::optional<Vec3> holdGoal_;
+  double holdCheckAt_ = 0.0;
+  double escapeCheckAt_ = 0.0;
   double exploreSince_ = 0.0;
   std::set<int> visitedRooms_;
 

@@ -23,9 +23,9 @@ struct Taste {
 // the gas comes last until the shrinking area forces the fight on it.
 Taste TasteOf(BotTraits::Personality personality) {
   switch (personality) {
-    case BotTraits::Personality::Offensive: return {0.9f, 0.25f, 0.6f, true, 9.0f, 0.1f, 6.5f, 0.25f};
-    case BotTraits::Personality::Defensive: return {0.3f, 0.65f, 0.5f, true, 12.0f, 0.4f, 8.0f, 0.4f};
-    case BotTraits::Personality::Hidensive: return {0.0f, 0.55f, 0.6f, false, 14.0f, 0.8f, 12.0f, 0.45f};
+    case BotTraits::Personality::Offensive: return {0.9f, 0.25f, 0.6f, true, 11.0f, 0.1f, 6.5f, 0.3f};
+    case BotTraits::Personality::Defensive: return {0.3f, 0.65f, 0.5f, true, 14.0f, 0.4f, 8.0f, 0.55f};
+    case BotTraits::Personality::Hidensive: return {0.0f, 0.55f, 0.6f, true, 16.0f, 0.8f, 12.0f, 0.6f};
   }
   return {0.5f, 0.4f, 0.5f, true, 10.0f, 0.3f, 8.0f, 0.3f};
 }

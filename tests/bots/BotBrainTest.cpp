@@ -6,6 +6,7 @@
 
 #include "bots/BotAggression.h"
 #include "bots/BotBrain.h"
+#include "bots/BotDifficulty.h"
 #include "bots/BotGas.h"
 #include "characters/WeaponUpgradeRule.h"
 
@@ -84,6 +85,30 @@ TEST(BotTraits, SkillScalesAimAndReactionAndPersonalitiesDifferInTaste) {
   EXPECT_TRUE(BotTraits::Parse("Hidensive", parsed));
   EXPECT_EQ(parsed, P::Hidensive);
   EXPECT_FALSE(BotTraits::Parse("sneaky", parsed));
+}
+
+TEST(BotDifficulty, EasierMeansLowerLevelsAndSlowerReactions) {
+  const Difficulty order[] = {Difficulty::Easy, Difficulty::Normal, Difficulty::Hard};
+  float last_reaction = 100.0f;
+  int last_sum = 0;
+  for (Difficulty d : order) {
+    int sum = 0;
+    float reaction = 0.0f;
+    for (int seat = 0; seat < 6; ++seat) {
+      sum += BotDifficulty::Level(d, seat);
+      reaction += BotDifficulty::Traits(P::Defensive, d, seat).reactionTime;
+      EXPECT_EQ(BotDifficulty::Traits(P::Defensive, d, seat).skill, BotDifficulty::Level(d, seat));
+    }
+    EXPECT_GT(sum, last_sum) << DifficultyName::Of(d);
+    EXPECT_LT(reaction, last_reaction) << DifficultyName::Of(d);
+    last_sum = sum;
+    last_reaction = reaction;
+  }
+  Difficulty parsed = Difficulty::Easy;
+  EXPECT_TRUE(DifficultyName::Parse("HARD", parsed));
+  EXPECT_EQ(parsed, Difficulty::Hard);
+  EXPECT_FALSE(DifficultyName::Parse("brutal", parsed));
+  EXPECT_EQ(DifficultyName::FromInt(7), Difficulty::Normal) << "a stored value out of range";
 }
 
 TEST(WeaponUpgradeRule, ReplacesTheFirstWorseOfSlotsOneAndTwo) {

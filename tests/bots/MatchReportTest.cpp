@@ -159,5 +159,57 @@ TEST(MatchTally, CountsWinsByPersonalityAndLevel) {
   EXPECT_NE(s.find("gas 2"), std::string::npos) << s;
 }
 
+TEST(MatchTally, MediansTheGasShareAndTheNewcomer) {
+  // Three matches: lengths 60, 90, 100 s; first deaths at 4, 12, 15 s; the gas killed in
+  // the first two; the newcomer (player 3) died at 15 s, then at 30 s, then won.
+  struct Match {
+    double length;
+    std::vector<MatchDeath> deaths;
+    int winner;
+  };
+  const Match matches[] = {
+      {60.0, {{4.0, 1, 2}, {15.0, -1, 3}}, 1},
+      {90.0, {{12.0, -1, 2}, {30.0, 1, 3}}, 1},
+      {100.0, {{15.0, -1000, 1}, {80.0, 3, 2}}, 3},
+  };
+  MatchTally tally;
+  for (const Match& m : matches) {
+    MatchReport r = ThreePlayers();
+    r.gameSeconds = m.length;
+    r.newcomer = 3;
+    for (auto& c : r.clients) {
+      c.deaths = m.deaths;
+      c.winner = m.winner;
+    }
+    tally.Add(r);
+  }
+  const std::string s = tally.Summary();
+  EXPECT_NE(s.find("median length 90.0 s, median first death 12.0 s, a gas death in 2 matches (66.7 %)"),
+            std::string::npos)
+      << s;
+  EXPECT_NE(s.find("newcomer: alive 20 s in 2 of 3 matches (66.7 %), median 30.0 s, won 1 (33.3 %)"), std::string::npos)
+      << s;
+  EXPECT_DOUBLE_EQ(MatchTally::Median({}), 0.0);
+  EXPECT_DOUBLE_EQ(MatchTally::Median({3.0, 1.0, 2.0, 10.0}), 2.5);
+}
+
+TEST(MatchReport, TheNewcomersLifeInTheJsonLine) {
+  MatchReport r = ThreePlayers();
+  r.clients[1].skill = 2;
+  EXPECT_FALSE(nlohmann::json::parse(r.ToJsonLine()).contains("newcomer")) << "only when one is followed";
+  r.newcomer = 2;  // gassed at 20 s, third of three
+  nlohmann::json j = nlohmann::json::parse(r.ToJsonLine());
+  EXPECT_EQ(j["newcomer"]["player"], 2);
+  EXPECT_EQ(j["newcomer"]["skill"], 2);
+  EXPECT_DOUBLE_EQ(j["newcomer"]["survivedSeconds"].get<double>(), 20.0);
+  EXPECT_EQ(j["newcomer"]["rank"], 2);
+  r.newcomer = 1;  // the winner lived to the end
+  j = nlohmann::json::parse(r.ToJsonLine());
+  EXPECT_DOUBLE_EQ(j["newcomer"]["survivedSeconds"].get<double>(), 20.0);
+  EXPECT_EQ(j["newcomer"]["rank"], 1);
+  EXPECT_TRUE(r.GasDecided());
+  EXPECT_DOUBLE_EQ(r.FirstDeathSeconds(), 10.0);
+}
+
 }  // namespace
 }  // namespace gb::app

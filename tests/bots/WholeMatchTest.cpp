@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/match/MatchRunner.h"
+#include "bots/BotDifficulty.h"
 
 namespace gb::app {
 namespace {
@@ -113,6 +114,22 @@ TEST(MatchOptions, MixesAndBadOnesAreNamed) {
   EXPECT_NE(error.find("sneaky"), std::string::npos) << error;
   EXPECT_FALSE(MatchOptions::ParseMix("defensive:7", mix, error));
   EXPECT_NE(error.find("1 to 5"), std::string::npos) << error;
+
+  // No level given anywhere: the difficulty's, by threes of seats; the newcomer's seat
+  // keeps its own level and the plain traits of it.
+  MatchOptions normal;
+  normal.newcomer = 2;
+  normal.difficulty = Difficulty::Hard;
+  EXPECT_EQ(normal.SpecOf(0).skill, 2);
+  EXPECT_FALSE(normal.SpecOf(0).byDifficulty);
+  EXPECT_FLOAT_EQ(normal.TraitsOf(0).reactionTime, BotTraits::For(BotTraits::Personality::Offensive, 2).reactionTime);
+  for (int seat = 1; seat < 9; ++seat) {
+    EXPECT_EQ(normal.SpecOf(seat).skill, BotDifficulty::Level(Difficulty::Hard, seat / 3)) << seat;
+    EXPECT_TRUE(normal.SpecOf(seat).byDifficulty);
+  }
+  normal.skill = 1;  // --bot-skill: exact
+  EXPECT_EQ(normal.SpecOf(4).skill, 1);
+  EXPECT_FALSE(normal.SpecOf(4).byDifficulty);
 
   MatchOptions bad;
   bad.server = "localhost";

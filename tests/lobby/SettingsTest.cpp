@@ -44,6 +44,12 @@ TEST(SettingsTest, EscOpensTheSettingsAndWhatIsSetIsKeptForTheNextRun) {
     EXPECT_FLOAT_EQ(IAudio::Of(c.client()).Volume(AudioChannel::Music), 0.25f) << "heard at once";
     panel->uiScale->SetValue(1.25f);
     panel->touchControls->SetIsOn(true);
+    // The bots' difficulty steps round: Normal, Hard, Easy.
+    EXPECT_EQ(panel->difficultyLabel->PlainText(), "Bots: Normal");
+    panel->difficultyButton->Click();
+    EXPECT_EQ(panel->difficultyLabel->PlainText(), "Bots: Hard");
+    panel->difficultyButton->Click();
+    EXPECT_EQ(panel->difficultyLabel->PlainText(), "Bots: Easy");
     // Rebinding: the button, then the new key; the key's old action takes the old key.
     panel->bindingButtons[KeyBindings::Roll]->Click();
     EXPECT_TRUE(panel->Rebinding());
@@ -76,6 +82,7 @@ TEST(SettingsTest, EscOpensTheSettingsAndWhatIsSetIsKeptForTheNextRun) {
   EXPECT_FLOAT_EQ(s.musicVolume, 0.25f);
   EXPECT_FLOAT_EQ(s.uiScale, 1.25f);
   EXPECT_TRUE(s.touchControls);
+  EXPECT_EQ(s.difficulty, Difficulty::Easy);
   EXPECT_EQ(KeyBindings::Of(again.client()).Get(KeyBindings::Reload), Key::F);
   EXPECT_FLOAT_EQ(IAudio::Of(again.client()).Volume(AudioChannel::Music), 0.25f);
   EXPECT_EQ(LobbyRoom::Menu(again).loginNickname->Text(), "Zed");
