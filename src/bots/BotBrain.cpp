@@ -288,7 +288,7 @@ const BotView::Seen* BotBrain::ChooseTarget(const BotView& view) {
 // (the gas does not reach into corridors), everybody seeks the fight again.
 bool BotBrain::Endgame(const BotView& view) const {
   constexpr float kEndgameSeconds = 20.0f;
-  return BotGas::LongestLeft(view) <= kEndgameSeconds && !WaitedEnough(view);
+  return traits_.patient && BotGas::LongestLeft(view) <= kEndgameSeconds && !WaitedEnough(view);
 }
 
 bool BotBrain::WaitedEnough(const BotView& view) const {
@@ -468,7 +468,7 @@ Vec3 BotBrain::ExploreGoal(const BotView& view) {
   // only one other is left or the wait has gone on too long; then it seeks the other
   // where it saw somebody last, or where the gas came last.
   if (BotGas::LongestLeft(view) <= 0.0f) {
-    if (view.livePlayers > 2 && !WaitedEnough(view)) {
+    if (traits_.patient && view.livePlayers > 2 && !WaitedEnough(view)) {
       goal_ = Goal::Hide;
       return view.position;
     }

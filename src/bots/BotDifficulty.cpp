@@ -12,8 +12,8 @@ struct Preset {
 };
 
 const Preset& PresetOf(Difficulty difficulty) {
-  static const Preset kEasy{{1, 1, 2}, 1.6f, 0.5f};
-  static const Preset kNormal{{2, 2, 3}, 1.3f, 0.7f};
+  static const Preset kEasy{{1, 1, 1}, 1.6f, 0.4f};
+  static const Preset kNormal{{1, 2, 2}, 1.35f, 0.6f};
   static const Preset kHard{{4, 5, 5}, 1.0f, 1.0f};
   switch (difficulty) {
     case Difficulty::Easy: return kEasy;

@@ -24,8 +24,8 @@ struct Taste {
 Taste TasteOf(BotTraits::Personality personality) {
   switch (personality) {
     case BotTraits::Personality::Offensive: return {0.9f, 0.25f, 0.6f, true, 11.0f, 0.1f, 6.5f, 0.3f};
-    case BotTraits::Personality::Defensive: return {0.3f, 0.65f, 0.5f, true, 14.0f, 0.4f, 8.0f, 0.55f};
-    case BotTraits::Personality::Hidensive: return {0.0f, 0.55f, 0.6f, true, 16.0f, 0.8f, 12.0f, 0.6f};
+    case BotTraits::Personality::Defensive: return {0.3f, 0.65f, 0.5f, true, 14.0f, 0.4f, 8.0f, 0.4f};
+    case BotTraits::Personality::Hidensive: return {0.0f, 0.55f, 0.6f, true, 16.0f, 0.8f, 12.0f, 0.45f};
   }
   return {0.5f, 0.4f, 0.5f, true, 10.0f, 0.3f, 8.0f, 0.3f};
 }
@@ -61,7 +61,8 @@ BotTraits BotTraits::For(Personality personality, int skill) {
   // at level 5.
   t.dodgeSkill = Scale(t.skill, 0.08f, 0.9f);
   // A weak player cuts the gas a little finer than a strong one.
-  t.gasLead = taste.gasLead * Scale(t.skill, 0.9f, 1.1f);
+  t.gasLead = taste.gasLead * Scale(t.skill, 0.85f, 1.15f);
+  t.patient = t.skill >= 2;
   // Better bots also heal and dodge at the right moment rather than late.
   t.selfPreservation = std::clamp(t.selfPreservation * Scale(t.skill, 0.6f, 1.15f), 0.0f, 1.0f);
   return t;

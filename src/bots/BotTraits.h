@@ -21,6 +21,9 @@
 //   dodgeSkill        0..1     how often it rolls out of the way of a shot it sees coming
 //   retreatAt         0..1     hit points (share) below which it breaks off a fight it is
 //                              losing
+//   patient           bool     plays the last gas as a wait: lets the gas and the others
+//                              work while it outlasts them (a skill: level 1 just goes
+//                              on fighting)
 #include <string>
 #include <string_view>
 
@@ -49,6 +52,7 @@ struct BotTraits {
   float gasLead = 8.0f;
   float dodgeSkill = 0.5f;
   float retreatAt = 0.3f;
+  bool patient = true;
 
   // How far a bot sees (the top-down view of a person's screen) and shoots.
   static constexpr float kViewRange = 16.0f;
