@@ -13,7 +13,7 @@ struct Preset {
 
 const Preset& PresetOf(Difficulty difficulty) {
   static const Preset kEasy{{1, 1, 1}, 1.6f, 0.4f};
-  static const Preset kNormal{{1, 2, 2}, 1.35f, 0.6f};
+  static const Preset kNormal{{1, 1, 2}, 1.4f, 0.6f};
   static const Preset kHard{{4, 5, 5}, 1.0f, 1.0f};
   switch (difficulty) {
     case Difficulty::Easy: return kEasy;
