@@ -58,9 +58,14 @@ Child::~Child() {
 }
 
 std::string Child::ReadLine() {
+  // A line longer than the buffer (a match's JSON line) comes in pieces: all of it.
+  std::string line;
   char buf[512];
-  if (out_ == nullptr || fgets(buf, sizeof buf, out_) == nullptr) return "";
-  return buf;
+  while (out_ != nullptr && fgets(buf, sizeof buf, out_) != nullptr) {
+    line += buf;
+    if (!line.empty() && line.back() == '\n') break;
+  }
+  return line;
 }
 
 void Child::Signal(int sig) { kill(pid_, sig); }

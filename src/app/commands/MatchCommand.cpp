@@ -129,6 +129,9 @@ void AddMatchCommand(CLI::App& app) {
   cmd->add_option("--room", m.room,
                   "Room group: the bots meet only bots of runs with the same name (default: every player's)")
       ->check(RoomGroupName());
+  cmd->add_option("--accounts", m.accountsFile,
+                  "File of the bots' accounts (name id token, owner-only): read at start, written once they "
+                  "are in a match, so runs against a real server reuse them instead of making new ones");
   cmd->add_option("--loss", m.loss, "In process: share of unreliable packets lost, 0 to 1")
       ->check(FiniteRange(0.0, 1.0));
   cmd->add_option("--latency", m.latencyMs, "In process: one-way delay in milliseconds")

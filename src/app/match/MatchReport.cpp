@@ -198,7 +198,7 @@ std::string MatchReport::Fault() const {
   if (!fault.empty()) return fault;
   std::string why;
   if (!Agree(&why)) return "clients disagree: " + why;
-  if (!RanksValid(&why)) return "ranks: " + why;
+  if (foreignPlayers == 0 && !RanksValid(&why)) return "ranks: " + why;
   if (const int refused = RefusedHits(); refused > 0) {
     return fmt::format("{} hit(s) refused as implausible by the game's own clients", refused);
   }
@@ -228,6 +228,7 @@ std::string MatchReport::ToJsonLine() const {
                         {"peak", Round(clientFramePeakMs, 4)},
                         {"worst", Round(clientFrameWorstMs, 4)}};
   j["refusedHits"] = RefusedHits();
+  j["foreignPlayers"] = foreignPlayers;
   nlohmann::json list = nlohmann::json::array();
   for (const MatchClientReport& c : clients) {
     nlohmann::json own_deaths = nlohmann::json::array();

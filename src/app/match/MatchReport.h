@@ -61,6 +61,9 @@ struct MatchReport {
   double clientFramePeakMs = 0.0;
   double clientFrameWorstMs = 0.0;
   double concurrentWindow = 0.1;
+  // Players in the match the run did not start (another program on the same server): they
+  // are in the deaths and may win, and the ranks of the run's own players are not judged.
+  int foreignPlayers = 0;
   // Set when the match did not end, or clients did not get into it.
   std::string fault;
   // The player number of the newcomer the runner follows (0: none).

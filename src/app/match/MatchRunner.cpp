@@ -7,6 +7,9 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "app/client/GameClient.h"
@@ -19,6 +22,8 @@
 #include "common/Log.h"
 #include "hud/GameUI.h"
 #include "hud/GameUIResultPanel.h"
+#include "lobby/Account.h"
+#include "lobby/MainLogic.h"
 #include "lobby/PrepareLogic.h"
 #include "match/GameRoomLogic.h"
 #include "platform/engine/Client.h"
@@ -261,7 +266,7 @@ bool MatchRunner::Start(std::string& error) {
     seats_.push_back(std::move(seat));
   }
   if (options_.threads > 1 && server_) pool_ = std::make_unique<StepPool>(options_.threads);
-  return true;
+  return LoadAccounts(error);
 }
 
 void MatchRunner::OnSceneLoaded(Seat& seat, Scene& scene) {
@@ -302,7 +307,7 @@ void MatchRunner::StepClients() {
     seat.game->Step(dt);
     seat.lastFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The menus one after another, so that the first makes a room and the others find it.
-    if (gameTime_ >= seat.loginAt) seat.pilot->Step(seat.game->client(), dt);
+    if (gameTime_ >= seat.loginAt && FirstHasItsRoom(seat)) seat.pilot->Step(seat.game->client(), dt);
   };
   if (pool_) {
     pool_->Run(ClientCount(), step_one);
@@ -375,12 +380,104 @@ GameRoomLogic* MatchRunner::LogicOf(const Seat& seat) {
 }
 
 bool MatchRunner::AllInMatch() const {
+  // Every bot in one match: the same room, each with its character, none missing from the
+  // roster (players of other programs may be in it too).
+  const NetRoom* first_room = seats_.empty() ? nullptr : seats_[0]->game->net().CurrentRoom();
   for (const auto& seat : seats_) {
     GameRoomLogic* logic = LogicOf(*seat);
     if (logic == nullptr || logic->localPlayer.get() == nullptr) return false;
-    if (static_cast<int>(logic->PreparedPlayers().size()) != options_.players) return false;
+    const NetRoom* room = seat->game->net().CurrentRoom();
+    if (room == nullptr || first_room == nullptr || room->Name() != first_room->Name()) return false;
+    if (static_cast<int>(logic->PreparedPlayers().size()) < options_.players) return false;
+    for (const auto& other : seats_) {
+      const int number = other->game->net().LocalNumber();
+      const auto& roster = logic->PreparedPlayers();
+      if (std::none_of(roster.begin(), roster.end(), [number](const NetPlayer& p) { return p.number == number; }))
+        return false;
+    }
   }
   return true;
+}
+
+bool MatchRunner::FirstHasItsRoom(const Seat& seat) const {
+  // Over a real network a join sent a moment after the first bot's room was asked for may
+  // find no room yet and make one of its own: the others wait until the first is in its
+  // prepare room. In process the stagger alone does it (and keeps the seeds' matches).
+  if (server_ || seat.index == 0) return true;
+  return seats_[0]->game->SceneName() == PrepareLogic::kSceneName;
+}
+
+int MatchRunner::ForeignPlayers() const {
+  if (seats_.empty()) return 0;
+  const GameRoomLogic* logic = LogicOf(*seats_[0]);
+  return logic != nullptr ? static_cast<int>(logic->PreparedPlayers().size()) - options_.players : 0;
+}
+
+std::string MatchRunner::GaveUp() const {
+  for (const auto& seat : seats_) {
+    const auto& gave_up = MainLogic::Shared(seat->game->client()).gaveUp;
+    if (gave_up) return fmt::format("{} gave up on the server: {}", seat->game->Name(), gave_up->Reason());
+  }
+  return "";
+}
+
+bool MatchRunner::LoadAccounts(std::string& error) {
+  if (options_.accountsFile.empty() || !std::filesystem::exists(options_.accountsFile)) return true;
+  std::ifstream in(options_.accountsFile);
+  if (!in) {
+    error = fmt::format("--accounts {}: cannot be read", options_.accountsFile);
+    return false;
+  }
+  std::map<std::string, std::pair<int, std::string>> known;
+  int line_number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++line_number;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    std::string token;
+    int id = -1;
+    if (!(fields >> name >> id >> token) || id < 0 || token.size() > 256) {
+      error = fmt::format("--accounts {}: line {} is not 'name id token'", options_.accountsFile, line_number);
+      return false;
+    }
+    known[name] = {id, token};
+  }
+  for (auto& seat : seats_) {
+    auto it = known.find(seat->game->Name());
+    if (it == known.end()) continue;
+    Account& account = Account::Of(seat->game->client());
+    account.id = it->second.first;
+    account.token = it->second.second;
+    account.nickname = seat->game->Name();
+    Account::SaveAccount(seat->game->client());
+  }
+  return true;
+}
+
+void MatchRunner::SaveAccounts() {
+  if (options_.accountsFile.empty() || accountsSaved_) return;
+  accountsSaved_ = true;
+  // Tokens are the accounts' secrets: the file is the owner's alone, written whole and then
+  // put in place, so a run that stops halfway leaves the old file.
+  const std::string temp = options_.accountsFile + ".new";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    std::filesystem::permissions(temp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    out << "# gasbound match accounts: name id token (secret; keep this file to yourself)\n";
+    for (auto& seat : seats_) {
+      const Account& account = Account::Of(seat->game->client());
+      if (account.id >= 0 && !account.token.empty())
+        out << seat->game->Name() << ' ' << account.id << ' ' << account.token << '\n';
+    }
+    if (!out) {
+      log::Error("--accounts {}: could not be written", options_.accountsFile);
+      return;
+    }
+  }
+  std::error_code failed;
+  std::filesystem::rename(temp, options_.accountsFile, failed);
+  if (failed) log::Error("--accounts {}: could not be written: {}", options_.accountsFile, failed.message());
 }
 
 bool MatchRunner::AllOver() const {
@@ -426,7 +523,18 @@ MatchReport MatchRunner::RunMatch(int index) {
   // Deaths seen on two clients less than a network delay and two frames apart have no order.
   report.concurrentWindow = 2.0 * (options_.latencyMs + options_.jitterMs) / 1000.0 + 3.0 * options_.frameSeconds;
 
-  if (!StepUntil([this] { return AllInMatch(); }, options_.reachSeconds)) {
+  std::string gave_up;
+  if (!StepUntil(
+          [this, &gave_up] {
+            gave_up = GaveUp();
+            return !gave_up.empty() || AllInMatch();
+          },
+          options_.reachSeconds) ||
+      !gave_up.empty()) {
+    if (!gave_up.empty()) {
+      report.fault = gave_up;
+      return report;
+    }
     std::string where;
     for (const auto& seat : seats_) {
       const NetRoom* room = seat->game->net().CurrentRoom();
@@ -437,10 +545,17 @@ MatchReport MatchRunner::RunMatch(int index) {
                                options_.reachSeconds, where);
     return report;
   }
+  SaveAccounts();
+  report.foreignPlayers = ForeignPlayers();
   const double start = gameTime_;
   const Clock::time_point match_wall_start = Clock::now();
   frames_.Reset();
-  const bool ended = StepUntil([this] { return AllOver(); }, options_.boundSeconds);
+  const bool ended = StepUntil(
+      [this, &gave_up] {
+        gave_up = GaveUp();
+        return !gave_up.empty() || AllOver();
+      },
+      options_.boundSeconds);
   report.gameSeconds = gameTime_ - start;
   for (auto& seat : seats_) report.clients.push_back(Read(*seat, report.gameSeconds));
   if (options_.newcomer > 0 && !report.clients.empty()) report.newcomer = report.clients.front().player;
@@ -448,6 +563,10 @@ MatchReport MatchRunner::RunMatch(int index) {
   report.clientFrameMeanMs = frames_.frames > 0 ? 1000.0 * frames_.total / frames_.frames : 0.0;
   report.clientFramePeakMs = 1000.0 * frames_.peak;
   report.clientFrameWorstMs = 1000.0 * frames_.worst;
+  if (!gave_up.empty()) {
+    report.fault = gave_up;
+    return report;
+  }
   if (!ended) {
     report.fault = fmt::format("the match did not end within {:.0f} game seconds", options_.boundSeconds);
     return report;
@@ -460,7 +579,8 @@ MatchReport MatchRunner::RunMatch(int index) {
       [this, released] {
         bool all_left = true;
         for (const auto& seat : seats_) {
-          if (gameTime_ - released >= Gap(options_) * static_cast<float>(seat->index)) seat->bot->nextMatch = true;
+          if (gameTime_ - released >= Gap(options_) * static_cast<float>(seat->index) && FirstHasItsRoom(*seat))
+            seat->bot->nextMatch = true;
           if (seat->game->client().scene().Name() == kGameRoom) all_left = false;
         }
         return all_left;

@@ -69,6 +69,10 @@ struct MatchOptions {
   // The room group the bots are matched in: a run with a name meets only bots of runs with
   // that name, so runs side by side on one server keep to their own rooms.
   std::string room;
+  // A file of the bots' accounts ("name id token" a line, kept owner-only): read at start so
+  // the bots log in to the accounts they made before, written once they are all in a match.
+  // A real server allows a host only so many new accounts an hour.
+  std::string accountsFile;
   // Game seconds a match may take, and to get every client into it.
   double boundSeconds = 900.0;
   double reachSeconds = 240.0;
@@ -116,6 +120,14 @@ class MatchRunner {
   bool AllOver() const;
   MatchClientReport Read(Seat& seat, double game_seconds) const;
   int SeatSeed(int index) const;
+  bool LoadAccounts(std::string& error);
+  void SaveAccounts();
+  // Every seat's client in one room with the same roster, and how many players in it the
+  // run did not start.
+  int ForeignPlayers() const;
+  bool FirstHasItsRoom(const Seat& seat) const;
+  // A client whose menu gave up on the server (its reconnect rule ran out), with why; "".
+  std::string GaveUp() const;
 
   struct FrameFigures {
     double total = 0.0;  // sum over frames of the mean client frame
@@ -135,6 +147,7 @@ class MatchRunner {
   std::filesystem::path prefsRoot_;
   double gameTime_ = 0.0;
   int currentSeed_ = 0;
+  bool accountsSaved_ = false;
   std::unique_ptr<class StepPool> pool_;
 };
 
