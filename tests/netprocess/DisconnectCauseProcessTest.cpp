@@ -10,6 +10,8 @@
 #include "netprocess/LiveServer.h"
 #include "platform/engine/Client.h"
 #include "platform/net/NetClient.h"
+#include "support/ChildProcess.h"
+#include "support/GasboundBinary.h"
 
 namespace gb::test {
 namespace {
@@ -122,6 +124,26 @@ TEST_F(DisconnectCauseProcessTest, AServerThatVanishesTimesOut) {
   ASSERT_TRUE(c.RunUntil([&] { return c.ended; }, 15.0));
   EXPECT_EQ(c.net.LastDisconnect().cause, DisconnectCause::TimedOut);
   EXPECT_EQ(c.Reason(), "the connection to " + At() + " timed out");
+}
+
+// A whole match on a server that stops: the bots' menus try it by the clients' rule, give
+// up, and the run ends with the cause instead of waiting out its bound.
+TEST_F(DisconnectCauseProcessTest, AMatchWhoseServerStopsEndsWithTheCause) {
+  Start({"--log-level", "error"});
+  const auto start = std::chrono::steady_clock::now();
+  Child match(
+      {test::GasboundBinary(), "match", "--server", At(), "--players", "2", "--countdown", "1", "--bound", "600"},
+      true);
+  std::string line;
+  ASSERT_TRUE(match.ReadUntil("2 bot clients, server", &line));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  server->Signal(SIGTERM);
+  server->Wait();
+  server.reset();
+  ASSERT_TRUE(match.ReadUntil("gave up on the server: no answer from " + At(), &line)) << line;
+  EXPECT_NE(line.find("(is the server running, is UDP open?)"), std::string::npos) << line;
+  EXPECT_EQ(match.Wait(30.0), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << "ended long before its bound";
 }
 
 }  // namespace

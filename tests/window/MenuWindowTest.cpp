@@ -13,7 +13,10 @@
 #include "lobby/SettingsApplier.h"
 #include "lobby/SettingsPanel.h"
 #include "platform/input/sdl/SdlInput.h"
+#include "platform/prefs/FilePreferences.h"
 #include "platform/render/gl/GlWindow.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextInput.h"
 
 namespace gb {
@@ -125,6 +128,41 @@ TEST(MenuWindowTest, TheNicknameFieldTakesAFramesKeysInOrderAndUsesTheSystemClip
   EXPECT_EQ(menu.loginNickname->SelectedText(), "Kimnn Lee");
   std::filesystem::create_directories("test_artifacts");
   SavePng("test_artifacts/menu_text_field.png", platform->window().ReadPixels());
+  platform.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+// A returning player's menu as drawn: "Playing as Ann" and the Change name button where
+// the prompt and the field were, the login button below, no gap.
+TEST(MenuWindowTest, AReturningPlayerSeesWhomTheyPlayAs) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gb_again_" + std::to_string(getpid()));
+  {
+    FilePreferences prefs(dir);
+    prefs.SetInt("ID", 5);
+    prefs.SetString("Nickname", "Ann");
+    ASSERT_TRUE(prefs.Save());
+  }
+  GameClientOptions options;
+  options.name = "again";
+  options.prefsFolder = dir;
+  options.headless = false;
+  GameClient c(options);
+  std::string why;
+  auto platform = test::OpenTestWindow(c.client(), 800, 450, &why);
+  if (!platform) GTEST_SKIP() << "no OpenGL context can be had here: " << why;
+  ASSERT_TRUE(c.Start());
+  for (int i = 0; i < 3; ++i) {
+    platform->PumpEvents();
+    c.Step(1.0f / 30.0f);
+    platform->Swap();
+  }
+  MainUI& menu = *c.Menu();
+  EXPECT_FALSE(menu.NicknameShown());
+  EXPECT_TRUE(menu.playingAsText->gameObject().ActiveInHierarchy());
+  EXPECT_TRUE(menu.changeNameButton->gameObject().ActiveInHierarchy());
+  std::filesystem::create_directories("test_artifacts");
+  SavePng("test_artifacts/menu_returning_player.png", platform->window().ReadPixels());
   platform.reset();
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
