@@ -15,6 +15,7 @@
 #include "platform/net/NetObserver.h"
 #include "platform/net/NetStream.h"
 #include "platform/net/NetworkView.h"
+#include "platform/net/ServerContact.h"
 
 namespace gb::server {
 namespace {
@@ -110,6 +111,13 @@ ProbeResult RunServerProbe(const std::string& host, std::uint16_t port, const st
   ProbeResult result;
   if (sodium_init() < 0) {
     result.failedStep = "start (libsodium)";
+    return result;
+  }
+  // Reached first by the clients' rule: a server that is not there is tried again for a
+  // while and then named, as `play` and `match` do.
+  if (const auto unreachable = ServerContact::Reach(host, port)) {
+    result.failedStep = "log in";
+    result.cause = unreachable->Reason();
     return result;
   }
   ProbeClient a = MakeClient("probe-a", host, port, version);

@@ -122,14 +122,12 @@ TEST(ServerProcessTest, ClientsMeetOverEnetAndTheProbePasses) {
 }
 
 TEST(ServerProcessTest, CheckNamesTheFailingStepWhenNoServerAnswers) {
-  // A port nobody listens on: the probe's login times out and it says so.
+  // A port nobody listens on: the probe tries it by the clients' rule (10 s) and says so.
   Child check({test::GasboundBinary(), "server", "--check", "127.0.0.1:9", "--check-timeout", "1"});
   const std::string verdict = check.ReadLine();
-  EXPECT_EQ(check.Wait(15.0), 1);
-  EXPECT_NE(verdict.find(
-                "check failed at step: log in: no answer from 127.0.0.1:9 in 1 s: is the server running, is UDP open?"),
-            std::string::npos)
-      << verdict;
+  EXPECT_EQ(check.Wait(25.0), 1);
+  EXPECT_NE(verdict.find("check failed at step: log in: no answer from 127.0.0.1:9 in "), std::string::npos) << verdict;
+  EXPECT_NE(verdict.find("(is the server running, is UDP open?)"), std::string::npos) << verdict;
 }
 
 // Against the live server: kept calls past a player's share are refused and told, a

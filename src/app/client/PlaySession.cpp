@@ -12,7 +12,6 @@
 
 #include "app/client/GameClient.h"
 #include "app/client/MenuPilot.h"
-#include "app/client/ServerContact.h"
 #include "app/loop/GraphicsProfile.h"
 #include "app/loop/WindowLoop.h"
 #include "bots/BotController.h"
@@ -35,6 +34,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetRoom.h"
+#include "platform/net/ServerContact.h"
 #include "platform/prefs/FilePreferences.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/TextInput.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/client/ServerContact.h"
 #include "app/commands/Commands.h"
 #include "app/commands/FiniteRange.h"
 #include "app/match/MatchRunner.h"
 #include "app/match/MatchTally.h"
 #include "common/Difficulty.h"
 #include "common/Log.h"
+#include "platform/net/ServerContact.h"
 
 namespace gb::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/client/ServerContact.h"
+#include "platform/net/ServerContact.h"
 
 #include <chrono>
 #include <thread>
