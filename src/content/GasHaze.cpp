@@ -37,6 +37,8 @@ GameObject* Box(Scene& scene, const char* name, Transform& parent, const std::sh
   return go;
 }
 
+float LayerHeight(int i) { return 0.9f + 0.8f * static_cast<float>(i); }
+
 int LayersFor(GameSettings::Graphics graphics) {
   switch (graphics) {
     case GameSettings::Graphics::Low: return 0;
@@ -78,6 +80,7 @@ void GasHaze::Build() {
   if (tiles.empty()) return;
   built_ = true;
   box_ = shapes::Box(Vec3(1.0f));
+  sheet_ = shapes::Quad(Vec2(1.0f));
   volume_ = Haze("GasHaze/Volume");
   layer_ = Haze("GasHaze/Layer");
   wall_ = Haze("GasHaze/Wall");
@@ -134,11 +137,10 @@ void GasHaze::Recolour() {
   paletteVersion_ = choice.version;
   const Palette& p = choice.Current();
   const Vec3 gas(p.Gas());
-  // Seen from above the haze is drawn twice over (the top and the bottom of each box): thin
-  // enough that the floor and the characters in it still read, the wall far denser.
-  volume_->color = Vec4(gas, p.Gas().w * 0.33f);
-  volume_->emission = gas * 0.05f;
-  layer_->color = Vec4(gas, 0.08f);
+  // Thin enough that the floor and the characters in it still read; the wall far denser.
+  volume_->color = Vec4(gas, p.Gas().w * 0.6f);
+  volume_->emission = gas * 0.08f;
+  layer_->color = Vec4(gas, 0.12f);
   layer_->emission = gas * 0.1f;
   wall_->color = Vec4(gas, 0.7f);
   wall_->emission = gas * 0.6f;
@@ -172,7 +174,7 @@ void GasHaze::Animate(Room& room, float time, int layers) {
     // Each layer rises and sinks and breathes on its own beat.
     const float beat = time * (0.6f + 0.25f * static_cast<float>(i)) + phase + static_cast<float>(i) * 2.1f;
     Vec3 at = layer->transform().LocalPosition();
-    at.y = 0.6f + 0.8f * static_cast<float>(i) + 0.25f * std::sin(beat);
+    at.y = LayerHeight(i) + 0.25f * std::sin(beat);
     layer->transform().SetLocalPosition(at);
     if (auto* r = layer->GetComponent<MeshRenderer>())
       r->tint = Vec4(1.0f, 1.0f, 1.0f, 0.6f + 0.4f * std::sin(beat * 1.3f));

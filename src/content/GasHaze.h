@@ -1,7 +1,7 @@
 #pragma once
 // GasHaze: the gas made visible, on the match's scene. Every room in Danger state fills
-// with a translucent haze taller than a character (a volume, and at higher graphics
-// settings slow drifting layers in it), and along each side of it that a corridor joins to
+// with a translucent haze taller than a character (its top sheet over the room, and at
+// higher graphics settings slow drifting sheets under it), and along each side of it that a corridor joins to
 // a room that is not in Danger, a denser, glowing haze wall stands, higher than the
 // walls, so the edge of the gas reads from above, on the minimap and on the big map (their
 // cameras see the haze too). The danger ring, the forecast of where the gas comes next,
@@ -37,7 +37,8 @@ class GasHaze : public Component {
   static constexpr float kHazeHeight = 2.6f;  // a character is 1.8
   static constexpr float kWallHeight = 3.6f;  // the level's walls are 3
   static constexpr float kWallThickness = 0.6f;
-  static constexpr int kLayers = 3;
+  // Drifting sheets inside the haze at High (Medium one, Low none).
+  static constexpr int kLayers = 2;
 
   // Sides of a room, in the order of its wall objects: +x, -x, +z, -z.
   enum Side { PlusX = 0, MinusX = 1, PlusZ = 2, MinusZ = 3 };
@@ -70,7 +71,7 @@ class GasHaze : public Component {
   std::vector<Room> rooms_;
   bool built_ = false;
   int paletteVersion_ = -1;
-  std::shared_ptr<Mesh> box_;
+  std::shared_ptr<Mesh> box_, sheet_;
   std::shared_ptr<Material> volume_, layer_, wall_;
 };
 
