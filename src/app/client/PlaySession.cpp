@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/client/BackgroundStep.h"
 #include "app/client/GameClient.h"
 #include "app/client/MenuPilot.h"
 #include "app/loop/GraphicsProfile.h"
@@ -86,6 +88,7 @@ class Session {
   }
 
   ~Session() {
+    botsStep_.Wait();
     bots_.clear();
     platform_.reset();
     player_.reset();
@@ -183,7 +186,7 @@ class Session {
       if (BotController* brain = BotController::Of(player_->client())) {
         brain->nextMatchDelay = std::max(brain->nextMatchDelay, kAutopilotResultSeconds);
       }
-      pilots_.emplace_back(player_.get(), MenuPilot(options_.name));
+      playerPilot_.emplace(MenuPilot(options_.name));
     }
     WindowLoopOptions loop;
     loop.screenshot = options_.screenshot;
@@ -196,6 +199,7 @@ class Session {
     });
     windowRan_ = true;
     const int code = RunWindowLoop(player_->client(), *platform_, loop);
+    botsStep_.Wait();
     if (!options_.screenshot.empty()) {
       fmt::print("Screenshot {} taken in scene {} after {:.1f} s of game-room time\n", options_.screenshot, shotScene_,
                  gameRoomTime_);
@@ -263,16 +267,32 @@ class Session {
       if (!Prepare(*bot)) continue;
       BotController::Attach(bot->client(), BotTraitsFor(i + 1, options_.botSkill, difficulty),
                             1000 + static_cast<unsigned>(i));
-      pilots_.emplace_back(bot.get(), MenuPilot(o.name));
+      botPilots_.emplace_back(MenuPilot(o.name));
       bots_.push_back(std::move(bot));
     }
     log::Info("{} computer-controlled players joined ({})", bots_.size(), DifficultyName::Of(difficulty));
   }
 
+  // The bots' frame runs on a thread of its own while the window thread runs the
+  // player's: first the bots' last frame is waited for, then the server takes in what
+  // every client sent and answers, alone (so what a client reads next is the same
+  // whichever thread got there first), then the bots' next frame starts.
   void StepOthers(float dt) {
+    botsStep_.Wait();
+    if (!botsAdded_ && player_->SceneName() == PrepareLogic::kSceneName) {
+      botsAdded_ = true;
+      AddBots();
+    }
+    HoldBotsForThePlayer();
     if (server_) server_->Step(dt);
-    for (auto& bot : bots_) bot->Step(dt);
     if (server_) server_->Pump();
+    if (bots_.empty()) return;
+    botsStep_.Start([this, dt] {
+      for (std::size_t i = 0; i < bots_.size(); ++i) {
+        bots_[i]->Step(dt);
+        botPilots_[i].Step(bots_[i]->client(), dt);
+      }
+    });
   }
 
   // A bot whose match is over goes on when the player has left that match, so the next
@@ -291,12 +311,7 @@ class Session {
   WindowLoopOptions::Next AfterFrame(float dt) {
     MeasureFrame();
     playedSeconds_ += dt;
-    for (auto& [client, pilot] : pilots_) pilot.Step(client->client(), dt);
-    if (!botsAdded_ && player_->SceneName() == PrepareLogic::kSceneName) {
-      botsAdded_ = true;
-      AddBots();
-    }
-    HoldBotsForThePlayer();
+    if (playerPilot_) playerPilot_->Step(player_->client(), dt);
     if (options_.screenshot.empty()) return WindowLoopOptions::Next::Continue;
     totalTime_ += dt;
     if (player_->SceneName() == GameRoomScene::kName) gameRoomTime_ += dt;
@@ -343,8 +358,11 @@ class Session {
   std::unique_ptr<GameClient> player_;
   std::unique_ptr<WindowPlatform> platform_;
   std::vector<std::unique_ptr<GameClient>> bots_;
-  // The menus of the clients nobody sits at.
-  std::vector<std::pair<GameClient*, MenuPilot>> pilots_;
+  // The menus of the clients nobody sits at: the player's with --autopilot, each bot's.
+  std::optional<MenuPilot> playerPilot_;
+  std::vector<MenuPilot> botPilots_;
+  // Declared last: it goes first, so no bot is stepped while the others are torn down.
+  BackgroundStep botsStep_;
   bool botsAdded_ = false;
   float totalTime_ = 0.0f;
   double playedSeconds_ = 0.0;

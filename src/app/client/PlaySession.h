@@ -3,8 +3,9 @@
 //   - the room server: embedded in this process by default (its account database in the
 //     player's data folder), or a dedicated server at HOST:PORT;
 //   - `bots` computer-controlled players, each a whole headless client of its own on the
-//     same server, stepped in the same frame as the window client (one thread: the game
-//     uses no locks). They log in through their own menus once the player is in a prepare
+//     same server, stepped on a thread of their own beside the window client's frame
+//     (each client is touched by one thread; the loopback network locks itself; the
+//     server steps alone between two frames). They log in through their own menus once the player is in a prepare
 //     room, so a match never starts without the player; after a match they go on to the
 //     next one when the player does;
 //   - `autopilot`: the computer brain drives the player too (the menus included);
