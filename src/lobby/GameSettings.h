@@ -24,8 +24,8 @@ class GameSettings {
   static constexpr float kMinUiScale = 0.75f;
   static constexpr float kMaxUiScale = 1.5f;
 
-  // Low: no shadows, no post-processing, the least gas detail, the 3D scene drawn at half
-  // the window's resolution. Auto: the window client picks one from the first seconds of
+  // Low: no shadows, no post-processing, the least gas detail, the 3D scene drawn at a
+  // lower resolution than the window's. Auto: the window client picks one from the first seconds of
   // frame times.
   enum class Graphics { Low = 0, Medium = 1, High = 2, Auto = 3 };
   static constexpr int kGraphicsCount = 4;

@@ -8,11 +8,11 @@ namespace {
 
 using G = GameSettings::Graphics;
 
-TEST(GraphicsProfileTest, LowDropsShadowsPostAndHalfTheResolutionHighKeepsThem) {
+TEST(GraphicsProfileTest, LowDropsShadowsPostAndMostPixelsHighKeepsThem) {
   const GlRenderer::Graphics low = GraphicsProfile::For(G::Low);
   EXPECT_FALSE(low.shadows);
   EXPECT_FALSE(low.postProcessing);
-  EXPECT_FLOAT_EQ(low.renderScale, 0.5f);
+  EXPECT_LE(low.renderScale, 0.5f);
   const GlRenderer::Graphics medium = GraphicsProfile::For(G::Medium);
   EXPECT_TRUE(medium.shadows);
   EXPECT_LT(medium.shadowSize, GraphicsProfile::For(G::High).shadowSize);

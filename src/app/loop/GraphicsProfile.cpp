@@ -10,7 +10,7 @@ GlRenderer::Graphics GraphicsProfile::For(GameSettings::Graphics graphics) {
     case GameSettings::Graphics::Low:
       g.shadows = false;
       g.postProcessing = false;
-      g.renderScale = 0.5f;
+      g.renderScale = 0.4f;
       break;
     case GameSettings::Graphics::Medium:
       g.shadowSize = 1024;

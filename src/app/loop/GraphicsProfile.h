@@ -2,7 +2,8 @@
 // GraphicsProfile: what each graphics setting asks of the window renderer, and Auto's
 // pick. High: shadows (2048 map), post-processing, full resolution. Medium: a 1024 map,
 // post-processing, the 3D scene at 75 % of the window's resolution. Low: no shadows, no
-// post-processing, the scene at half the resolution (a quarter of the pixels).
+// post-processing, the scene at 40 % of the resolution (a sixth of the pixels): what the
+// window costs at its own resolution (the UI, the copy to the screen) stays.
 //
 // AutoPicker: Auto starts at High and, once the game room has run for a second (loading
 // and first uploads settle), takes three seconds of frame times and picks by their
