@@ -93,6 +93,13 @@ void GasHaze::Build() {
     rooms_.push_back(std::move(room));
   }
   for (Room& room : rooms_) {
+    // The haze is the rooms' gas made visible: their own gas effects (flat boxes that the
+    // room switches on with the danger) stay as objects but are not drawn over it, which
+    // would cost two more blended passes of the screen.
+    for (const Ref<GameObject>& fx : room.tile->dangerEffects) {
+      if (!fx) continue;
+      if (auto* r = fx->GetComponent<MeshRenderer>()) r->SetEnabled(false);
+    }
     for (int id : room.level->neighbours) {
       for (const Room& other : rooms_) {
         if (other.tile->tileID != id) continue;
@@ -138,22 +145,12 @@ void GasHaze::Recolour() {
   const Palette& p = choice.Current();
   const Vec3 gas(p.Gas());
   // Thin enough that the floor and the characters in it still read; the wall far denser.
-  volume_->color = Vec4(gas, p.Gas().w * 0.6f);
+  volume_->color = Vec4(gas, p.Gas().w * 0.9f);
   volume_->emission = gas * 0.08f;
   layer_->color = Vec4(gas, 0.12f);
   layer_->emission = gas * 0.1f;
   wall_->color = Vec4(gas, 0.7f);
   wall_->emission = gas * 0.6f;
-  // The rooms' own gas effects share one material.
-  for (Room& room : rooms_) {
-    for (const Ref<GameObject>& fx : room.tile->dangerEffects) {
-      if (!fx) continue;
-      if (auto* r = fx->GetComponent<MeshRenderer>(); r != nullptr && r->sharedMaterial()) {
-        r->sharedMaterial()->color = Vec4(gas, p.Gas().w * 0.6f);
-        r->sharedMaterial()->emission = gas * 0.15f;
-      }
-    }
-  }
   if (ring) {
     if (auto* r = ring->gameObject().GetComponent<MeshRenderer>(); r && r->sharedMaterial()) {
       Material& ring = *r->sharedMaterial();

@@ -5,7 +5,8 @@
 // a room that is not in Danger, a denser, glowing haze wall stands, higher than the
 // walls, so the edge of the gas reads from above, on the minimap and on the big map (their
 // cameras see the haze too). The danger ring, the forecast of where the gas comes next,
-// is drawn as a bright line, and the rooms' own gas effects take the gas colour. Colours
+// is drawn as a bright line; the haze stands for the rooms' own gas effects, which are not
+// drawn. Colours
 // follow the client's palette; the detail follows the effective graphics setting.
 #include <memory>
 #include <vector>
