@@ -39,6 +39,7 @@
 #include "platform/render/RenderQueue.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/GlWindow.h"
 #include "platform/ui/Backends.h"
 #include "platform/ui/WindowPlatform.h"
 
@@ -92,17 +93,21 @@ void RenderFrames(benchmark::State& state, float camera_distance) {
 }
 
 // The readable match's additions, in the scene of the bed.
-void AddReadability(gb::Scene& scene, gb::LevelGenerator& level) {
-  auto* haze = scene.CreateObject("GasHaze")->AddComponent<gb::GasHaze>();
+// The rooms beyond a quarter of the level's size from its centre turn dangerous (the
+// level view's own GasHaze draws them); after the tiles' first frame, which starts them
+// normal.
+void PutOuterRoomsInGas(gb::LevelGenerator& level) {
   const gb::LevelBounds& bounds = level.Bounds();
   const float half = std::max(bounds.size.x, bounds.size.z) * 0.25f;
   for (gb::LevelRoom* room : level.Rooms()) {
     auto* tile = room->gameObject().GetComponent<gb::RoomTile>();
     if (tile == nullptr) continue;
-    haze->tiles.emplace_back(tile);
     const gb::Vec3 d = room->Center() - bounds.center;
     if (glm::length(gb::Vec3(d.x, 0.0f, d.z)) > half) tile->StartDanger();
   }
+}
+
+void AddReadability(gb::Scene& scene, gb::LevelGenerator& level) {
   auto band_mesh = gb::shapes::Cylinder(0.48f, 0.3f, 16);
   gb::Material band_look{"", gb::Vec4(1.0f)};
   band_look.lit = false;
@@ -144,12 +149,17 @@ void BM_RenderFrame_Play(benchmark::State& state) {
   bed.view.rig->pitch = glm::degrees(std::atan2(18.0f, 8.0f));
   bed.view.rig->distance = std::sqrt(18.0f * 18.0f + 8.0f * 8.0f);
   bed.view.rig->Place();
-  if (readable) AddReadability(bed.client.scene(), *bed.view.level);
+  if (readable) {
+    AddReadability(bed.client.scene(), *bed.view.level);
+  } else if (auto* haze = bed.client.scene().FindComponent<gb::GasHaze>()) {
+    haze->SetEnabled(false);  // the scene as it was: no haze at all
+  }
   gb::GameSettings::Of(bed.client).effectiveGraphics = graphics;
   bed.platform->renderer().graphics = gb::GraphicsProfile::For(graphics);
   for (int i = 0; i < 5; ++i) {
     bed.client.Tick(1.0f / 60.0f);
     bed.platform->Swap();
+    if (i == 0 && readable) PutOuterRoomsInGas(*bed.view.level);
   }
   for (auto _ : state) {
     bed.platform->PumpEvents();
@@ -160,6 +170,13 @@ void BM_RenderFrame_Play(benchmark::State& state) {
   const gb::RenderStats& s = bed.platform->renderer().Stats();
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["objects"] = s.instances;
+  // RENDER_FRAME_PNG_DIR=DIR saves the view each case measured, to look at.
+  if (const char* dir = std::getenv("RENDER_FRAME_PNG_DIR")) {
+    bed.client.Tick(1.0f / 60.0f);
+    gb::SavePng(fmt::format("{}/play_{}p_{}_{}.png", dir, height, state.range(1), state.range(2)),
+                bed.platform->window().ReadPixels());
+    bed.platform->Swap();
+  }
   state.SetLabel(
       fmt::format("{}p {} {}", height, gb::GameSettings::GraphicsName(graphics), readable ? "readable" : "as before"));
 }

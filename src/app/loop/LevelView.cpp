@@ -9,6 +9,7 @@
 #include "app/loop/ZonePreview.h"
 #include "common/Log.h"
 #include "content/GameContent.h"
+#include "content/GasHaze.h"
 #include "content/ItemPrefabs.h"
 #include "content/LaserGunPrefab.h"
 #include "content/MonsterLook.h"
@@ -195,6 +196,12 @@ LevelViewScene BuildLevelView(Scene& scene, const LevelViewOptions& options) {
   view.zone->level = level;
   view.zone->circle = circle;
   view.zone->startTime = options.zoneTime;
+  // The gas as the match shows it, over the rooms the preview turns.
+  auto* haze = scene.CreateObject("GasHaze")->AddComponent<GasHaze>();
+  for (LevelRoom* room : level->Rooms()) {
+    if (auto* tile = room->gameObject().GetComponent<RoomTile>()) haze->tiles.emplace_back(tile);
+  }
+  haze->ring = Ref<ShapeCircle>(circle);
 
   GameObject* rig = scene.CreateObject("ViewerRig");
   rig->transform().SetPosition(Vec3(bounds.center.x, 0, bounds.center.z));

@@ -1,9 +1,8 @@
 #pragma once
 // The level viewer: a generated level in the window with a free camera, the match's danger
-// ring and room tiles run over it (ZonePreview), a minimap drawn through a render texture,
-// and a status line. With `populate` it also puts the objects of a full match in it (20 characters,
-// 40 monsters, 200 projectiles, pickups on the item spawn points), as the render
-// benchmark does.
+// ring and room tiles run over it (ZonePreview) with the gas haze of the rooms in danger, a minimap drawn through a
+// render texture, and a status line. With `populate` it also puts the objects of a full match in it (20 characters, 40
+// monsters, 200 projectiles, pickups on the item spawn points), as the render benchmark does.
 #include <string>
 
 namespace gb {
