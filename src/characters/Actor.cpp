@@ -82,7 +82,8 @@ void Actor::Hit(float damage, DamageType damage_type, int from_id, const HitSour
 void Actor::Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id,
                 const HitSource& source) {
   HitEvents& hits = HitEvents::Of(client());
-  if (hits.sent.HasListeners() && hp > 0.0f) {
+  // After the match is decided the hit will not be applied: nothing to show for it.
+  if (hits.sent.HasListeners() && hp > 0.0f && !HitAuthority::Of(client()).MatchDecided()) {
     hits.sent.Raise(HitReport{Ref<GameObject>(&gameObject()), OwnerId(), transform().TransformPoint(hit_pos),
                               transform().TransformDirection(hit_dir), damage, static_cast<int>(damage_type), from_id});
   }
