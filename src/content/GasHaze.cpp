@@ -42,7 +42,7 @@ float LayerHeight(int i) { return 0.9f + 0.8f * static_cast<float>(i); }
 int LayersFor(GameSettings::Graphics graphics) {
   switch (graphics) {
     case GameSettings::Graphics::Low: return 0;
-    case GameSettings::Graphics::Medium: return 1;
+    case GameSettings::Graphics::Medium: return 0;
     default: return GasHaze::kLayers;
   }
 }
@@ -147,7 +147,7 @@ void GasHaze::Recolour() {
   // Thin enough that the floor and the characters in it still read; the wall far denser.
   volume_->color = Vec4(gas, p.Gas().w * 0.9f);
   volume_->emission = gas * 0.08f;
-  layer_->color = Vec4(gas, 0.12f);
+  layer_->color = Vec4(gas, 0.16f);
   layer_->emission = gas * 0.1f;
   wall_->color = Vec4(gas, 0.7f);
   wall_->emission = gas * 0.6f;
@@ -160,8 +160,13 @@ void GasHaze::Recolour() {
   }
 }
 
-void GasHaze::Animate(Room& room, float time, int layers) {
+void GasHaze::Animate(Room& room, float time, int layers, bool still) {
   const float phase = static_cast<float>(room.tile->tileID) * 1.7f;
+  if (still) time = 0.0f;
+  const Vec3 size = room.level->size;
+  if (auto* r = room.volume ? room.volume->GetComponent<MeshRenderer>() : nullptr) {
+    r->tint = Vec4(1.0f, 1.0f, 1.0f, 0.85f + 0.15f * std::sin(time * 0.9f + phase));
+  }
   for (int i = 0; i < kLayers; ++i) {
     GameObject* layer = room.layers[i].get();
     if (layer == nullptr) continue;
@@ -170,8 +175,9 @@ void GasHaze::Animate(Room& room, float time, int layers) {
     if (!on) continue;
     // Each layer rises and sinks and breathes on its own beat.
     const float beat = time * (0.6f + 0.25f * static_cast<float>(i)) + phase + static_cast<float>(i) * 2.1f;
-    Vec3 at = layer->transform().LocalPosition();
-    at.y = LayerHeight(i) + 0.25f * std::sin(beat);
+    // A cloud that drifts round the room (within it) while it rises and sinks.
+    const Vec3 at(std::sin(beat * 0.5f) * size.x * 0.22f, LayerHeight(i) + 0.25f * std::sin(beat),
+                  std::cos(beat * 0.37f) * size.z * 0.22f);
     layer->transform().SetLocalPosition(at);
     if (auto* r = layer->GetComponent<MeshRenderer>())
       r->tint = Vec4(1.0f, 1.0f, 1.0f, 0.6f + 0.4f * std::sin(beat * 1.3f));
@@ -189,7 +195,9 @@ void GasHaze::Update() {
   if (!built_) return;
   Recolour();
   const float time = static_cast<float>(client().time().GameTime());
-  const int layers = LayersFor(GameSettings::Of(client()).effectiveGraphics);
+  const GameSettings::Graphics graphics = GameSettings::Of(client()).effectiveGraphics;
+  const int layers = LayersFor(graphics);
+  const bool still = graphics == GameSettings::Graphics::Low;
   for (Room& room : rooms_) {
     if (!room.tile || !room.root) continue;
     const bool danger = room.tile->IsDanger();
@@ -203,7 +211,7 @@ void GasHaze::Update() {
     for (int side = 0; side < 4; ++side) {
       if (room.walls[side] && room.walls[side]->ActiveSelf() != wall[side]) room.walls[side]->SetActive(wall[side]);
     }
-    Animate(room, time, layers);
+    Animate(room, time, layers, still);
   }
 }
 

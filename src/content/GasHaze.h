@@ -1,7 +1,7 @@
 #pragma once
 // GasHaze: the gas made visible, on the match's scene. Every room in Danger state fills
-// with a translucent haze taller than a character (its top sheet over the room, and at
-// higher graphics settings slow drifting sheets under it), and along each side of it that a corridor joins to
+// with a translucent haze taller than a character (its top sheet over the room, breathing,
+// and at High a cloud drifting under it), and along each side of it that a corridor joins to
 // a room that is not in Danger, a denser, glowing haze wall stands, higher than the
 // walls, so the edge of the gas reads from above, on the minimap and on the big map (their
 // cameras see the haze too). The danger ring, the forecast of where the gas comes next,
@@ -38,8 +38,10 @@ class GasHaze : public Component {
   static constexpr float kHazeHeight = 2.6f;  // a character is 1.8
   static constexpr float kWallHeight = 3.6f;  // the level's walls are 3
   static constexpr float kWallThickness = 0.6f;
-  // Drifting sheets inside the haze at High (Medium one, Low none).
-  static constexpr int kLayers = 2;
+  // Drifting cloud sheets under the haze's top, a quarter of the room each: at High one,
+  // at Medium and Low none (each blended sheet costs a pass of the pixels it covers). At
+  // Low the haze also stands still.
+  static constexpr int kLayers = 1;
 
   // Sides of a room, in the order of its wall objects: +x, -x, +z, -z.
   enum Side { PlusX = 0, MinusX = 1, PlusZ = 2, MinusZ = 3 };
@@ -57,6 +59,7 @@ class GasHaze : public Component {
     Ref<RoomTile> tile;
     LevelRoom* level = nullptr;
     Ref<GameObject> root;
+    Ref<GameObject> volume;
     Ref<GameObject> layers[kLayers];
     Ref<GameObject> walls[4];
     std::vector<std::pair<int, Side>> neighbours;  // tile id, side
@@ -66,7 +69,7 @@ class GasHaze : public Component {
   void Build();
   void BuildRoom(Room& room);
   void Recolour();
-  void Animate(Room& room, float time, int layers);
+  void Animate(Room& room, float time, int layers, bool still);
   const Room* Find(int tile_id) const;
 
   std::vector<Room> rooms_;
