@@ -27,6 +27,7 @@ find_package(CLI11 CONFIG REQUIRED)
 find_package(glm CONFIG REQUIRED)
 find_package(tomlplusplus CONFIG REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(PQ     REQUIRED IMPORTED_TARGET libpq)         # accounts and the directory on PostgreSQL
 if(GASBOUND_TESTS)
   find_package(GTest REQUIRED)
 endif()

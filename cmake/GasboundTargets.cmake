@@ -32,10 +32,12 @@ function(gb_add_library name)
   endif()
 endfunction()
 
-# gb_add_test_dir(<name> DIR <folder> DEPS <targets...>)
-# One GoogleTest executable from every .cpp in <folder>; each test is its own CTest case.
+# gb_add_test_dir(<name> DIR <folder> DEPS <targets...> [WHOLE])
+# One GoogleTest executable from every .cpp in <folder>; each test is its own CTest case,
+# or with WHOLE the executable is one case (its tests share a costly fixture, such as a
+# database server, that starts once per process).
 function(gb_add_test_dir name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE" "DIR" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
   if(NOT _src)
     return()
@@ -43,8 +45,13 @@ function(gb_add_test_dir name)
   add_executable(${name} ${_src})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE gb_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "GASBOUND_ASSETS=${PROJECT_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
+  set(_env "GASBOUND_ASSETS=${PROJECT_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
+  if(ARG_WHOLE)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "${_env}")
+  endif()
 endfunction()
 
 # gb_add_bench(<name> SOURCES <files...> DEPS <targets...>)

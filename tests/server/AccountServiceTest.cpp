@@ -1,3 +1,5 @@
+// What the SQLite store does to its file; the account rules both stores share are
+// tested on both in tests/cluster.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -29,49 +31,6 @@ class AccountServiceTest : public ::testing::Test {
   }
   std::string path;
 };
-
-TEST_F(AccountServiceTest, KnownTokenGetsItsAccountUnknownGetsANewOneAcrossRestarts) {
-  std::string first;
-  {
-    auto accounts = AccountService::Open(path, "1.10");
-    ASSERT_TRUE(accounts);
-    AuthResult r = accounts->Authenticate(Request("Bob", "device-1"));
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_TRUE(r.created);
-    first = r.userId;
-    EXPECT_EQ(std::to_string(std::stoll(first)), first) << "decimal text";
-    for (const char* key : {"gold", "gem", "exp", "level"}) EXPECT_TRUE(r.data.count(key)) << key;
-    AuthResult other = accounts->Authenticate(Request("Eve", "device-2"));
-    EXPECT_NE(other.userId, first);
-  }
-  auto reopened = AccountService::Open(path, "1.10");
-  ASSERT_TRUE(reopened);
-  AuthResult again = reopened->Authenticate(Request("Bobby", "device-1"));
-  ASSERT_TRUE(again.ok);
-  EXPECT_FALSE(again.created);
-  EXPECT_EQ(again.userId, first) << "same token, same account, whatever the nickname";
-  EXPECT_EQ(reopened->AccountCount(), 2);
-}
-
-TEST_F(AccountServiceTest, RefusesWithAClearMessage) {
-  auto accounts = AccountService::Open(path, "1.10");
-  struct Case {
-    AccountService::Params params;
-    const char* fragment;
-  };
-  const Case cases[] = {
-      {Request("Bob", "t", "1.09"), "1.09 is not supported; this server runs 1.10"},
-      {{{"user", "Bob"}, {"pass", "t"}}, "(none) is not supported"},
-      {Request("Bob", ""), "Missing device token"},
-      {Request("", "t"), "Missing user name"},
-  };
-  for (const Case& c : cases) {
-    AuthResult r = accounts->Authenticate(c.params);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find(c.fragment), std::string::npos) << r.message;
-  }
-  EXPECT_EQ(accounts->AccountCount(), 0);
-}
 
 TEST_F(AccountServiceTest, TokenIsStoredOnlyAsASaltedHashAndNeverLogged) {
   const std::string token = "secret-device-token-0123456789";
@@ -132,16 +91,6 @@ TEST_F(AccountServiceTest, AProbeLoginLeavesTheDatabaseAsItFoundIt) {
   EXPECT_EQ(accounts->AccountCount(), 1);
   EXPECT_EQ(std::filesystem::file_size(path), sizeBefore);
   EXPECT_EQ(accounts->Authenticate(probe("")).ok, false) << "still a login: a token is required";
-}
-
-TEST_F(AccountServiceTest, NoNewAccountWhenTheCallerAllowsNone) {
-  auto accounts = AccountService::Open(path, "1.10");
-  ASSERT_TRUE(accounts->Authenticate(Request("Bob", "device-1")).ok);
-  AuthResult refused = accounts->Authenticate(Request("Eve", "device-2"), false);
-  EXPECT_FALSE(refused.ok);
-  EXPECT_TRUE(refused.refusedNewAccount);
-  EXPECT_TRUE(accounts->Authenticate(Request("Bob", "device-1"), false).ok) << "a known account still logs in";
-  EXPECT_EQ(accounts->AccountCount(), 1);
 }
 
 }  // namespace
