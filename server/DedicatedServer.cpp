@@ -7,14 +7,55 @@
 #include "common/Log.h"
 #include "platform/net/EnetServerTransport.h"
 #include "server/AccountService.h"
+#include "server/ClusterDirectory.h"
+#include "server/HealthServer.h"
+#include "server/PgConnection.h"
 #include "server/ServerHost.h"
 #include "server/ServerStatus.h"
 
 namespace gb::server {
 
+namespace {
+
+// How often the loop hands its rooms to the directory and checks its readiness.
+constexpr double kPublishSeconds = 0.5;
+constexpr double kReadyCheckSeconds = 1.0;
+
+std::unique_ptr<ClusterDirectory> JoinDirectory(const DedicatedOptions& options) {
+  if (options.advertise.empty()) return nullptr;
+  std::string error;
+  auto dir = ClusterDirectory::Open(options.database, options.advertise, options.clusterKeyFile, error);
+  if (!dir) log::Error("Cannot join the directory at {}: {}", RedactedUrl(options.database), error);
+  return dir;
+}
+
+std::string WhyNotReady(AccountService& accounts, const ClusterDirectory* dir, const RoomServer& core) {
+  if (!accounts.Reachable()) return "the account database cannot be reached";
+  if (dir != nullptr && !dir->Healthy()) return "the directory cannot be refreshed";
+  if (core.PeerCount() >= core.Config().maxPeers) return "full";
+  return {};
+}
+
+}  // namespace
+
 int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>& stop) {
+  if (!options.advertise.empty() && !IsPostgresUrl(options.database)) {
+    log::Error("--advertise needs a PostgreSQL --db (postgresql://...): the directory lives there");
+    return 1;
+  }
   auto accounts = AccountService::Open(options.database, options.config.gameVersion);
   if (!accounts) return 1;
+  auto directory = JoinDirectory(options);
+  if (!options.advertise.empty() && !directory) return 1;
+  HealthServer health;
+  if (options.healthPort >= 0) {
+    std::string error;
+    if (!health.Start(options.bind, static_cast<std::uint16_t>(options.healthPort), error)) {
+      log::Error("{}", error);
+      return 1;
+    }
+    log::Info("Health checks on http://{}:{}/healthz and /readyz", options.bind, health.Port());
+  }
   auto transport = std::make_unique<EnetServerTransport>();
   // ENet refuses much larger packets itself; the core counts those it still sees.
   if (!transport->Bind(options.bind, options.port, options.config.maxPeers, options.config.maxMessageBytes * 2)) {
@@ -23,19 +64,33 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
   EnetServerTransport& enet = *transport;
   const std::uint16_t port = enet.Port();
   ServerHost host(std::move(transport), options.config, accounts.get());
+  if (directory) host.Core().SetCluster(directory.get());
   log::Info("Room server for version {} listening on {}:{} (accounts in {})", options.config.gameVersion, options.bind,
-            port, options.database);
+            port, accounts->Path());
+  if (directory) log::Info("In the directory as {}", options.advertise);
   if (options.onListening) options.onListening(port);
   const auto start = std::chrono::steady_clock::now();
   ServerStatus status;
   status.Line(host.Core(), 0.0);
   double nextStatus = options.statusInterval;
+  double nextPublish = 0.0;
+  double nextReadyCheck = 0.0;
   while (!stop.load()) {
     const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     host.Pump(now, host.WaitLimitMs(now, 5));
     const double pumped = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (pumped < now + host.PumpInterval()) {
       std::this_thread::sleep_for(std::chrono::duration<double>(now + host.PumpInterval() - pumped));
+    }
+    if (directory && now >= nextPublish) {
+      const RoomServer& core = host.Core();
+      directory->Publish(core.RoomSummaries(), static_cast<int>(core.PlayerCount()), static_cast<int>(core.PeerCount()),
+                         static_cast<double>(core.PeerCount()) / static_cast<double>(core.Config().maxPeers));
+      nextPublish = now + kPublishSeconds;
+    }
+    if (options.healthPort >= 0 && now >= nextReadyCheck) {
+      health.SetReady(WhyNotReady(*accounts, directory.get(), host.Core()));
+      nextReadyCheck = now + kReadyCheckSeconds;
     }
     if (options.statusInterval > 0 && now >= nextStatus) {
       log::Info("{}", status.Line(host.Core(), now));
@@ -45,8 +100,12 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
   const auto& c = host.Core().Counters();
   log::Info("Stopping: {} rooms, {} connections closed; {} logins, {} refused messages", host.Core().RoomCount(),
             host.Core().PeerCount(), c.logins, c.TotalRefused());
+  health.SetReady("stopping");
+  // Out of the directory first: no front door sends anyone here any more.
+  if (directory) directory->Leave();
   host.Shutdown();
   enet.DisconnectAll(200);
+  directory.reset();
   accounts.reset();
   log::Info("Server stopped; account database closed");
   return 0;

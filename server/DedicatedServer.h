@@ -13,7 +13,16 @@ namespace gb::server {
 struct DedicatedOptions {
   std::string bind = "127.0.0.1";
   std::uint16_t port = 7350;
+  // A SQLite path, or a PostgreSQL connection URI (postgresql://...) the servers of a
+  // cluster share.
   std::string database = "gasbound-accounts.db";
+  // HOST:PORT clients reach this server at: with a PostgreSQL database, the server joins
+  // the directory there (empty: it does not).
+  std::string advertise;
+  // The cluster key's file (owner-only); empty: the key kept in the database.
+  std::string clusterKeyFile;
+  // The HTTP health endpoints' port (-1: none).
+  int healthPort = -1;
   ServerConfig config;
   // Seconds between two status lines in the log (0: none).
   double statusInterval = 60.0;

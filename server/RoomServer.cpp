@@ -31,6 +31,8 @@ constexpr std::uint64_t kLoggedRefusals = 20;
 constexpr std::uint64_t kLoggedFullRefusals = 20;
 // Address buckets kept before the full ones (that remember nothing) are dropped.
 constexpr std::size_t kAddressBuckets = 4096;
+// Hello's authType of a login by another server's connect token.
+constexpr std::uint8_t kAuthConnectToken = 2;
 
 // The value of a login parameter; empty when it is absent.
 std::string AuthParameter(const std::vector<std::pair<std::string, std::string>>& params, const char* key) {
@@ -57,6 +59,26 @@ std::size_t RoomServer::PlayerCount() const {
   std::size_t n = 0;
   for (const auto& [name, room] : rooms_) n += room->Players().size();
   return n;
+}
+
+std::vector<RoomSummary> RoomServer::RoomSummaries() const {
+  std::vector<RoomSummary> out;
+  out.reserve(rooms_.size());
+  for (const auto& [name, room] : rooms_) {
+    RoomSummary s;
+    s.name = name;
+    s.players = static_cast<int>(room->Players().size());
+    s.maxPlayers = room->Full() ? s.players : room->maxPlayers;
+    s.isOpen = room->isOpen;
+    s.isVisible = room->isVisible;
+    s.gameVersion = room->GameVersion();
+    s.order = room->createdOrder;
+    for (const std::string& key : room->lobbyProps) {
+      if (auto it = room->props.find(key); it != room->props.end()) s.listed[key] = PropertyText(it->second);
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
 }
 
 const Room* RoomServer::FindRoom(const std::string& name) const {
@@ -393,6 +415,7 @@ void RoomServer::Handle(Peer& p, wire::Hello& m) {
   }
   p.gameVersion = m.gameVersion;
   p.nickname = m.nickname;
+  if (m.authType == kAuthConnectToken) return AdmitByToken(p, m);
   wire::AuthOk ok;
   if (accounts_ != nullptr) {
     if (m.authType != 1) {
@@ -429,6 +452,7 @@ void RoomServer::Handle(Peer& p, wire::Hello& m) {
     }
     ok.userId = r.userId;
     ok.data = r.data;
+    p.accountData = r.data;
     if (r.userId != kUnstoredUserId) p.account = r.userId;
     if (r.created) log::Info("Account {} created for peer {} ({})", r.userId, p.id, p.address);
   } else {
@@ -441,6 +465,63 @@ void RoomServer::Handle(Peer& p, wire::Hello& m) {
   log::Info("Peer {} ({}) logged in as user {} ({}), version {}", p.id, p.address, p.userId, Printable(p.nickname),
             Printable(p.gameVersion));
   SendTo(p.id, ok);
+}
+
+// The front door logged the player in and sealed what it answered into the token: this
+// server takes that answer instead of asking the account service again.
+void RoomServer::AdmitByToken(Peer& p, wire::Hello& m) {
+  auto refuse = [&](const std::string& why) {
+    ++counters_.loginFailures;
+    ++counters_.tokensRefused;
+    log::Info("Login refused for peer {} ({}): connect token {}", p.id, p.address, why);
+    SendTo(p.id, wire::AuthFailed{"Connect token refused: " + why});
+    Drop(p);
+  };
+  if (cluster_ == nullptr) return refuse("not taken here: this server is not part of a cluster");
+  const std::string* token = nullptr;
+  for (const auto& [key, value] : m.authParams) {
+    if (key == "token") token = &value;
+  }
+  if (token == nullptr) return refuse("missing");
+  ConnectClaims claims;
+  const TokenVerdict verdict = cluster_->OpenToken(*token, claims);
+  if (verdict != TokenVerdict::Ok) return refuse(TokenVerdictText(verdict));
+  if (claims.gameVersion != m.gameVersion) return refuse("made for another game version");
+  wire::AuthOk ok;
+  ok.userId = claims.userId;
+  ok.data = {{"gold", claims.gold}, {"gem", claims.gem}, {"exp", claims.exp}, {"level", claims.level}};
+  ok.nickname = p.nickname;
+  p.account = claims.account;
+  p.accountData = ok.data;
+  p.authenticated = true;
+  p.userId = claims.userId;
+  ++counters_.logins;
+  ++counters_.tokenLogins;
+  log::Info("Peer {} ({}) logged in as user {} ({}) by connect token, for room {}", p.id, p.address, p.userId,
+            Printable(p.nickname), Printable(claims.room));
+  SendTo(p.id, ok);
+}
+
+void RoomServer::Redirect(Peer& p, wire::Operation operation, const std::string& address, const std::string& room) {
+  auto value = [&](const char* key) {
+    auto it = p.accountData.find(key);
+    const std::int32_t* v = it == p.accountData.end() ? nullptr : std::get_if<std::int32_t>(&it->second);
+    return v ? *v : 0;
+  };
+  ConnectClaims claims;
+  claims.address = address;
+  claims.room = room;
+  claims.userId = p.userId;
+  claims.account = p.account;
+  claims.gameVersion = p.gameVersion;
+  claims.gold = value("gold");
+  claims.gem = value("gem");
+  claims.exp = value("exp");
+  claims.level = value("level");
+  ++counters_.redirects;
+  log::Info("Peer {} ({}, user {}) sent to {} for room {}", p.id, p.address, p.userId, Printable(address),
+            Printable(room));
+  SendTo(p.id, wire::Redirect{static_cast<std::uint8_t>(operation), address, room, cluster_->SealToken(claims)});
 }
 
 RateLimiter& RoomServer::NewAccountBucket(const std::string& address, double now) {
@@ -476,14 +557,26 @@ void RoomServer::Handle(Peer& p, wire::CreateRoom& m) {
   if (rooms_.size() >= config_.maxRooms) return fail(kCodeServerFull, "The server holds no more rooms");
   std::string name = m.name;
   if (name.empty()) {
+    // In a cluster the server's address keeps made-up names apart from other servers'.
+    const std::string prefix = cluster_ != nullptr ? cluster_->Address() + "/room-" : "room-";
     do {
-      name = fmt::format("room-{}", ++roomSerial_);
+      name = fmt::format("{}{}", prefix, ++roomSerial_);
     } while (rooms_.count(name) != 0);
   } else if (rooms_.count(name) != 0) {
     return fail(kCodeRoomExists, "A room of that name exists");
   }
   for (const auto& plugin : m.plugins) {
     if (plugins_.count(plugin) == 0) return fail(kCodeInvalid, "Unknown room plug-in: " + plugin);
+  }
+  if (cluster_ != nullptr) {
+    // One name, one room across the cluster: a name another live server holds is joined there.
+    const Cluster::Claim claim = cluster_->ClaimRoom(name);
+    if (claim.outcome == Cluster::Claim::Outcome::Elsewhere) {
+      return Redirect(p, wire::Operation::CreateRoom, claim.address, name);
+    }
+    if (claim.outcome != Cluster::Claim::Outcome::Ours) {
+      return fail(kCodeInvalid, "The room directory cannot be reached; try again");
+    }
   }
   auto room = std::make_unique<Room>(name, p.gameVersion, config_.kept, config_.joins);
   const int limit = config_.maxPlayersPerRoom;
@@ -496,6 +589,7 @@ void RoomServer::Handle(Peer& p, wire::CreateRoom& m) {
   room->createdOrder = ++counters_.roomsCreated;
   for (const auto& plugin : m.plugins) plugins_[plugin]->OnRoomCreated(room->props);
   if (!wire::RoomPropsFit(room->props)) {
+    if (cluster_ != nullptr) cluster_->ReleaseRoom(name);
     Refuse(p, Refusal::RoomPropsTooLarge, "create-room");
     return fail(kCodeInvalid, fmt::format("Room properties over the limit ({} at most, {} bytes)", wire::kMaxValues,
                                           wire::kMaxRoomPropsBytes));
@@ -543,6 +637,13 @@ void RoomServer::Handle(Peer& p, wire::JoinRandom& m) {
   }
   if (StillSending(p, wire::Operation::JoinRandom)) return;
   Room* room = FindMatch(p, m);
+  if (room == nullptr && cluster_ != nullptr) {
+    RoomQuery query{p.gameVersion, m.expectedMaxPlayers, {}};
+    for (const auto& [key, value] : m.expected) query.expected[key] = PropertyText(value);
+    if (auto remote = cluster_->FindRoom(query)) {
+      return Redirect(p, wire::Operation::JoinRandom, remote->address, remote->name);
+    }
+  }
   if (room == nullptr) {
     SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::JoinRandom), kCodeNoMatch,
                                        "No match found"});
@@ -558,6 +659,9 @@ void RoomServer::Handle(Peer& p, wire::JoinRoom& m) {
   if (p.room != nullptr) return fail(kCodeInvalid, "Already in a room");
   if (StillSending(p, wire::Operation::JoinRoom)) return;
   auto it = rooms_.find(m.name);
+  if (it == rooms_.end() && cluster_ != nullptr) {
+    if (auto address = cluster_->WhereIs(m.name)) return Redirect(p, wire::Operation::JoinRoom, *address, m.name);
+  }
   if (it == rooms_.end()) return fail(kCodeNoRoom, "No room of that name");
   Room& room = *it->second;
   if (!room.isOpen) return fail(kCodeClosed, "The room is closed");
@@ -682,6 +786,7 @@ void RoomServer::LeaveRoom(Peer& p) {
 
 void RoomServer::RemoveRoom(Room* room) {
   std::erase_if(flushQueue_, [room](const DueRoom& r) { return r.room == room; });
+  if (cluster_ != nullptr) cluster_->ReleaseRoom(room->Name());
   rooms_.erase(room->Name());
 }
 

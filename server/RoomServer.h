@@ -17,6 +17,7 @@
 
 #include "platform/net/Transport.h"
 #include "platform/net/wire/Codec.h"
+#include "server/Cluster.h"
 #include "server/GameRoomPlugin.h"
 #include "server/RateLimiter.h"
 #include "server/Room.h"
@@ -52,6 +53,10 @@ class RoomServer {
   ~RoomServer();
 
   void RegisterPlugin(const std::string& name, std::unique_ptr<RoomPlugin> plugin);
+  // Makes this server one of a cluster (see Cluster.h): room names are claimed across it,
+  // a room that lives on another server is reached through a Redirect, and a connect
+  // token from another server logs a player in. Null: a single server.
+  void SetCluster(Cluster* cluster) { cluster_ = cluster; }
 
   // `address` is where the peer comes from, for the log and the per-address limits.
   void OnConnect(PeerId peer, double now, const std::string& address = "");
@@ -84,6 +89,8 @@ class RoomServer {
   // Connections that are in a room.
   std::size_t PlayerCount() const;
   const Room* FindRoom(const std::string& name) const;
+  // Every room, as the directory lists it.
+  std::vector<RoomSummary> RoomSummaries() const;
   const ServerConfig& Config() const { return config_; }
 
  private:
@@ -101,6 +108,8 @@ class RoomServer {
     // The stored account behind the login (its user id); empty when there is none (a
     // server without accounts, the probe's passing login). One account plays in a room once.
     std::string account;
+    // What the account service answered at login (gold, gem, exp, level).
+    NetProperties accountData;
     // Tells this connection from a later one given the same id.
     std::uint64_t serial = 0;
     // Reliable bytes sent since the transport was last asked how many wait to reach it.
@@ -155,10 +164,15 @@ class RoomServer {
   void Join(Peer& p, Room& room, wire::Operation operation);
   void LeaveRoom(Peer& p);
   Room* FindMatch(const Peer& p, const wire::JoinRandom& m);
+  // A login by another server's connect token (Hello with authType 2).
+  void AdmitByToken(Peer& p, wire::Hello& m);
+  // Sends the peer to the server that holds `room`, with a token to log in there.
+  void Redirect(Peer& p, wire::Operation operation, const std::string& address, const std::string& room);
   void RemoveRoom(Room* room);
 
   ServerConfig config_;
   AccountService* accounts_;
+  Cluster* cluster_ = nullptr;
   ServerOutput& output_;
   ServerCounters counters_;
   // Hashed: every packet looks its sender up, among thousands (references stay valid).

@@ -43,6 +43,11 @@ struct ServerCounters {
   std::uint64_t roomsCreated = 0;
   std::uint64_t logins = 0;
   std::uint64_t loginFailures = 0;
+  // In a cluster: players sent to a room on another server, players admitted here by
+  // another's connect token, and tokens refused (forged, expired, for another server, used).
+  std::uint64_t redirects = 0;
+  std::uint64_t tokenLogins = 0;
+  std::uint64_t tokensRefused = 0;
   // Messages the server could not send (over the packet limit, refused by the transport):
   // each one is also logged.
   std::uint64_t notSent = 0;

@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
   gb::app::AddLevelCommand(app);
   gb::app::AddPlayCommand(app);
   gb::app::AddMatchCommand(app);
+  gb::app::AddDirectoryCommand(app);
   return gb::app::RunCommandLine(app, argc, argv);
 }

@@ -24,5 +24,7 @@ void AddLevelCommand(CLI::App& app);
 void AddPlayCommand(CLI::App& app);
 // `gasbound match [--players N] [--seed S] [--matches K] [--server HOST:PORT] ...`
 void AddMatchCommand(CLI::App& app);
+// `gasbound directory --db URL`: the live servers of a cluster and their rooms, as JSON.
+void AddDirectoryCommand(CLI::App& app);
 
 }  // namespace gb::app

@@ -171,7 +171,27 @@ void AddServerCommand(CLI::App& app) {
       ->check(CLI::Range(0, 65535));
   cmd->add_option("--bind", args->options.bind, "Address to bind; default 127.0.0.1 serves only this machine")
       ->capture_default_str();
-  cmd->add_option("--db", args->options.database, "SQLite file of the accounts")->capture_default_str();
+  cmd->add_option("--db", args->options.database,
+                  "The accounts: a SQLite file, or a PostgreSQL connection URI (postgresql://USER@HOST:PORT/DB) "
+                  "that the servers of a cluster share")
+      ->capture_default_str();
+  cmd->add_option("--advertise", args->options.advertise,
+                  "HOST:PORT players reach this server at: joins the directory in the PostgreSQL --db, so any "
+                  "server of it is a front door to every room")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            std::string host;
+            std::uint16_t port = 0;
+            return ParseHostPort(text, host, port) ? std::string() : "'" + text + "' is not HOST:PORT";
+          },
+          "HOST:PORT"));
+  cmd->add_option("--cluster-key", args->options.clusterKeyFile,
+                  "File (owner-only) of the key that seals connect tokens between the servers (32 bytes or 64 hex "
+                  "digits); default: a key made and kept in the database")
+      ->check(CLI::ExistingFile);
+  cmd->add_option("--health-port", args->options.healthPort,
+                  "TCP port of the HTTP health checks /healthz and /readyz on the --bind address (off by default)")
+      ->check(CLI::Range(0, 65535));
   cmd->add_option("--max-message-bytes", args->maxMessageBytes, "Largest message a client may send")
       ->capture_default_str()
       ->check(CLI::Range(256, 65536));

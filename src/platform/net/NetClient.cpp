@@ -165,6 +165,7 @@ void NetClient::CloseTransport(DisconnectCause cause, std::string detail) {
     transport_.reset();
   }
   incoming_.clear();
+  redirect_.reset();
   if (wasInRoom) LeaveRoomLocally();
   state_ = NetState::Disconnected;
   disconnectRequested_ = false;
@@ -177,8 +178,13 @@ void NetClient::HandleTransportConnected() {
   wire::Hello hello;
   hello.gameVersion = gameVersion_;
   hello.nickname = nickname_;
-  hello.authType = authValues_.type == AuthValues::Type::Custom ? 1 : 0;
-  hello.authParams = authValues_.parameters;
+  if (redirect_) {
+    hello.authType = 2;
+    hello.authParams = {{"token", redirect_->token}};
+  } else {
+    hello.authType = authValues_.type == AuthValues::Type::Custom ? 1 : 0;
+    hello.authParams = authValues_.parameters;
+  }
   Send(hello);
   transport_->Flush();
 }
@@ -339,6 +345,12 @@ bool NetClient::DispatchOne(const wire::Decoded& d) {
 
 void NetClient::Handle(const wire::AuthOk& m) {
   userId_ = m.userId;
+  if (redirect_) {
+    // Logged in by the token: straight on to the room, as the operation asked.
+    state_ = NetState::Joining;
+    Send(wire::JoinRoom{redirect_->room});
+    return;
+  }
   state_ = NetState::ConnectedToMaster;
   customAuthenticationResponse.Raise(AuthResponse{m.userId, m.data});
   if (state_ == NetState::ConnectedToMaster) connectedToMaster.Raise();
@@ -363,8 +375,41 @@ void NetClient::Handle(const wire::Refused& m) {
   refused.Raise(m.refusedKind, m.message);
 }
 
+void NetClient::Handle(const wire::Redirect& m) {
+  const std::size_t colon = m.address.rfind(':');
+  const std::string host = colon == std::string::npos ? std::string() : m.address.substr(0, colon);
+  const std::string digits = colon == std::string::npos ? std::string() : m.address.substr(colon + 1);
+  const long port = digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos
+                        ? 0
+                        : std::stol(digits);
+  if (state_ != NetState::Joining || host.empty() || port <= 0 || port > 65535) {
+    log::Warning("Ignored a redirect to {} for room {}", Printable(m.address, 200), Printable(m.room, 200));
+    Handle(wire::OperationFailed{m.operation, 32758, "The room's server could not be reached"});
+    return;
+  }
+  log::Info("Room {} is on {}: connecting there", Printable(m.room, 200), Printable(m.address, 200));
+  // The front door's connection closes quietly: the player is not leaving.
+  transport_->Flush();
+  transport_->Disconnect();
+  incoming_.clear();
+  redirect_ = m;
+  createdRoom_ = false;
+  transport_ = std::make_unique<EnetClientTransport>(host, static_cast<std::uint16_t>(port));
+  if (!transport_->Connect()) {
+    CloseTransport(DisconnectCause::ConnectFailed);
+    return;
+  }
+  state_ = NetState::Connecting;
+}
+
 void NetClient::Handle(const wire::OperationFailed& m) {
   if (state_ == NetState::Joining) state_ = NetState::ConnectedToMaster;
+  if (redirect_) {
+    // The join at the room's server answers the operation asked of the front door.
+    const std::uint8_t asked = redirect_->operation;
+    redirect_.reset();
+    if (m.operation != asked) return Handle(wire::OperationFailed{asked, m.code, m.message});
+  }
   if (m.operation == static_cast<std::uint8_t>(wire::Operation::CreateRoom)) {
     createRoomFailed.Raise(m.code, m.message);
   } else if (m.operation == static_cast<std::uint8_t>(wire::Operation::JoinRoom)) {
@@ -445,6 +490,7 @@ void NetClient::Handle(const wire::Joined& m) {
   for (const auto& v : m.sceneOwners) sceneOwners_[v.viewId] = v.owner;
   roomEpoch_ = m.epoch;
   state_ = NetState::Joined;
+  redirect_.reset();
   // Views that are already in the scene belong to this room from now on.
   for (auto& [id, view] : views_) {
     if (view->IsSceneView()) view->owner_ = sceneOwners_.count(id) ? sceneOwners_[id] : 0;

@@ -8,7 +8,10 @@
 // The road: SetAuthValues / SetNickName, then ConnectUsingSettings(version) →
 // customAuthenticationResponse → connectedToMaster → JoinRandomRoom or CreateRoom →
 // joinedRoom (or joinRandomFailed / createRoomFailed) → ... → LeaveRoom → leftRoom →
-// connectedToMaster again. A lost connection raises disconnected from any state.
+// connectedToMaster again. A lost connection raises disconnected from any state. In a
+// cluster, the room asked for may live on another server: the client is sent there with
+// a connect token and carries on there unseen by the game (joinedRoom, or the failure of
+// the operation it asked for).
 //
 // Room objects: a view with owner 0 belongs to the room and is controlled by the current
 // master. Objects placed by scene builders carry a NetworkView with a fixed sceneViewId,
@@ -211,6 +214,7 @@ class NetClient {
   void Handle(const wire::NicknameChanged& m);
   void Handle(const wire::Pong& m);
   void Handle(const wire::Refused& m);
+  void Handle(const wire::Redirect& m);
   bool Handle(const wire::LoadScene& m);
   void Handle(const wire::Instantiate& m);
   void Handle(const wire::Destroy& m);
@@ -267,6 +271,10 @@ class NetClient {
   std::string address_;
   double connectStartedAt_ = 0.0;
   DisconnectReport lastDisconnect_;
+  // A server of a cluster sent this client to another for a room: while set, the new
+  // connection logs in with the token and joins the room, raising no second login or
+  // connectedToMaster; a failed join there is a failure of the operation it answered.
+  std::optional<wire::Redirect> redirect_;
 
   NetRoom room_;
   int localNumber_ = 0;

@@ -74,7 +74,8 @@ enum class Direction : std::uint8_t { ToServer, ToClient, Relayed };
   X(RoomProps, 47, "room-properties", ToClient)        \
   X(NicknameChanged, 48, "nickname-changed", ToClient) \
   X(Pong, 49, "pong", ToClient)                        \
-  X(Refused, 50, "refused", ToClient)
+  X(Refused, 50, "refused", ToClient)                  \
+  X(Redirect, 51, "redirect", ToClient)
 
 enum class Kind : std::uint8_t {
 #define GB_WIRE_KIND(name, number, text, direction) name = number,
@@ -183,7 +184,9 @@ struct Hello {
   static constexpr Kind kKind = Kind::Hello;
   std::string gameVersion;
   std::string nickname;
-  std::uint8_t authType = 0;  // 0 none, 1 custom
+  // 0 none, 1 custom (the parameters go to the account service), 2 a connect token from
+  // another server of the cluster (one parameter, "token"; see Redirect).
+  std::uint8_t authType = 0;
   std::vector<std::pair<std::string, std::string>> authParams;
   template <class S>
   bool Serialize(S& s) {
@@ -449,6 +452,23 @@ struct OperationFailed {
   template <class S>
   bool Serialize(S& s) {
     return s.U8(operation) && s.I32(code) && s.Str(message, kMaxText);
+  }
+};
+
+// The room asked for lives on another server of the cluster: the client connects to
+// `address` (HOST:PORT), logs in there with `token` (Hello, authType 2) instead of its
+// account, and asks to join `room`; `operation` is the one this answers, so a failed join
+// there is reported as a failure of it. The token is sealed with the cluster's key and
+// short-lived: only the servers of the cluster can read or make one.
+struct Redirect {
+  static constexpr Kind kKind = Kind::Redirect;
+  std::uint8_t operation = 0;
+  std::string address;
+  std::string room;
+  std::string token;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.U8(operation) && s.Str(address, kMaxName) && s.Str(room, kMaxName) && s.Str(token, kMaxText);
   }
 };
 
