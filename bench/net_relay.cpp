@@ -17,7 +17,7 @@
 //                        first load not held, then by 5 from the last held; then delivery,
 //                        shedding and lost connections at 1.5 and 2 times that load.
 //   GB_BENCH_PIN=1 gives the server thread a core of its own (see PinThisThread).
-//   BM_AuthNewAccounts / BM_AuthKnownTokens   logins per second against SQLite (WAL, file).
+//   (Logins a second, on SQLite and PostgreSQL side by side: bench_cluster_scale.)
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <pthread.h>
@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "RelayLoad.h"
 #include "common/Log.h"
 #include "platform/net/EnetLibrary.h"
 #include "platform/net/EnetServerTransport.h"
@@ -46,24 +47,6 @@
 
 namespace gb {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A character's stream: transform (position, rotation, velocity, turn) and the actor's
-// slot, rolling and immortal flags, as the game streamed them before they were made
-// compact (so the figures compare with earlier runs); the last value is the send time for
-// the latency figure, in microseconds modulo 2^23 (exact in a float).
-constexpr std::int32_t kStampWrap = 1 << 23;
-NetValues CharacterStream(std::int32_t stamp_us) {
-  return {Vec3(1, 0, 2),
-          Quat(1, 0, 0, 0),
-          Vec3(0.5f, 0, 0),
-          0.0f,
-          std::int32_t{1},
-          false,
-          false,
-          static_cast<float>(stamp_us % kStampWrap)};
-}
 
 class CountingOutput final : public server::ServerOutput {
  public:
@@ -117,244 +100,6 @@ void BM_RelayStream(benchmark::State& state) {
 BENCHMARK(BM_RelayStream);
 
 // ---------------------------------------------------------------- load over ENet
-
-struct Histogram {
-  // 10 µs buckets up to 200 ms.
-  std::array<std::uint64_t, 20000> buckets{};
-  std::uint64_t count = 0;
-  void Add(std::int64_t us, std::uint64_t times = 1) {
-    const std::int64_t b = std::clamp<std::int64_t>(us / 10, 0, static_cast<std::int64_t>(buckets.size() - 1));
-    buckets[static_cast<std::size_t>(b)] += times;
-    count += times;
-  }
-  void Merge(const Histogram& o) {
-    for (std::size_t i = 0; i < buckets.size(); ++i) buckets[i] += o.buckets[i];
-    count += o.count;
-  }
-  double PercentileMs(double p) const {
-    const auto target = static_cast<std::uint64_t>(p * static_cast<double>(count));
-    std::uint64_t seen = 0;
-    for (std::size_t i = 0; i < buckets.size(); ++i) {
-      seen += buckets[i];
-      if (seen > target) return (static_cast<double>(i) + 0.5) * 0.01;
-    }
-    return 200.0;
-  }
-};
-
-// With GB_BENCH_PIN=1 the server thread gets a core of its own (the last one this process
-// may use: pick it with taskset) and the load threads share the others, so the figures
-// show the server's work and not a fight for a core with its clients. Off by default: on
-// a busy machine a pinned thread cannot move away from someone else's build. Threads are
-// named for `perf report --sort comm`.
-void PinThisThread(bool server, const char* name) {
-  pthread_setname_np(pthread_self(), name);
-  const char* pin = std::getenv("GB_BENCH_PIN");
-  if (pin == nullptr || std::string(pin) != "1") return;
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
-  int last = -1;
-  for (int c = 0; c < CPU_SETSIZE; ++c) {
-    if (CPU_ISSET(c, &allowed)) last = c;
-  }
-  cpu_set_t mine;
-  CPU_ZERO(&mine);
-  if (server) {
-    CPU_SET(last, &mine);
-  } else {
-    mine = allowed;
-    CPU_CLR(last, &mine);
-  }
-  pthread_setaffinity_np(pthread_self(), sizeof mine, &mine);
-}
-
-double ThreadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-std::int32_t MicrosSince(Clock::time_point start) {
-  return static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
-}
-
-// One load thread: its own ENet host with the clients of its rooms.
-class LoadGroup {
- public:
-  LoadGroup(int first_room, int rooms, int per_room, std::uint16_t port, Clock::time_point start) : start_(start) {
-    host_ = enet_host_create(nullptr, static_cast<std::size_t>(rooms * per_room), 2, 0, 0);
-    // One socket stands for hundreds of clients here, each of which would have its own:
-    // ENet's 256 KiB would overflow whenever this thread is not scheduled for a moment,
-    // and count against the server.
-    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
-    enet_address_set_host_ip(&address_, "127.0.0.1");
-    address_.port = port;
-    for (int r = 0; r < rooms; ++r) {
-      for (int i = 0; i < per_room; ++i) {
-        Bot b;
-        b.room = "load-" + std::to_string(first_room + r);
-        b.creator = i == 0;
-        bots_.push_back(b);
-      }
-    }
-  }
-  ~LoadGroup() { enet_host_destroy(host_); }
-
-  // Connects, logs in and seats every client; false on time-out.
-  bool Setup() {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    std::size_t connecting = 0;
-    while (Clock::now() < deadline) {
-      // Connections in waves: a storm of handshakes overflows the server's socket buffer.
-      for (int n = 0; n < 20 && connecting < bots_.size(); ++n, ++connecting) Connect(connecting);
-      Service();
-      bool all = true;
-      for (std::size_t i = 0; i < bots_.size(); ++i) {
-        Bot& b = bots_[i];
-        if (b.stage == Stage::Connected) {
-          Send(b, wire::Hello{"1.10", "bot", 0, {}});
-          b.stage = Stage::LoggingIn;
-        } else if (b.stage == Stage::LoggedIn) {
-          // The creator goes first; the others join its room once it exists.
-          if (b.creator) {
-            Send(b, wire::CreateRoom{b.room, 20, true, true, {}, {}, {}});
-            b.stage = Stage::Joining;
-          } else if (bots_[i - static_cast<std::size_t>(Index(b))].stage == Stage::InRoom) {
-            Send(b, wire::JoinRoom{b.room});
-            b.stage = Stage::Joining;
-          }
-        } else if (b.stage == Stage::Joined) {
-          b.view = (static_cast<std::uint32_t>(b.number) << 20) | 1;
-          Send(b, wire::Instantiate{0, 0, b.view, b.number, false, 0, "Players/Player", Vec3(0), Quat(1, 0, 0, 0), {}});
-          b.stage = Stage::InRoom;
-        }
-        all = all && b.stage == Stage::InRoom;
-      }
-      enet_host_flush(host_);
-      if (all) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-
-  // Streams at `rate` Hz per client until `stop`; records latencies once `measuring`.
-  void Run(double rate, const std::atomic<bool>& stop, const std::atomic<bool>& measuring) {
-    const double interval = 1.0 / rate;
-    const auto begin = Clock::now();
-    for (std::size_t i = 0; i < bots_.size(); ++i) {
-      bots_[i].next = begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                  interval * static_cast<double>(i) / static_cast<double>(bots_.size())));
-    }
-    measuring_ = &measuring;
-    while (!stop.load()) {
-      const auto now = Clock::now();
-      for (Bot& b : bots_) {
-        if (b.stage == Stage::InRoom && now >= b.next) {
-          b.next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
-          wire::Streams s{0, 0, ++b.sequence, {{b.view, CharacterStream(MicrosSince(start_))}}};
-          Send(b, s, wire::Channel::Unreliable);
-          if (measuring.load()) ++sentMeasured;
-        }
-      }
-      enet_host_flush(host_);
-      Service();
-      // A round every half millisecond at most, so ten load threads do not take ten cores
-      // from the server and the machine's other users. What arrives meanwhile is read up
-      // to that much later: the e2e figures carry it, the server's do not.
-      std::this_thread::sleep_until(now + std::chrono::microseconds(500));
-    }
-  }
-  Histogram latency;
-  std::uint64_t sentMeasured = 0;
-  // Connections the server closed or that timed out after everyone was seated.
-  std::uint64_t disconnects = 0;
-
- private:
-  enum class Stage { Connecting, Connected, LoggingIn, LoggedIn, Joining, Joined, InRoom, Gone };
-  struct Bot {
-    ENetPeer* peer = nullptr;
-    std::string room;
-    bool creator = false;
-    Stage stage = Stage::Connecting;
-    int number = 0;
-    std::uint32_t view = 0;
-    std::uint32_t sequence = 0;
-    Clock::time_point next;
-  };
-  void Connect(std::size_t i) {
-    bots_[i].stage = Stage::Connecting;
-    bots_[i].peer = enet_host_connect(host_, &address_, 2, 0);
-    bots_[i].peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(i));
-  }
-  int Index(const Bot& b) const { return static_cast<int>(&b - bots_.data()) % 20; }
-
-  template <class M>
-  void Send(Bot& b, const M& m, wire::Channel channel = wire::Channel::Reliable) {
-    wire::Encode(m, buffer_);
-    ENetPacket* p = enet_packet_create(buffer_.data(), buffer_.size(),
-                                       channel == wire::Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    enet_peer_send(b.peer, static_cast<enet_uint8>(channel), p);
-  }
-
-  void Service(enet_uint32 wait_ms = 0) {
-    ENetEvent e;
-    int got = enet_host_service(host_, &e, wait_ms);
-    for (; got > 0; got = NextEvent(e)) {
-      Bot& b = bots_[reinterpret_cast<std::uintptr_t>(e.peer->data)];
-      if (e.type == ENET_EVENT_TYPE_CONNECT) {
-        b.stage = Stage::Connected;
-      } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && b.stage == Stage::InRoom) {
-        ++disconnects;
-        b.stage = Stage::Gone;
-      } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && b.stage == Stage::Connecting) {
-        Connect(static_cast<std::size_t>(&b - bots_.data()));  // the handshake timed out: again
-      } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-        Handle(b, std::span<const std::uint8_t>(e.packet->data, e.packet->dataLength));
-        enet_packet_destroy(e.packet);
-      }
-    }
-  }
-  // Queued events first; the socket again only when they are taken.
-  int NextEvent(ENetEvent& e) {
-    const int got = enet_host_check_events(host_, &e);
-    return got != 0 ? got : enet_host_service(host_, &e, 0);
-  }
-  void Handle(Bot& b, std::span<const std::uint8_t> bytes) {
-    if (wire::IsBundle(bytes)) {
-      std::vector<std::span<const std::uint8_t>> parts;
-      if (wire::SplitBundle(bytes, parts)) {
-        for (auto part : parts) Handle(b, part);
-      }
-      return;
-    }
-    // Streams are the bulk: read the send time straight from the packet's tail (a float
-    // value's tag and 4 bytes) before paying for a full decode of anything else.
-    if (bytes.size() > 9 && bytes[3] == static_cast<std::uint8_t>(wire::Kind::Streams)) {
-      if (measuring_ != nullptr && measuring_->load()) {
-        float stamp = 0;
-        std::memcpy(&stamp, bytes.data() + bytes.size() - 4, 4);
-        const std::int32_t now = MicrosSince(start_) % kStampWrap;
-        latency.Add((now - static_cast<std::int32_t>(stamp) + kStampWrap) % kStampWrap);
-      }
-      return;
-    }
-    wire::Decoded d = wire::Decode(bytes);
-    if (std::holds_alternative<wire::AuthOk>(d.message)) b.stage = Stage::LoggedIn;
-    if (auto* j = std::get_if<wire::Joined>(&d.message)) {
-      b.number = j->localNumber;
-      b.stage = Stage::Joined;
-    }
-  }
-
-  EnetLibrary library_;
-  ENetHost* host_ = nullptr;
-  ENetAddress address_{};
-  std::vector<Bot> bots_;
-  std::vector<std::uint8_t> buffer_;
-  Clock::time_point start_;
-  const std::atomic<bool>* measuring_ = nullptr;
-};
 
 struct LoadFigures {
   bool ok = false;
@@ -608,44 +353,6 @@ BENCHMARK(BM_RelayCeiling)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
-
-// ---------------------------------------------------------------- logins
-
-std::string TempDb(const char* name) {
-  const std::string path = (std::filesystem::temp_directory_path() / name).string();
-  for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(path + s);
-  return path;
-}
-
-server::AccountService::Params Login(const std::string& token) {
-  return {{"user", "Bench"}, {"pass", token}, {"version", "1.10"}, {"platform", "Linux"}, {"mode", "0"}};
-}
-
-void BM_AuthNewAccounts(benchmark::State& state) {
-  log::SetPrinting(false);
-  const std::string path = TempDb("gb_bench_auth_new.db");
-  auto accounts = server::AccountService::Open(path, "1.10");
-  std::uint64_t n = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(accounts->Authenticate(Login("new-" + std::to_string(++n))));
-  state.SetItemsProcessed(static_cast<std::int64_t>(n));
-  log::SetPrinting(true);
-}
-BENCHMARK(BM_AuthNewAccounts);
-
-void BM_AuthKnownTokens(benchmark::State& state) {
-  log::SetPrinting(false);
-  const std::string path = TempDb("gb_bench_auth_known.db");
-  auto accounts = server::AccountService::Open(path, "1.10");
-  for (int i = 0; i < 10000; ++i) accounts->Authenticate(Login("known-" + std::to_string(i)));
-  std::uint64_t n = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(accounts->Authenticate(Login("known-" + std::to_string(n % 10000))));
-    ++n;
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(n));
-  log::SetPrinting(true);
-}
-BENCHMARK(BM_AuthKnownTokens);
 
 }  // namespace
 }  // namespace gb

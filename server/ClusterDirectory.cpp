@@ -196,13 +196,28 @@ void ClusterDirectory::StopThread() {
 
 void ClusterDirectory::Publish(std::vector<RoomSummary> rooms, int players, int peers, double load) {
   json list = json::array();
-  for (const RoomSummary& r : rooms) list.push_back(RoomJson(r));
+  // What a random join elsewhere decides on: a new room, one closed or full, goes out at
+  // once rather than at the next refresh, so a front door does not make a second room.
+  std::string shape;
+  for (const RoomSummary& r : rooms) {
+    list.push_back(RoomJson(r));
+    shape += fmt::format("{}|{}|{};", r.name, Matches(r, RoomQuery{r.gameVersion, 0, {}}), r.listed.size());
+  }
   std::string text = list.dump();
-  std::lock_guard lock(mutex_);
-  rooms_ = std::move(text);
-  players_ = players;
-  peers_ = peers;
-  load_ = load;
+  bool changed = false;
+  {
+    std::lock_guard lock(mutex_);
+    rooms_ = std::move(text);
+    players_ = players;
+    peers_ = peers;
+    load_ = load;
+    changed = shape != shape_;
+    if (changed) {
+      shape_ = std::move(shape);
+      refreshNow_ = true;
+    }
+  }
+  if (changed) wake_.notify_all();
 }
 
 bool ClusterDirectory::Refresh() {
@@ -252,8 +267,9 @@ bool ClusterDirectory::Refresh() {
 void ClusterDirectory::RefreshLoop() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    wake_.wait_for(lock, std::chrono::duration<double>(kRefreshSeconds), [this] { return stopping_; });
+    wake_.wait_for(lock, std::chrono::duration<double>(kRefreshSeconds), [this] { return stopping_ || refreshNow_; });
     if (stopping_) break;
+    refreshNow_ = false;
     lock.unlock();
     Refresh();
     lock.lock();
@@ -273,7 +289,16 @@ void ClusterDirectory::Leave() {
 }
 
 std::optional<RemoteRoom> ClusterDirectory::FindRoom(const RoomQuery& query) {
+  // The rows as they are now: a room made elsewhere a moment ago is taken rather than a
+  // second one made here. The refresh thread's last look serves when the database does not answer.
+  std::vector<ListedServer> fresh;
+  std::string error;
+  const bool read = ReadLive(*queries_, fresh, error) || (queries_->Reconnected() && ReadLive(*queries_, fresh, error));
   std::lock_guard lock(mutex_);
+  if (read) {
+    std::erase_if(fresh, [this](const ListedServer& s) { return s.address == address_; });
+    others_ = std::move(fresh);
+  }
   const RoomSummary* best = nullptr;
   const ListedServer* where = nullptr;
   // The fullest matching room first (the oldest of those on its server), so rooms fill

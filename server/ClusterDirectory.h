@@ -88,6 +88,9 @@ class ClusterDirectory final : public Cluster {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  // A room came, went, closed or filled since the last refresh: refresh at once.
+  bool refreshNow_ = false;
+  std::string shape_;
   // What Publish last gave, as the row's JSON.
   std::string rooms_ = "[]";
   int players_ = 0, peers_ = 0;

@@ -18,7 +18,7 @@ namespace gb::server {
 namespace {
 
 // How often the loop hands its rooms to the directory and checks its readiness.
-constexpr double kPublishSeconds = 0.5;
+constexpr double kPublishSeconds = 0.25;
 constexpr double kReadyCheckSeconds = 1.0;
 
 std::unique_ptr<ClusterDirectory> JoinDirectory(const DedicatedOptions& options) {

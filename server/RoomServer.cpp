@@ -475,7 +475,7 @@ void RoomServer::AdmitByToken(Peer& p, wire::Hello& m) {
     ++counters_.tokensRefused;
     log::Info("Login refused for peer {} ({}): connect token {}", p.id, p.address, why);
     SendTo(p.id, wire::AuthFailed{"Connect token refused: " + why});
-    Drop(p);
+    Drop(p, wire::CloseReason::LoginRefused, "Connect token refused: " + why);
   };
   if (cluster_ == nullptr) return refuse("not taken here: this server is not part of a cluster");
   const std::string* token = nullptr;

@@ -92,8 +92,11 @@ bool PostgresServer::Start() {
   // A few tries: the port found free may be taken by the time the server binds it.
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int port = FreeTcpPort();
+    // Tests need no durability; GB_PG_FSYNC=on keeps it for benchmarks that measure commits.
+    const char* fsync = std::getenv("GB_PG_FSYNC");
     const std::string options = "-p " + std::to_string(port) + " -k " + dir_ +
-                                " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200";
+                                " -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=" +
+                                (fsync != nullptr && std::string(fsync) == "on" ? "on" : "off");
     ShellResult start = RunShell(as + bin_ + "/pg_ctl -w -t 30 -D " + ShellQuote(data) + " -l " + ShellQuote(log) +
                                  " -o " + ShellQuote(options) + " start");
     if (start.exitCode == 0) {

@@ -84,11 +84,15 @@ NetClient::~NetClient() {
 }
 
 void NetClient::UseServer(const std::string& host, std::uint16_t port) {
+  transportFactory_ = [host, port] { return MakeServerTransport(host, port); };
+}
+
+// The one place a connection to a server at an address is made: the configured server and
+// a cluster's redirect to another both come here.
+std::unique_ptr<ClientTransport> NetClient::MakeServerTransport(const std::string& host, std::uint16_t port) {
   // One attempt waits as long as the retry rule allows it; an established connection longer.
   const auto connect_ms = static_cast<std::uint32_t>(ReconnectRule::ForClients().attemptTimeout * 1000.0);
-  transportFactory_ = [host, port, connect_ms] {
-    return std::make_unique<EnetClientTransport>(host, port, 5000, connect_ms);
-  };
+  return std::make_unique<EnetClientTransport>(host, port, 5000, connect_ms);
 }
 
 void NetClient::UseLoopback(LoopbackNetwork& network) {
@@ -394,9 +398,13 @@ void NetClient::Handle(const wire::Redirect& m) {
   incoming_.clear();
   redirect_ = m;
   createdRoom_ = false;
-  transport_ = std::make_unique<EnetClientTransport>(host, static_cast<std::uint16_t>(port));
+  closeReason_.reset();
+  closeDetail_.clear();
+  transport_ = MakeServerTransport(host, static_cast<std::uint16_t>(port));
+  address_ = transport_->Describe();
+  connectStartedAt_ = client_.time().GameTime();
   if (!transport_->Connect()) {
-    CloseTransport(DisconnectCause::ConnectFailed);
+    CloseTransport(DisconnectCause::ConnectFailed, "the room's server " + address_ + " could not be reached");
     return;
   }
   state_ = NetState::Connecting;

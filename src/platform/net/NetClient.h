@@ -215,6 +215,7 @@ class NetClient {
   void Handle(const wire::Pong& m);
   void Handle(const wire::Refused& m);
   void Handle(const wire::Redirect& m);
+  static std::unique_ptr<ClientTransport> MakeServerTransport(const std::string& host, std::uint16_t port);
   bool Handle(const wire::LoadScene& m);
   void Handle(const wire::Instantiate& m);
   void Handle(const wire::Destroy& m);
