@@ -75,7 +75,7 @@ enum class Direction : std::uint8_t { ToServer, ToClient, Relayed };
   X(NicknameChanged, 48, "nickname-changed", ToClient) \
   X(Pong, 49, "pong", ToClient)                        \
   X(Refused, 50, "refused", ToClient)                  \
-  X(Redirect, 51, "redirect", ToClient)
+  X(Redirect, 52, "redirect", ToClient)
 
 enum class Kind : std::uint8_t {
 #define GB_WIRE_KIND(name, number, text, direction) name = number,
