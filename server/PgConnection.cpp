@@ -104,6 +104,12 @@ bool PgConnection::Prepare(const std::string& name, const std::string& sql, int 
   return true;
 }
 
+bool PgConnection::SetUpSession(const std::string& sql) {
+  if (!Exec(sql).Ok()) return false;
+  session_.push_back(sql);
+  return true;
+}
+
 PgResult PgConnection::ExecPrepared(const std::string& name, const std::vector<PgParam>& params, bool binary_result) {
   ParamArrays a(params);
   return PgResult(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), a.values.data(),
@@ -114,7 +120,8 @@ bool PgConnection::Reconnected() {
   if (PQstatus(conn_) == CONNECTION_OK) return false;
   PQreset(conn_);
   if (PQstatus(conn_) != CONNECTION_OK) return false;
-  // A new session has none of the old one's prepared statements.
+  // A new session has none of the old one's settings and prepared statements.
+  for (const std::string& sql : session_) PgResult(PQexec(conn_, sql.c_str()));
   for (const Prepared& p : prepared_) PgResult(PQprepare(conn_, p.name.c_str(), p.sql.c_str(), p.params, nullptr));
   return true;
 }

@@ -61,6 +61,8 @@ class PgConnection {
   // Columns come back as text, bytea in binary when `binary_result`.
   PgResult Exec(const std::string& sql, const std::vector<PgParam>& params, bool binary_result = false);
   bool Prepare(const std::string& name, const std::string& sql, int params);
+  // A session setting (SET ...), run now and again after every reconnection.
+  bool SetUpSession(const std::string& sql);
   PgResult ExecPrepared(const std::string& name, const std::vector<PgParam>& params, bool binary_result = false);
   // When the connection was lost, connects again (prepared statements included) and says
   // whether it is back; false when it had not been lost, so a caller retries only then.
@@ -77,6 +79,7 @@ class PgConnection {
     int params;
   };
   std::vector<Prepared> prepared_;
+  std::vector<std::string> session_;
 };
 
 }  // namespace gb::server

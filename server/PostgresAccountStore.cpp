@@ -57,6 +57,13 @@ bool PostgresAccountStore::Prepare() {
        8},
       {"count", "SELECT COUNT(*) FROM users", 0},
   };
+  // A login records when and from where the device came: losing the last moment of those
+  // to a database crash costs nothing, and waiting for the disk on each would cap logins at
+  // a few hundred a second. A new account is still committed durably (see Login).
+  if (!db_->SetUpSession("SET synchronous_commit = off")) {
+    log::Error("Account database {}: {}", Path(), db_->LastError());
+    return false;
+  }
   for (const Statement& s : statements) {
     if (!db_->Prepare(s.name, s.sql, s.params)) {
       log::Error("Account database {}: {}", Path(), db_->LastError());
@@ -93,10 +100,23 @@ AccountService::Outcome PostgresAccountStore::Login(const std::vector<std::uint8
     return Outcome::Found;
   }
   if (!may_create) return Outcome::Unknown;
-  PgResult made = Run("create", {PgParam::Bytes(hash), PgParam::Text(nickname), PgParam::Text(platform),
-                                 PgParam::Int(account.gold), PgParam::Int(account.gem), PgParam::Int(account.exp),
-                                 PgParam::Int(account.level), PgParam::Text(now)});
-  if (!made.Ok() || made.Rows() != 1) return Outcome::Error;
+  // The device keeps its account only if the account outlives a crash: this commit waits
+  // for the disk.
+  if (!db_->Exec("BEGIN").Ok() || !db_->Exec("SET LOCAL synchronous_commit = on").Ok()) {
+    db_->Exec("ROLLBACK");
+    log::Error("Account database {}: {}", Path(), db_->LastError());
+    db_->Reconnected();
+    return Outcome::Error;
+  }
+  PgResult made =
+      db_->ExecPrepared("create", {PgParam::Bytes(hash), PgParam::Text(nickname), PgParam::Text(platform),
+                                   PgParam::Int(account.gold), PgParam::Int(account.gem), PgParam::Int(account.exp),
+                                   PgParam::Int(account.level), PgParam::Text(now)});
+  if (!made.Ok() || made.Rows() != 1 || !db_->Exec("COMMIT").Ok()) {
+    if (!made.Ok()) log::Error("Account database {}: {}", Path(), made.Error());
+    db_->Exec("ROLLBACK");
+    return Outcome::Error;
+  }
   ReadRow(made, account);
   return made.Text(0, 5) == "t" ? Outcome::Created : Outcome::Found;
 }

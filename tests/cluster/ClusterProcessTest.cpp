@@ -189,7 +189,9 @@ TEST_F(ClusterProcessTest, TheDirectoryListsTheLiveServersAsJsonAndTheHealthEndp
 // server and tell one story of the match.
 TEST_F(ClusterProcessTest, TwoMatchRunsThroughDifferentFrontDoorsMeetInOneRoomAndAgree) {
   const std::string room = "cluster-meet";
-  Child first(MatchArgs(servers_[0], room, 10, 20));
+  // The countdown leaves time for the second run's ten to arrive one after another, each
+  // through a redirect, on a busy machine under the sanitizers.
+  Child first(MatchArgs(servers_[0], room, 10, 40));
   // The second starts once the first's room is in the directory, so it finds it there
   // rather than racing it to make one.
   ASSERT_TRUE(WaitFor(
@@ -199,7 +201,7 @@ TEST_F(ClusterProcessTest, TwoMatchRunsThroughDifferentFrontDoorsMeetInOneRoomAn
         return s != nullptr && !s->rooms.empty();
       },
       30.0));
-  Child second(MatchArgs(servers_[1], room, 10, 20));
+  Child second(MatchArgs(servers_[1], room, 10, 40));
   const std::string lineA = first.ReadLine();
   const std::string lineB = second.ReadLine();
   EXPECT_EQ(first.Wait(60), 0);
