@@ -7,17 +7,20 @@
 //   BM_LoginToSeat       a login at one server to a seat in a room on another: the front
 //                        door's redirect, a new connection, the token login, the join (p50,
 //                        p99 over 200 players, each a new device);
-//   BM_ClusterLoad/servers  N real `gasbound server` loops (RunDedicatedServer) in this
-//                        process on one database, each with 2,000 light clients (100 rooms of
-//                        20 streaming at 20 Hz, each logged in through the account service)
-//                        from load threads of its own; delivery, p99 of e2e and whether the
-//                        load was held (delivery >= 99 %, p99 < 50 ms), per server and in all.
+//   BM_ClusterLoad/servers/rooms  N real `gasbound server` loops (RunDedicatedServer) in
+//                        this process on one database, each with `rooms` rooms of 20 light
+//                        clients streaming at 20 Hz (each logged in through the account
+//                        service; 100 rooms: 2,000 clients a server, 8,000 over four), from
+//                        load threads of its own (one per 20 rooms); delivery, p99 of e2e and
+//                        whether the load was held (delivery >= 99 %, p99 < 50 ms, no lost
+//                        connection), per server and in all.
 // The machine is shared: read the figures beside the load average the run prints.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -241,9 +244,9 @@ BENCHMARK(BM_LoginToSeat)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime(
 void BM_ClusterLoad(benchmark::State& state) {
   log::SetPrinting(false);
   const int servers = static_cast<int>(state.range(0));
-  constexpr int kRoomsPerServer = 100;
+  const int roomsPerServer = static_cast<int>(state.range(1));
   constexpr int kPerRoom = 20;
-  constexpr int kGroupsPerServer = 5;
+  const int groupsPerServer = std::max(1, roomsPerServer / 20);
   constexpr double kRate = 20.0;
   constexpr double kSeconds = 5.0;
   const std::string url = Database();
@@ -254,7 +257,7 @@ void BM_ClusterLoad(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::unique_ptr<ServerThread>> nodes;
     for (int s = 0; s < servers; ++s) {
-      nodes.push_back(std::make_unique<ServerThread>(url, kRoomsPerServer * kPerRoom + 64));
+      nodes.push_back(std::make_unique<ServerThread>(url, roomsPerServer * kPerRoom + 64));
       if (!nodes.back()->Listening()) {
         state.SkipWithError("a server did not start");
         return;
@@ -262,9 +265,9 @@ void BM_ClusterLoad(benchmark::State& state) {
     }
     const auto start = Clock::now();
     std::vector<std::vector<std::unique_ptr<LoadGroup>>> load(static_cast<std::size_t>(servers));
-    const int roomsPerGroup = kRoomsPerServer / kGroupsPerServer;
+    const int roomsPerGroup = roomsPerServer / groupsPerServer;
     for (int s = 0; s < servers; ++s) {
-      for (int g = 0; g < kGroupsPerServer; ++g) {
+      for (int g = 0; g < groupsPerServer; ++g) {
         load[static_cast<std::size_t>(s)].push_back(std::make_unique<LoadGroup>(
             g * roomsPerGroup, roomsPerGroup, kPerRoom, nodes[static_cast<std::size_t>(s)]->Port(), start,
             "s" + std::to_string(s) + "-load-", "s" + std::to_string(s) + "-device-"));
@@ -284,7 +287,7 @@ void BM_ClusterLoad(benchmark::State& state) {
         });
       }
     }
-    while (ready.load() < servers * kGroupsPerServer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (ready.load() < servers * groupsPerServer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     measuring = true;
@@ -309,13 +312,13 @@ void BM_ClusterLoad(benchmark::State& state) {
       const std::string name = "s" + std::to_string(s) + "_";
       state.counters[name + "delivery"] = delivery;
       state.counters[name + "e2e_p99_ms"] = p99;
-      if (delivery >= 0.99 && p99 < 50.0 && lost == 0) held += kRoomsPerServer * kPerRoom;
+      if (delivery >= 0.99 && p99 < 50.0 && lost == 0) held += roomsPerServer * kPerRoom;
       all.Merge(one);
       sentAll += sent;
       lostAll += lost;
     }
     const double expected = static_cast<double>(sentAll) * (kPerRoom - 1);
-    state.counters["clients"] = servers * kRoomsPerServer * kPerRoom;
+    state.counters["clients"] = servers * roomsPerServer * kPerRoom;
     state.counters["held_clients"] = held;
     state.counters["delivery"] = expected > 0 ? static_cast<double>(all.count) / expected : 0.0;
     state.counters["e2e_p50_ms"] = all.PercentileMs(0.50);
@@ -327,7 +330,12 @@ void BM_ClusterLoad(benchmark::State& state) {
   state.SetLabel("load average " + LoadAverage());
   log::SetPrinting(true);
 }
-BENCHMARK(BM_ClusterLoad)->DenseRange(1, 4)->ArgName("servers")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ClusterLoad)
+    ->ArgsProduct({{1, 2, 3, 4}, {25, 100}})
+    ->ArgNames({"servers", "rooms"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace gb
