@@ -96,7 +96,7 @@ void ShotFeedback::ShowNumber(const HitReport& hit, bool fatal) {
   n.live = true;
   n.age = 0.0f;
   n.target = hit.target;
-  n.point = hit.point + Vec3(0.0f, 0.4f, 0.0f);
+  n.point = hit.point;
   n.damage = hit.damage;
   n.label->SetText(fmt::format("{}", static_cast<int>(std::round(hit.damage))));
   n.label->SetColor(fatal ? kFatalColour : kNumberColour);

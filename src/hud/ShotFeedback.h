@@ -24,8 +24,8 @@ class ShotFeedback : public Component {
  public:
   static constexpr int kPool = 12;
   static constexpr float kNumberSeconds = 0.9f;
-  static constexpr float kRisePixels = 42.0f;
-  static constexpr float kBesidePixels = 34.0f;
+  static constexpr float kRisePixels = 30.0f;
+  static constexpr float kBesidePixels = 46.0f;
   static constexpr float kMarkerSeconds = 0.22f;
   static constexpr float kFlashSeconds = 0.12f;
   static constexpr float kMergeSeconds = 0.25f;
