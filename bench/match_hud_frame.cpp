@@ -69,6 +69,22 @@ struct Match {
     if (!platform || !Prepare(*player)) return false;
     gb::BotController::Attach(player->client(), gb::BotTraits::For(gb::BotTraits::Personality::Offensive, 3), 4242);
     pilots.emplace_back(player.get(), gb::MenuPilot("Tester"));
+    // Into the match, and a few seconds on, so every character and its tag exists.
+    bool bots_in = false;
+    for (int frame = 0; frame < 60 * 120; ++frame) {
+      StepOthers();
+      PlayerFrame();
+      if (!bots_in && player->SceneName() == "PrepareRoom") {
+        if (!AddBots(bot_count)) return false;
+        bots_in = true;
+      }
+      if (InMatch() && ++inMatchFrames_ > 60 * 5) return true;
+    }
+    return false;
+  }
+  // The bots log in once the player is in its prepare room, so they join that room (all
+  // at once they would each make a room of their own).
+  bool AddBots(int bot_count) {
     for (int i = 0; i < bot_count; ++i) {
       gb::GameClientOptions b;
       b.name = "Bot" + std::to_string(i + 1);
@@ -81,13 +97,7 @@ struct Match {
       pilots.emplace_back(bot.get(), gb::MenuPilot(b.name));
       bots.push_back(std::move(bot));
     }
-    // Into the match, and a few seconds on, so every character and its tag exists.
-    for (int frame = 0; frame < 60 * 120; ++frame) {
-      StepOthers();
-      PlayerFrame();
-      if (InMatch() && ++inMatchFrames_ > 60 * 5) return true;
-    }
-    return false;
+    return true;
   }
   ~Match() {
     bots.clear();
@@ -144,7 +154,7 @@ struct Match {
 };
 
 void BM_MatchHudFrame(benchmark::State& state) {
-  gb::log::SetPrintLevel(gb::LogLevel::Error);
+  if (std::getenv("GB_BENCH_LOG") == nullptr) gb::log::SetPrintLevel(gb::LogLevel::Error);
   Match m;
   if (!m.Open(static_cast<int>(state.range(0)) - 1)) {
     state.SkipWithError("no OpenGL context, or the match did not start");

@@ -85,9 +85,15 @@ void BuildKillFeed(Scene& scene, GameObject& layer, MatchHud& hud, KillFeedPanel
 }
 
 void BuildGasLine(Scene& scene, GameObject& layer, MatchHud& hud, GasLine& gas) {
-  gas.text = AddPlainLabel(scene, "GasLine", layer, Vec2(0.5f, 1.0f), Vec2(0.0f, -102.0f), Vec2(640.0f, 30.0f), 22.0f,
-                           TextAlign::Center);
-  GameObject* arrow = Element(scene, "SafeArrow", layer, Vec2(0.5f, 1.0f), Vec2(-190.0f, -104.0f), Vec2(26.0f));
+  // On a dark plate of its own (drawn first, under the text), readable over the haze too.
+  GameObject* line = Element(scene, "GasLine", layer, Vec2(0.5f, 1.0f), Vec2(0.0f, -102.0f), Vec2(420.0f, 30.0f));
+  auto* plate = line->AddComponent<Image>();
+  plate->SetColor(Vec4(0.03f, 0.04f, 0.06f, 0.62f));
+  plate->raycastTarget = false;
+  gas.text = line->AddComponent<Label>();
+  gas.text->fontSize = 22.0f;
+  gas.text->alignment = TextAlign::Center;
+  GameObject* arrow = Element(scene, "SafeArrow", layer, Vec2(0.5f, 1.0f), Vec2(-232.0f, -104.0f), Vec2(26.0f));
   gas.arrow = arrow->AddComponent<HudShape>();
   gas.arrow->kind = HudShape::Kind::Arrow;
   arrow->SetActive(false);

@@ -41,8 +41,8 @@ void GasLine::LateUpdate() {
   }
   const bool in_gas = room != nullptr && room->IsDanger();
   text->SetText(GasForecast::Line(zone_, distance, in_gas));
-  const Vec4 gas = hud->Colours().GasForecast();
-  text->SetColor(in_gas ? Vec4(Vec3(gas), 1.0f) : Vec4(0.94f, 0.95f, 0.97f, 1.0f));
+  // In the gas the line warns in amber: the gas's own colour would vanish in its haze.
+  text->SetColor(in_gas ? Vec4(1.0f, 0.78f, 0.25f, 1.0f) : Vec4(0.94f, 0.95f, 0.97f, 1.0f));
   PointArrow(here);
 }
 
