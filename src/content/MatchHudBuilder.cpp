@@ -77,7 +77,8 @@ void BuildKillFeed(Scene& scene, GameObject& layer, MatchHud& hud, KillFeedPanel
                              TextAlign::Left);
     row->SetActive(false);
   }
-  feed.eliminated = AddPlainLabel(scene, "Eliminated", layer, Vec2(0.5f), Vec2(0.0f, 150.0f), Vec2(760.0f, 44.0f),
+  // Under the character, clear of the message line above it and of the reload bar.
+  feed.eliminated = AddPlainLabel(scene, "Eliminated", layer, Vec2(0.5f), Vec2(0.0f, -150.0f), Vec2(760.0f, 44.0f),
                                   30.0f, TextAlign::Center);
   feed.eliminated->SetColor(Vec4(1.0f, 0.86f, 0.4f, 1.0f));
   feed.eliminated->gameObject().SetActive(false);
