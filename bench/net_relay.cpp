@@ -127,6 +127,8 @@ LoadFigures RunLoad(int rooms, double rate, double flush_ms) {
     if (!transport->Bind("127.0.0.1", 0, static_cast<std::size_t>(rooms * perRoom + 16), 64 * 1024)) {
       return out;
     }
+    // Every load client comes from 127.0.0.1, in waves: no per-host limit here.
+    transport->SetAdmission({1e9, 1e9, 1 << 20, 1 << 20});
     const std::uint16_t port = transport->Port();
     server::ServerHost host(std::move(transport), config, nullptr);
     std::atomic<bool> stopServer{false};

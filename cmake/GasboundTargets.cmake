@@ -45,7 +45,9 @@ function(gb_add_test_dir name)
   add_executable(${name} ${_src})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE gb_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
-  set(_env "GASBOUND_ASSETS=${PROJECT_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
+  # A profile folder of the build's own: clients of the tests keep the keys of the test
+  # servers they meet there, not in the user's profile.
+  set(_env "GASBOUND_ASSETS=${PROJECT_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-profile")
   if(ARG_WHOLE)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 600)

@@ -79,6 +79,7 @@ AuthResult AccountService::Authenticate(const Params& params, bool may_create) {
       return r;
     }
     Accept(r, account);
+    r.probe = true;
     return r;
   }
   switch (Login(hash, *user, plat, may_create, account)) {

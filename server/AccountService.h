@@ -36,6 +36,7 @@ struct AuthResult {
   std::string message;  // why it was refused
   bool created = false;
   bool refusedNewAccount = false;  // unknown token, and the caller allowed no new account
+  bool probe = false;              // the operator's health check (platform "probe")
 };
 
 // One stored account's values as the game sees them.

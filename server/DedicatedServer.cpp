@@ -1,14 +1,18 @@
 #include "server/DedicatedServer.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "common/Log.h"
 #include "platform/net/EnetServerTransport.h"
+#include "platform/net/session/SealedServerTransport.h"
+#include "platform/net/session/ServerIdentity.h"
 #include "server/AccountService.h"
 #include "server/ClusterDirectory.h"
 #include "server/HealthServer.h"
+#include "server/RefusalSummary.h"
 #include "server/PgConnection.h"
 #include "server/ServerHost.h"
 #include "server/ServerStatus.h"
@@ -38,7 +42,23 @@ std::string WhyNotReady(AccountService& accounts, const ClusterDirectory* dir, c
 
 }  // namespace
 
+std::string KeyFileFor(const DedicatedOptions& options) {
+  if (!options.keyFile.empty()) return options.keyFile;
+  // An in-memory or PostgreSQL database has no folder: the key goes to the working folder.
+  const bool noFolder = options.database.empty() || options.database[0] == ':' || IsPostgresUrl(options.database);
+  return ((noFolder ? std::filesystem::path() : std::filesystem::path(options.database).parent_path()) /
+          "gasbound-server.key")
+      .string();
+}
+
 int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>& stop) {
+  std::string keyError;
+  const std::string keyFile = KeyFileFor(options);
+  auto identity = session::ServerIdentity::LoadOrCreate(keyFile, keyError);
+  if (!identity) {
+    log::Error("Cannot use the server key: {}", keyError);
+    return 1;
+  }
   if (!options.advertise.empty() && !IsPostgresUrl(options.database)) {
     log::Error("--advertise needs a PostgreSQL --db (postgresql://...): the directory lives there");
     return 1;
@@ -56,22 +76,31 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
     }
     log::Info("Health checks on http://{}:{}/healthz and /readyz", options.bind, health.Port());
   }
-  auto transport = std::make_unique<EnetServerTransport>();
+  auto enetTransport = std::make_unique<EnetServerTransport>();
   // ENet refuses much larger packets itself; the core counts those it still sees.
-  if (!transport->Bind(options.bind, options.port, options.config.maxPeers, options.config.maxMessageBytes * 2)) {
+  if (!enetTransport->Bind(options.bind, options.port, options.config.maxPeers,
+                           options.config.maxMessageBytes * 2 + session::kSealOverhead)) {
     return 1;
   }
-  EnetServerTransport& enet = *transport;
+  enetTransport->SetAdmission(options.config.admission);
+  EnetServerTransport& enet = *enetTransport;
   const std::uint16_t port = enet.Port();
-  ServerHost host(std::move(transport), options.config, accounts.get());
+  session::SealedServerOptions sealing;
+  sealing.handshakesPerHost = options.config.handshakesPerHost;
+  sealing.handshakeTimeout = options.config.handshakeTimeout;
+  auto sealedTransport = std::make_unique<session::SealedServerTransport>(std::move(enetTransport), *identity, sealing);
+  session::SealedServerTransport& sealed = *sealedTransport;
+  ServerHost host(std::move(sealedTransport), options.config, accounts.get());
   if (directory) host.Core().SetCluster(directory.get());
   log::Info("Room server for version {} listening on {}:{} (accounts in {})", options.config.gameVersion, options.bind,
             port, accounts->Path());
   if (directory) log::Info("In the directory as {}", options.advertise);
+  log::Info("Server key {} in {}: fingerprint {}", "Ed25519", keyFile, identity->Fingerprint());
   if (options.onListening) options.onListening(port);
   const auto start = std::chrono::steady_clock::now();
   ServerStatus status;
   status.Line(host.Core(), 0.0);
+  RefusalSummary refusals;
   double nextStatus = options.statusInterval;
   double nextPublish = 0.0;
   double nextReadyCheck = 0.0;
@@ -92,6 +121,7 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
       health.SetReady(WhyNotReady(*accounts, directory.get(), host.Core()));
       nextReadyCheck = now + kReadyCheckSeconds;
     }
+    refusals.Tick(now, enet, sealed.Counters(), host.Core().Counters());
     if (options.statusInterval > 0 && now >= nextStatus) {
       log::Info("{}", status.Line(host.Core(), now));
       nextStatus = now + options.statusInterval;

@@ -23,6 +23,9 @@ struct DedicatedOptions {
   std::string clusterKeyFile;
   // The HTTP health endpoints' port (-1: none).
   int healthPort = -1;
+  // The server's identity key (made on first start); empty: gasbound-server.key beside
+  // the database.
+  std::string keyFile;
   ServerConfig config;
   // Seconds between two status lines in the log (0: none).
   double statusInterval = 60.0;
@@ -32,5 +35,8 @@ struct DedicatedOptions {
 
 // Returns the process exit code: 0 after a clean stop, 1 when it could not start.
 int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>& stop);
+
+// Where the identity key lives when no --key names it: beside the database.
+std::string KeyFileFor(const DedicatedOptions& options);
 
 }  // namespace gb::server

@@ -51,6 +51,9 @@ class Room {
   int maxPlayers = 0;
   bool isOpen = true;
   bool isVisible = true;
+  // Made by a health check (`server --check`): hidden, two seats, and only the check's
+  // connections may join it.
+  bool probe = false;
   NetProperties props;
   std::vector<std::string> lobbyProps;
   std::vector<std::string> plugins;

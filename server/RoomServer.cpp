@@ -33,6 +33,15 @@ constexpr std::uint64_t kLoggedFullRefusals = 20;
 constexpr std::size_t kAddressBuckets = 4096;
 // Hello's authType of a login by another server's connect token.
 constexpr std::uint8_t kAuthConnectToken = 2;
+// A health check makes two connections; a host may have that many logged in as one at once.
+constexpr int kProbeLoginsPerHost = 2;
+
+const std::string* AuthParam(const wire::Hello& m, const char* key) {
+  for (const auto& [k, v] : m.authParams) {
+    if (k == key) return &v;
+  }
+  return nullptr;
+}
 
 // The value of a login parameter; empty when it is absent.
 std::string AuthParameter(const std::vector<std::pair<std::string, std::string>>& params, const char* key) {
@@ -167,7 +176,8 @@ void RoomServer::CloseIdleLogins(double now) {
     auto it = peers_.find(due.id);
     if (it == peers_.end() || it->second.serial != due.serial || it->second.authenticated) continue;
     ++counters_.refusals[static_cast<std::size_t>(Refusal::NoLogin)];
-    log::Info("Peer {} ({}) did not log in within {:.0f} s; closed", due.id, it->second.address, config_.loginTimeout);
+    // Counted and summed up once a second (RefusalSummary): a flood must not write a line each.
+    log::Debug("Peer {} ({}) did not log in within {:.0f} s; closed", due.id, it->second.address, config_.loginTimeout);
     Drop(it->second, wire::CloseReason::NoLogin, fmt::format("no login within {:.0f} s", config_.loginTimeout));
   }
 }
@@ -322,7 +332,8 @@ void RoomServer::OnConnect(PeerId peer, double now, const std::string& address) 
   p.serial = ++connectionSerial_;
   pendingLogins_.push_back({now + config_.loginTimeout, peer, p.serial});
   peers_.emplace(peer, std::move(p));
-  log::Info("Peer {} connected from {}", peer, from);
+  // Debug only: the login line says who came, and a flood of connections must not fill the log.
+  log::Debug("Peer {} connected from {}", peer, from);
 }
 
 void RoomServer::OnDisconnect(PeerId peer, double) {
@@ -408,11 +419,41 @@ void RoomServer::CloseAll() {
 
 // ---------------------------------------------------------------- login and matchmaking
 
+void RoomServer::FailLogin(Peer& p, Refusal reason, const std::string& message) {
+  ++counters_.loginFailures;
+  ++counters_.refusals[static_cast<std::size_t>(reason)];
+  log::Info("Login refused for peer {} ({}): {}", p.id, p.address, Printable(message, 200));
+  SendTo(p.id, wire::AuthFailed{message});
+  Drop(p, wire::CloseReason::LoginRefused, message);
+}
+
+// What the account service does not judge: the hello's own fields.
+bool RoomServer::RefuseHello(Peer& p, const wire::Hello& m) {
+  // The game version travels twice; the two must say the same, or rooms would be matched
+  // by one and the account checked by the other.
+  if (const std::string* v = AuthParam(m, "version"); v != nullptr && *v != m.gameVersion) {
+    FailLogin(p, Refusal::VersionMismatch,
+              fmt::format("The login's version ({}) is not the game's version ({}); please update the game",
+                          Printable(*v), Printable(m.gameVersion)));
+    return true;
+  }
+  // A nickname shows on other players' screens: no controls, no text reordering.
+  for (const std::string* name : {&m.nickname, AuthParam(m, "user")}) {
+    if (name == nullptr) continue;
+    if (const std::string why = UnsafeTextReason(*name); !why.empty()) {
+      FailLogin(p, Refusal::UnsafeName, "Nickname refused: " + why + "; choose another one");
+      return true;
+    }
+  }
+  return false;
+}
+
 void RoomServer::Handle(Peer& p, wire::Hello& m) {
   if (p.authenticated) {
     Refuse(p, Refusal::NotAuthenticated, "hello (already logged in)");
     return;
   }
+  if (RefuseHello(p, m)) return;
   p.gameVersion = m.gameVersion;
   p.nickname = m.nickname;
   if (m.authType == kAuthConnectToken) return AdmitByToken(p, m);
@@ -449,6 +490,18 @@ void RoomServer::Handle(Peer& p, wire::Hello& m) {
       SendTo(p.id, wire::AuthFailed{r.message});
       Drop(p, wire::CloseReason::LoginRefused, r.message);
       return;
+    }
+    if (r.probe) {
+      const std::string host = HostOf(p.address);
+      int probes = 0;
+      for (const auto& [id, other] : peers_) probes += other.probe && HostOf(other.address) == host ? 1 : 0;
+      if (probes >= kProbeLoginsPerHost) {
+        FailLogin(
+            p, Refusal::ProbeOnly,
+            fmt::format("A health check needs {} connections, and this host has them already", kProbeLoginsPerHost));
+        return;
+      }
+      p.probe = true;
     }
     ok.userId = r.userId;
     ok.data = r.data;
@@ -538,6 +591,10 @@ RateLimiter& RoomServer::NewAccountBucket(const std::string& address, double now
 }
 
 void RoomServer::Handle(Peer& p, wire::SetNickname& m) {
+  if (const std::string why = UnsafeTextReason(m.nickname); !why.empty()) {
+    RefuseAndTell(p, Refusal::UnsafeName, wire::Kind::SetNickname, 0, "Nickname refused: " + why);
+    return;
+  }
   p.nickname = m.nickname;
   if (p.room != nullptr) {
     p.room->SetNickname(p.number, m.nickname);
@@ -579,10 +636,12 @@ void RoomServer::Handle(Peer& p, wire::CreateRoom& m) {
     }
   }
   auto room = std::make_unique<Room>(name, p.gameVersion, config_.kept, config_.joins);
-  const int limit = config_.maxPlayersPerRoom;
+  // A health check's room is hidden and has its two seats only.
+  const int limit = p.probe ? 2 : config_.maxPlayersPerRoom;
   room->maxPlayers = (m.maxPlayers == 0 || m.maxPlayers > limit) ? limit : m.maxPlayers;
   room->isOpen = m.isOpen;
-  room->isVisible = m.isVisible;
+  room->isVisible = m.isVisible && !p.probe;
+  room->probe = p.probe;
   room->props = m.props;
   room->lobbyProps = m.lobbyProps;
   room->plugins = m.plugins;
@@ -636,6 +695,12 @@ void RoomServer::Handle(Peer& p, wire::JoinRandom& m) {
     return;
   }
   if (StillSending(p, wire::Operation::JoinRandom)) return;
+  if (p.probe) {
+    Refuse(p, Refusal::ProbeOnly, "join-random");
+    SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::JoinRandom), kCodeInvalid,
+                                       "A health check takes no seat in a players' room"});
+    return;
+  }
   Room* room = FindMatch(p, m);
   if (room == nullptr && cluster_ != nullptr) {
     RoomQuery query{p.gameVersion, m.expectedMaxPlayers, {}};
@@ -664,6 +729,12 @@ void RoomServer::Handle(Peer& p, wire::JoinRoom& m) {
   }
   if (it == rooms_.end()) return fail(kCodeNoRoom, "No room of that name");
   Room& room = *it->second;
+  // A check's connection joins only its own kind of room; a player never sees one.
+  if (room.probe != p.probe) {
+    if (p.probe) Refuse(p, Refusal::ProbeOnly, "join-room");
+    return fail(p.probe ? kCodeInvalid : kCodeNoRoom,
+                p.probe ? "A health check takes no seat in a players' room" : "No room of that name");
+  }
   if (!room.isOpen) return fail(kCodeClosed, "The room is closed");
   if (room.Full()) return fail(kCodeFull, "The room is full");
   if (room.GameVersion() != p.gameVersion) return fail(kCodeNoRoom, "No room of that name");

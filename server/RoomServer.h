@@ -115,7 +115,13 @@ class RoomServer {
     // Reliable bytes sent since the transport was last asked how many wait to reach it.
     std::size_t sentSinceCheck = 0;
     bool notReading = false;
+    // Logged in as the operator's health check: it may make and join only a hidden room of
+    // its own kind, and takes no seat in a players' room.
+    bool probe = false;
   };
+  // Refuses the login (told, counted, closed); false when the hello may log in.
+  bool RefuseHello(Peer& p, const wire::Hello& m);
+  void FailLogin(Peer& p, Refusal reason, const std::string& message);
 
   // Encodes into buffer_; false (logged and counted) when the message cannot be sent.
   template <class M>

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/ConstData.h"
+#include "platform/net/HostAdmission.h"
 
 namespace gb::server {
 
@@ -77,6 +78,15 @@ struct ServerConfig {
   // With a flush tick, a server loop pumps at most this often (seconds): streams wait for
   // the tick anyway, and each pump costs ENet two walks over all its peer slots.
   double pumpInterval = 0.002;
+  // Connection attempts one host may make (a burst, then a rate a second), connections it
+  // may hold at once and have in the transport's handshake: beyond them its attempts are
+  // dropped before they cost the server anything. A player's machine opens one connection,
+  // a few with bots; `gasbound match --server` opens one per player of a room.
+  AdmissionLimits admission;
+  // Connections of one host in the key exchange at once, and the seconds an exchange may
+  // take before the connection is closed.
+  int handshakesPerHost = 32;
+  double handshakeTimeout = 5.0;
 };
 
 }  // namespace gb::server

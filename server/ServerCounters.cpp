@@ -23,6 +23,9 @@ const char* RefusalName(Refusal refusal) {
     case Refusal::TooManyJoins: return "joined the room too often";
     case Refusal::NotReading: return "not reading what it is sent";
     case Refusal::NoLogin: return "no login in time";
+    case Refusal::UnsafeName: return "a nickname that could spoof other players' screens";
+    case Refusal::VersionMismatch: return "the login's version is not the hello's";
+    case Refusal::ProbeOnly: return "a health check takes no player's place";
     case Refusal::kCount: break;
   }
   return "?";

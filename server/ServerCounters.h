@@ -28,6 +28,9 @@ enum class Refusal {
   TooManyJoins,       // a join of a room the player (or its address) joined too often
   NotReading,         // a peer that does not take in what it is sent (disconnected)
   NoLogin,            // a connection that did not log in in time (closed)
+  UnsafeName,         // a nickname with controls, bytes that are not UTF-8 or reordering marks
+  VersionMismatch,    // a login whose version parameter is not the hello's game version
+  ProbeOnly,          // a health check's login doing what only players do, or one too many
   kCount
 };
 

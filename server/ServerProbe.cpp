@@ -76,8 +76,8 @@ struct ProbeClient {
   NetClient* net = nullptr;
 };
 
-ProbeClient MakeClient(const std::string& name, const std::string& host, std::uint16_t port,
-                       const std::string& version) {
+ProbeClient MakeClient(const std::string& name, const std::string& host, std::uint16_t port, const std::string& version,
+                       bool trust_new_key) {
   ProbeClient p;
   ClientOptions o;
   o.name = name;
@@ -91,6 +91,7 @@ ProbeClient MakeClient(const std::string& name, const std::string& host, std::ui
   p.client->scenes().LoadSceneNow("Empty");
   p.net = &p.client->Get<NetClient>();
   p.net->UseServer(host, port);
+  p.net->SetTrustNewKey(trust_new_key);
   p.net->SetNickName(name);
   p.net->SetAutomaticallySyncScene(true);
   p.net->SetSendRate(50);
@@ -107,7 +108,7 @@ ProbeClient MakeClient(const std::string& name, const std::string& host, std::ui
 }  // namespace
 
 ProbeResult RunServerProbe(const std::string& host, std::uint16_t port, const std::string& version,
-                           double step_timeout_seconds) {
+                           double step_timeout_seconds, bool trust_new_key) {
   ProbeResult result;
   if (sodium_init() < 0) {
     result.failedStep = "start (libsodium)";
@@ -120,8 +121,9 @@ ProbeResult RunServerProbe(const std::string& host, std::uint16_t port, const st
     result.cause = unreachable->Reason();
     return result;
   }
-  ProbeClient a = MakeClient("probe-a", host, port, version);
-  ProbeClient b = MakeClient("probe-b", host, port, version);
+  ProbeClient a = MakeClient("probe-a", host, port, version, trust_new_key);
+  // The first connection has kept the key by the time the second one connects.
+  ProbeClient b = MakeClient("probe-b", host, port, version, false);
   std::string authFailure;
   std::optional<DisconnectCause> lost;
   for (ProbeClient* p : {&a, &b}) {

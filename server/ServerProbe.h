@@ -16,7 +16,9 @@ struct ProbeResult {
   double roundTripMs = 0.0;
 };
 
+// The server's key is checked against the one kept for the address in the operator's
+// profile (kept on first contact); `trust_new_key` accepts and keeps a changed one.
 ProbeResult RunServerProbe(const std::string& host, std::uint16_t port, const std::string& version,
-                           double step_timeout_seconds = 5.0);
+                           double step_timeout_seconds = 5.0, bool trust_new_key = false);
 
 }  // namespace gb::server

@@ -267,8 +267,7 @@ TEST(ServerProcessTest, TheOperatorSeesWhoComesAndTheCheckLeavesNoTrace) {
   auto a = MakeClient("Alice", port);
   NetClient& na = a->Get<NetClient>();
   ASSERT_TRUE(ReachMaster(na, {a.get()}));
-  EXPECT_TRUE(server.ReadUntil("connected from 127.0.0.1:"));
-  EXPECT_TRUE(server.ReadUntil("(127.0.0.1:"));  // the account line names the address
+  EXPECT_TRUE(server.ReadUntil("(127.0.0.1:"));  // the login line names the address
   EXPECT_TRUE(server.ReadUntil("logged in as user"));
   EXPECT_TRUE(server.ReadUntil("Status: 0 rooms, 0 players, 1 connections"));
 

@@ -1,7 +1,8 @@
 #pragma once
 // WirePeer: a hand-driven client of a live `gasbound server` over ENet. It speaks the wire
 // protocol itself, so a test can send what the client library never would (floods,
-// other players' objects, junk) and read every message the server sends back.
+// other players' objects, junk) and read every message the server sends back. Its link is
+// sealed as the game's is (any server key will do: the test started the server).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/net/EnetClientTransport.h"
+#include "platform/net/session/SealedClientTransport.h"
 #include "platform/net/wire/Codec.h"
 #include "support/DecodedInbox.h"
 
@@ -20,7 +22,9 @@ namespace gb::test {
 class WirePeer : public DecodedInbox {
  public:
   explicit WirePeer(std::uint16_t port, std::uint32_t timeout_ms = 5000)
-      : transport_(std::make_unique<EnetClientTransport>("127.0.0.1", port, timeout_ms)) {
+      : transport_(std::make_unique<session::SealedClientTransport>(
+            std::make_unique<EnetClientTransport>("127.0.0.1", port, timeout_ms), "127.0.0.1:" + std::to_string(port),
+            std::nullopt)) {
     transport_->Connect();
   }
   // Says goodbye, so the server frees the slot at once instead of timing the peer out.

@@ -36,6 +36,12 @@ TEST(HostileTextTest, PrintableEscapesControlsAndCutsLongTexts) {
       // clang-format on
       {"caf\xc3\xa9", "caf\xc3\xa9"},  // other UTF-8 stays
       {std::string(70, 'x'), std::string(64, 'x') + "..."},
+      // Bytes that are not UTF-8, and the marks that reverse what follows them.
+      {"bad\xff\xfe", "bad\\xff\\xfe"},
+      {"\xc0\xaf", "\\xc0\\xaf"},  // an overlong '/'
+      {"evil\xe2\x80\xaetxt.exe", "evil\\u{202e}txt.exe"},
+      {"\xe2\x81\xa6x\xe2\x81\xa9", "\\u{2066}x\\u{2069}"},
+      {std::string(63, 'x') + "\xc3\xa9", std::string(63, 'x') + "\xc3\xa9"},  // not cut inside a character
   };
   for (const Case& c : cases) EXPECT_EQ(Printable(c.in), c.out) << c.in;
 }
@@ -53,12 +59,15 @@ TEST(HostileTextTest, NothingAPeerSendsForgesALogLine) {
     // A version the account service refuses, quoted in its refusal.
     RawPeer refused(room.Network());
     refused.Login("1.10" + forged);
-    // A player with a forged nickname, room and scene, calling a forged name.
+    // A forged nickname is refused at login, and the refusal's line is clean.
+    RawPeer named(room.Network());
+    named.Send(wire::Hello{"1.10",
+                           "Mal" + forged.substr(0, 40),
+                           1,
+                           {{"user", "m"}, {"pass", "t2"}, {"version", "1.10"}, {"platform", "Linux"}}});
+    // A player with a forged room and scene, calling a forged name.
     RawPeer mallory(room.Network());
-    wire::Hello h{"1.10",
-                  "Mal" + forged.substr(0, 40),
-                  1,
-                  {{"user", "m"}, {"pass", "t"}, {"version", "1.10"}, {"platform", "Linux"}}};
+    wire::Hello h{"1.10", "Mallory", 1, {{"user", "m"}, {"pass", "t"}, {"version", "1.10"}, {"platform", "Linux"}}};
     mallory.Send(h);
     room.StepFor(0.1f);
     mallory.Send(wire::CreateRoom{"room" + forged, 4, true, true, {}, {}, {}});

@@ -214,6 +214,7 @@ class Session {
       c.UseLoopback(server_->Network());
     } else {
       c.UseServer(options_.serverHost, options_.serverPort);
+      c.net().SetTrustNewKey(options_.trustNewKey);
     }
     GameScenes::Of(c.client()).countDownDuration = options_.countDown;
     return c.Start();

@@ -28,6 +28,8 @@ namespace gb {
 struct PlayOptions {
   std::string serverHost;  // empty: the embedded server
   std::uint16_t serverPort = 0;
+  // A changed key of the dedicated server replaces the kept one instead of being refused.
+  bool trustNewKey = false;
   std::string name;  // typed into the menu's nickname field
   int bots = 7;
   bool autopilot = false;

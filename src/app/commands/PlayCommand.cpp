@@ -20,6 +20,9 @@ void AddPlayCommand(CLI::App& app) {
       "The game in a window, from the main menu. By default a room server runs in this process (accounts in "
       "$XDG_DATA_HOME/gasbound) with computer-controlled players, so one person plays at once.");
   cmd->add_option("--server", *server, "Play on a dedicated `gasbound server` at HOST:PORT instead");
+  cmd->add_flag("--trust-new-key", options->trustNewKey,
+                "With --server: accept a server key other than the one kept for that address (its operator "
+                "changed it), and keep the new one");
   cmd->add_option("--name", options->name, "This run's nickname, also for a returning player (kept once logged in)");
   cmd->add_option("--bots", options->bots, "Computer-controlled players, each a client of its own")
       ->capture_default_str()

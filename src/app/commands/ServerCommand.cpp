@@ -13,6 +13,7 @@
 #include "common/ConstData.h"
 #include "common/Log.h"
 #include "platform/net/EnetServerTransport.h"
+#include "platform/net/session/ServerIdentity.h"
 #include "server/DedicatedServer.h"
 #include "server/ServerProbe.h"
 
@@ -27,6 +28,8 @@ struct ServerArgs {
   server::DedicatedOptions options;
   std::string check;
   std::string configFile;
+  bool fingerprint = false;
+  bool trustNewKey = false;
   double checkTimeout = 5.0;
   std::string logLevel = "info";
   std::size_t maxMessageBytes = 8 * 1024;
@@ -118,6 +121,17 @@ int RunServer(ServerArgs& args) {
   } else if (args.logLevel == "error") {
     log::SetPrintLevel(LogLevel::Error);
   }
+  if (args.fingerprint) {
+    std::string error;
+    const std::string path = server::KeyFileFor(args.options);
+    auto identity = session::ServerIdentity::LoadOrCreate(path, error);
+    if (!identity) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%s\n", identity->Fingerprint().c_str());
+    return 0;
+  }
   if (!args.check.empty()) {
     std::string host;
     std::uint16_t port = 0;
@@ -125,7 +139,8 @@ int RunServer(ServerArgs& args) {
       std::fprintf(stderr, "--check wants HOST:PORT, got %s\n", args.check.c_str());
       return 2;
     }
-    const server::ProbeResult r = server::RunServerProbe(host, port, ConstData::Version, args.checkTimeout);
+    const server::ProbeResult r =
+        server::RunServerProbe(host, port, ConstData::Version, args.checkTimeout, args.trustNewKey);
     if (!r.ok) {
       std::printf("check failed at step: %s: %s\n", r.failedStep.c_str(), r.cause.c_str());
       return 1;
@@ -192,6 +207,31 @@ void AddServerCommand(CLI::App& app) {
   cmd->add_option("--health-port", args->options.healthPort,
                   "TCP port of the HTTP health checks /healthz and /readyz on the --bind address (off by default)")
       ->check(CLI::Range(0, 65535));
+  cmd->add_option("--key", args->options.keyFile,
+                  "The server's identity key (Ed25519), made on first start, readable by its owner only; default "
+                  "gasbound-server.key beside the database. Clients keep its fingerprint and refuse a changed one");
+  cmd->add_flag("--fingerprint", args->fingerprint,
+                "Print the fingerprint of the server's key (made if missing) and exit");
+  cmd->add_option("--new-connections-per-second", args->options.config.admission.newPerSecond,
+                  "New connections one host may open a second, on average")
+      ->capture_default_str()
+      ->check(FiniteRange(0.1, 100000.0));
+  cmd->add_option("--new-connections-burst", args->options.config.admission.newBurst,
+                  "New connections one host may open at once above that rate")
+      ->capture_default_str()
+      ->check(FiniteRange(1.0, 100000.0));
+  cmd->add_option("--connections-per-host", args->options.config.admission.slotsPerHost,
+                  "Connections one host may hold at once, half-open ones included")
+      ->capture_default_str()
+      ->check(WholeIn(1, static_cast<long long>(EnetServerTransport::kMaxPeers), "a player holds one"));
+  cmd->add_option("--handshakes-per-host", args->options.config.handshakesPerHost,
+                  "Connections of one host that may be in the key exchange at once")
+      ->capture_default_str()
+      ->check(WholeIn(1, static_cast<long long>(EnetServerTransport::kMaxPeers), "a player makes one"));
+  cmd->add_option("--handshake-timeout", args->options.config.handshakeTimeout,
+                  "Seconds a connection may take to finish the key exchange")
+      ->capture_default_str()
+      ->check(FiniteRange(0.5, 120.0));
   cmd->add_option("--max-message-bytes", args->maxMessageBytes, "Largest message a client may send")
       ->capture_default_str()
       ->check(CLI::Range(256, 65536));
@@ -236,6 +276,8 @@ void AddServerCommand(CLI::App& app) {
       ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
   cmd->add_option("--check", args->check,
                   "Probe a running server at HOST:PORT (log in, room, buffered call, stream round trip) and exit");
+  cmd->add_flag("--trust-new-key", args->trustNewKey,
+                "With --check: accept a server key other than the one kept for that address, and keep it");
   cmd->add_option("--check-timeout", args->checkTimeout, "Seconds each step of --check may take")
       ->capture_default_str()
       ->check(FiniteRange(0.1, 120.0));

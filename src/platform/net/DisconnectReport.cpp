@@ -32,6 +32,8 @@ std::string DisconnectReport::Reason() const {
       return fmt::format("no answer from {} in {} s (is the server running, is UDP open?)", at, Seconds(seconds));
     case DisconnectCause::ServerFull: return fmt::format("refused by {}: server full", at);
     case DisconnectCause::WrongVersion:
+      // The sealed link's own refusal names the two protocol versions itself.
+      if (said.rfind("wrong version (", 0) == 0) return fmt::format("refused by {}: {}", at, said);
       return fmt::format("refused by {}: wrong version (client {}, server {})", at,
                          clientVersion.empty() ? "?" : Said(clientVersion), said.empty() ? "?" : said);
     case DisconnectCause::AuthFailed:
@@ -44,6 +46,9 @@ std::string DisconnectReport::Reason() const {
     case DisconnectCause::ProtocolError:
       return said.empty() ? fmt::format("the server at {} sent what this client cannot read", at)
                           : fmt::format("the server at {} and this client do not understand each other ({})", at, said);
+    case DisconnectCause::ServerKeyChanged:
+      // Names the address and both fingerprints, and what to do: shown whole.
+      return Printable(detail, 400);
     case DisconnectCause::SessionFailed:
       return said.empty() ? fmt::format("no secure session with {}", at)
                           : fmt::format("no secure session with {} ({})", at, said);

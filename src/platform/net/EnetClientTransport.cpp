@@ -9,7 +9,8 @@ namespace gb {
 namespace {
 constexpr std::size_t kChannels = 2;
 // ENet's default allowance (32 MiB) would let a peer make us buffer that much.
-constexpr std::size_t kMaxPacket = wire::kMaxPacketBytes;
+// Room for a sealed packet's header and tag around the largest message.
+constexpr std::size_t kMaxPacket = wire::kMaxPacketBytes + 64;
 }  // namespace
 
 EnetClientTransport::EnetClientTransport(std::string host, std::uint16_t port, std::uint32_t timeout_ms,

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "common/Log.h"
 
@@ -16,6 +17,17 @@ constexpr std::size_t kMaxEventsPerPoll = 4096;
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 // ENet reads at most this many datagrams from the socket in one service call.
 constexpr std::size_t kDatagramsPerRead = 256;
+
+// How often the per-host counts are taken again from ENet's own peer slots (seconds).
+constexpr double kRecountEvery = 0.1;
+
+// The transport whose host is being serviced on this thread: ENet's intercept hook gets
+// the host only, which has no room for a pointer of ours.
+thread_local EnetServerTransport* t_servicing = nullptr;
+
+int InterceptHook(ENetHost*, ENetEvent*) { return t_servicing == nullptr || t_servicing->Screen() ? 0 : 1; }
+
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 PeerId IdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data)); }
 
@@ -56,14 +68,61 @@ bool EnetServerTransport::Bind(const std::string& address, std::uint16_t port, s
   }
   // ENet applies one size limit to both directions: ours must fit the largest message the
   // server sends; what a peer may send is checked by the core.
-  enet_->maximumPacketSize = std::max(wire::kMaxPacketBytes, max_incoming_bytes);
+  enet_->maximumPacketSize = std::max(wire::kMaxPacketBytes + 64, max_incoming_bytes);
   enet_->maximumWaitingData = 8 * max_incoming_bytes;
   // Room for the datagrams that arrive while the server sends a flush: a full socket
   // drops whatever comes next, logins and calls included. The kernel caps these at
   // net.core.rmem_max and wmem_max.
   enet_socket_set_option(enet_->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
   enet_socket_set_option(enet_->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
+  enet_->intercept = InterceptHook;
   return true;
+}
+
+// Only datagrams that ask for a new connection are screened: they name no peer (ENet's
+// "no peer" id) and start with a connect command. Everything else ENet checks itself
+// against the peer it names.
+bool EnetServerTransport::Screen() {
+  const enet_uint8* d = enet_->receivedData;
+  const std::size_t n = enet_->receivedDataLength;
+  if (n < 2) return true;
+  const enet_uint16 word = static_cast<enet_uint16>((d[0] << 8) | d[1]);
+  const enet_uint16 peer = word & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+  if (peer != ENET_PROTOCOL_MAXIMUM_PEER_ID) return true;
+  const std::size_t header = (word & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? 4 : 2;
+  if (n <= header || (d[header] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT) return true;
+  return admission_.Attempt(enet_->receivedAddress.host, Seconds()) == HostAdmission::Verdict::Admit;
+}
+
+void EnetServerTransport::Recount(double now) {
+  if (now - lastRecount_ < kRecountEvery) return;
+  lastRecount_ = now;
+  admission_.BeginRecount();
+  for (std::size_t i = 0; i < enet_->peerCount; ++i) {
+    const ENetPeer& p = enet_->peers[i];
+    if (p.state == ENET_PEER_STATE_DISCONNECTED) continue;
+    admission_.Hold(p.address.host, p.state < ENET_PEER_STATE_CONNECTED);
+  }
+  admission_.EndRecount();
+}
+
+int EnetServerTransport::Service(ENetEvent& event, int timeout_ms) {
+  t_servicing = this;
+  const int got = enet_host_service(enet_, &event, static_cast<enet_uint32>(timeout_ms));
+  t_servicing = nullptr;
+  return got;
+}
+
+EnetServerTransport::AdmissionReport EnetServerTransport::TakeAdmissionReport() {
+  const HostAdmission::Report r = admission_.TakeReport();
+  AdmissionReport out{r.refused, r.hosts, {}, r.topRefused};
+  if (r.topRefused > 0) {
+    ENetAddress a{};
+    a.host = r.topHost;
+    out.topHost = AddressOf(a);
+    out.topHost = HostOf(out.topHost);
+  }
+  return out;
 }
 
 std::uint16_t EnetServerTransport::Port() const { return enet_ == nullptr ? 0 : enet_->address.port; }
@@ -76,10 +135,11 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms)
   // more than the datagrams they find. Events ENet still holds from the last call go
   // first. The socket is read again only when a read was cut short or came back full.
   const std::size_t before = out.size();
+  Recount(Seconds());
   int got = enet_host_check_events(enet_, &event);
   bool fromSocket = false;
   if (got == 0) {
-    got = enet_host_service(enet_, &event, static_cast<enet_uint32>(timeout_ms));
+    got = Service(event, timeout_ms);
     fromSocket = true;
   }
   std::size_t fromRead = 0;  // packets since the last socket read
@@ -100,7 +160,7 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms)
     if (got == 0 && (readCutShort || fromRead >= kDatagramsPerRead)) {
       if (fromRead >= kDatagramsPerRead) ++fullReads;
       fromRead = 0;
-      got = enet_host_service(enet_, &event, 0);
+      got = Service(event, 0);
       fromSocket = true;
     }
   }
@@ -219,7 +279,7 @@ void EnetServerTransport::DisconnectAll(int timeout_ms) {
   enet_host_flush(enet_);
   ENetEvent event;
   for (int waited = 0; waited < timeout_ms; waited += 10) {
-    if (enet_host_service(enet_, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
+    if (Service(event, 10) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
       enet_packet_destroy(event.packet);
     }
   }

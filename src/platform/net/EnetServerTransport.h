@@ -1,12 +1,15 @@
 #pragma once
 // The server end over ENet (UDP), bound to one address. Refuses packets over the larger of
 // max_incoming_bytes and the protocol's packet limit at the ENet level, so a peer cannot
-// make the server buffer more.
+// make the server buffer more. Connection attempts are screened per host (HostAdmission)
+// in ENet's intercept hook, before ENet gives them a peer slot or walks its slots for
+// them: a flooding host's attempts are dropped there, unanswered, and cost a hash lookup.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 
 #include "platform/net/EnetLibrary.h"
+#include "platform/net/HostAdmission.h"
 #include "platform/net/Transport.h"
 
 struct _ENetHost;
@@ -39,8 +42,23 @@ class EnetServerTransport final : public ServerTransport {
   // timeout_ms for them to acknowledge.
   void DisconnectAll(int timeout_ms);
 
+  void SetAdmission(const AdmissionLimits& limits) { admission_.SetLimits(limits); }
+  const HostAdmission::Counters& AdmissionTotals() const { return admission_.Totals(); }
+  // Refusals since the last call, with the host that had the most as text.
+  struct AdmissionReport {
+    std::uint64_t refused = 0;
+    std::size_t hosts = 0;
+    std::string topHost;
+    std::uint64_t topRefused = 0;
+  };
+  AdmissionReport TakeAdmissionReport();
+  // Called from ENet's intercept hook with the datagram just read: false drops it.
+  bool Screen();
+
  private:
   void Take(_ENetEvent& event, std::vector<TransportEvent>& out);
+  int Service(_ENetEvent& event, int timeout_ms);
+  void Recount(double now);
   EnetLibrary library_;
   _ENetHost* enet_ = nullptr;
   PeerId nextPeer_ = 1;
@@ -49,6 +67,8 @@ class EnetServerTransport final : public ServerTransport {
   // Something was sent since the last flush.
   bool queued_ = false;
   bool backlogged_ = false;
+  HostAdmission admission_;
+  double lastRecount_ = -1.0;
 };
 
 }  // namespace gb

@@ -14,6 +14,8 @@
 #include "platform/net/NetStream.h"
 #include "platform/net/NetworkView.h"
 #include "platform/net/ReconnectRule.h"
+#include "platform/net/session/SealedClientTransport.h"
+#include "platform/prefs/Preferences.h"
 
 namespace gb {
 namespace {
@@ -48,6 +50,7 @@ const char* DisconnectCauseName(DisconnectCause cause) {
     case DisconnectCause::ShutDown: return "server shut down";
     case DisconnectCause::TimedOut: return "timed out";
     case DisconnectCause::SessionFailed: return "session failed";
+    case DisconnectCause::ServerKeyChanged: return "server key changed";
   }
   return "unknown";
 }
@@ -83,8 +86,10 @@ NetClient::~NetClient() {
   for (auto& [id, view] : views_) view->net_ = nullptr;
 }
 
+// Sealed on the wire; the server's key is checked against the one this client's profile
+// keeps for the address (first use keeps it).
 void NetClient::UseServer(const std::string& host, std::uint16_t port) {
-  transportFactory_ = [host, port] { return MakeServerTransport(host, port); };
+  transportFactory_ = [this, host, port] { return MakeServerTransport(host, port); };
 }
 
 // The one place a connection to a server at an address is made: the configured server and
@@ -92,7 +97,10 @@ void NetClient::UseServer(const std::string& host, std::uint16_t port) {
 std::unique_ptr<ClientTransport> NetClient::MakeServerTransport(const std::string& host, std::uint16_t port) {
   // One attempt waits as long as the retry rule allows it; an established connection longer.
   const auto connect_ms = static_cast<std::uint32_t>(ReconnectRule::ForClients().attemptTimeout * 1000.0);
-  return std::make_unique<EnetClientTransport>(host, port, 5000, connect_ms);
+  const std::string address = fmt::format("{}:{}", host, port);
+  return std::make_unique<session::SealedClientTransport>(
+      std::make_unique<EnetClientTransport>(host, port, 5000, connect_ms), address,
+      session::ServerTrust(Preferences::Of(client_), trustNewKey_));
 }
 
 void NetClient::UseLoopback(LoopbackNetwork& network) {
@@ -234,7 +242,7 @@ void NetClient::Receive() {
       case TransportEvent::Type::Disconnected: {
         // What arrived before the close is still handled (an auth failure's message).
         Dispatch();
-        HandleTransportDisconnected(e.closeReason);
+        HandleTransportDisconnected(e);
         return;
       }
       case TransportEvent::Type::Data: {
@@ -275,7 +283,8 @@ bool NetClient::Accept(std::span<const std::uint8_t> packet) {
 
 // The cause, most telling first: what the server said in its last message, then its
 // disconnect data (all that reaches a client that stopped reading), then what this end saw.
-void NetClient::HandleTransportDisconnected(std::uint32_t close_reason) {
+void NetClient::HandleTransportDisconnected(const TransportEvent& e) {
+  const std::uint32_t close_reason = e.closeReason;
   if (!transport_) return;
   DisconnectCause cause = DisconnectCause::TimedOut;
   std::string detail;
@@ -296,6 +305,14 @@ void NetClient::HandleTransportDisconnected(std::uint32_t close_reason) {
   }
   // A login refusal's own words are the account service's answer.
   if (cause == DisconnectCause::AuthFailed && !authFailure_.empty()) detail = authFailure_;
+  // The sealed link's own refusals say the most: this end refused the server.
+  switch (e.ending) {
+    case TransportEvent::Ending::None: break;
+    case TransportEvent::Ending::WrongVersion: cause = DisconnectCause::WrongVersion; break;
+    case TransportEvent::Ending::ServerKeyChanged: cause = DisconnectCause::ServerKeyChanged; break;
+    case TransportEvent::Ending::HandshakeFailed: cause = DisconnectCause::SessionFailed; break;
+  }
+  if (e.ending != TransportEvent::Ending::None) detail = e.reason;
   authFailed_ = false;
   authFailure_.clear();
   closeReason_.reset();

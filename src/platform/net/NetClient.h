@@ -61,6 +61,9 @@ class NetClient {
   void SetTransportFactory(TransportFactory factory) { transportFactory_ = std::move(factory); }
   void UseServer(const std::string& host, std::uint16_t port);
   void UseLoopback(LoopbackNetwork& network);
+  // A server key other than the one kept for the address replaces it instead of being
+  // refused (the player's --trust-new-key). Set before connecting.
+  void SetTrustNewKey(bool on) { trustNewKey_ = on; }
   void SetAuthValues(AuthValues values) { authValues_ = std::move(values); }
   const AuthValues& GetAuthValues() const { return authValues_; }
   // The player name others see; sent to the room when it changes there.
@@ -202,7 +205,7 @@ class NetClient {
   void Dispatch();
   bool DispatchOne(const wire::Decoded& decoded);
   void HandleTransportConnected();
-  void HandleTransportDisconnected(std::uint32_t close_reason);
+  void HandleTransportDisconnected(const TransportEvent& e);
   void Handle(const wire::AuthOk& m);
   void Handle(const wire::AuthFailed& m);
   void Handle(const wire::OperationFailed& m);
@@ -215,7 +218,7 @@ class NetClient {
   void Handle(const wire::Pong& m);
   void Handle(const wire::Refused& m);
   void Handle(const wire::Redirect& m);
-  static std::unique_ptr<ClientTransport> MakeServerTransport(const std::string& host, std::uint16_t port);
+  std::unique_ptr<ClientTransport> MakeServerTransport(const std::string& host, std::uint16_t port);
   bool Handle(const wire::LoadScene& m);
   void Handle(const wire::Instantiate& m);
   void Handle(const wire::Destroy& m);
@@ -276,6 +279,7 @@ class NetClient {
   // connection logs in with the token and joins the room, raising no second login or
   // connectedToMaster; a failed join there is a failure of the operation it answered.
   std::optional<wire::Redirect> redirect_;
+  bool trustNewKey_ = false;
 
   NetRoom room_;
   int localNumber_ = 0;

@@ -57,18 +57,19 @@ struct AuthResponse {
 
 enum class DisconnectCause {
   None,
-  ClientRequest,  // Disconnect() was called
-  ConnectFailed,  // no server answered
-  ServerClosed,   // the server closed the connection for a reason this client does not know
-  AuthFailed,     // the account service refused the login
-  ProtocolError,  // the server sent something this client cannot read, or could not read it
-  ServerFull,     // the server holds as many connections as it takes
-  WrongVersion,   // the server runs another game or protocol version
-  NoLogin,        // the server closed a connection that did not log in in time
-  NotReading,     // the server closed this client for not taking in what it was sent
-  ShutDown,       // the server shut down
-  TimedOut,       // the connection was lost without a word
-  SessionFailed,  // the secure session could not be set up or broke
+  ClientRequest,     // Disconnect() was called
+  ConnectFailed,     // no server answered
+  ServerClosed,      // the server closed the connection for a reason this client does not know
+  AuthFailed,        // the account service refused the login
+  ProtocolError,     // the server sent something this client cannot read, or could not read it
+  ServerFull,        // the server holds as many connections as it takes
+  WrongVersion,      // the server runs another game or protocol version
+  NoLogin,           // the server closed a connection that did not log in in time
+  NotReading,        // the server closed this client for not taking in what it was sent
+  ShutDown,          // the server shut down
+  TimedOut,          // the connection was lost without a word
+  SessionFailed,     // the secure session could not be set up or broke
+  ServerKeyChanged,  // the server's key is not the one kept for its address (the detail says both)
 };
 const char* DisconnectCauseName(DisconnectCause cause);
 
