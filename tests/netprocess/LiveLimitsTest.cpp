@@ -102,8 +102,8 @@ TEST_F(LiveLimitsTest, PeersTextsReachTheServersLogEscapedOnOneLine) {
   WirePeer mallory(port);
   ASSERT_TRUE(mallory.PollUntil([&] { return mallory.connected; }));
   wire::Hello h;
-  h.gameVersion = "1.10" + kForged;
-  h.nickname = "M" + kForged;
+  h.gameVersion = "1.10";
+  h.nickname = "M";
   h.authType = 1;
   h.authParams = {{"user", "M"}, {"pass", "tok"}, {"version", "1.10"}, {"platform", "Linux"}};
   mallory.Send(h);
@@ -117,13 +117,25 @@ TEST_F(LiveLimitsTest, PeersTextsReachTheServersLogEscapedOnOneLine) {
   mallory.Send(wire::LeaveRoom{});
   ASSERT_TRUE(mallory.PollUntil([&] { return mallory.Count<wire::Left>() > 0; }));
 
-  // A forged version in the login the server refuses (it quotes the version back).
-  WirePeer forger(port);
-  ASSERT_TRUE(forger.PollUntil([&] { return forger.connected; }));
-  wire::Hello bad = h;
-  bad.authParams = {{"user", "F"}, {"pass", "tok2"}, {"version", "9" + kForged}, {"platform", "Linux"}};
-  forger.Send(bad);
-  ASSERT_TRUE(forger.PollUntil([&] { return forger.Count<wire::AuthFailed>() > 0; }));
+  // Logins the server refuses, quoting what they sent: a hello whose version is not its
+  // login's, a version the server does not run, and a nickname that is no name.
+  struct Refused {
+    std::string helloVersion, loginVersion, nickname;
+  };
+  const Refused refused[] = {
+      {"1.10" + kForged, "1.10", "F"}, {"9" + kForged, "9" + kForged, "F"}, {"1.10", "1.10", "M" + kForged}};
+  int token = 0;
+  for (const Refused& r : refused) {
+    WirePeer forger(port);
+    ASSERT_TRUE(forger.PollUntil([&] { return forger.connected; }));
+    wire::Hello bad = h;
+    bad.gameVersion = r.helloVersion;
+    bad.nickname = r.nickname;
+    bad.authParams = {
+        {"user", "F"}, {"pass", "tok-" + std::to_string(++token)}, {"version", r.loginVersion}, {"platform", "Linux"}};
+    forger.Send(bad);
+    ASSERT_TRUE(forger.PollUntil([&] { return forger.Count<wire::AuthFailed>() > 0; }));
+  }
   server->Signal(SIGTERM);
 
   struct Seen {
@@ -131,8 +143,8 @@ TEST_F(LiveLimitsTest, PeersTextsReachTheServersLogEscapedOnOneLine) {
     std::string escaped;
     bool found = false;
   };
-  std::vector<Seen> wanted = {{"version", "version 1.10" + kForgedEscaped},
-                              {"nickname", "(M" + kForgedEscaped + ")"},
+  std::vector<Seen> wanted = {{"version", "the game's version (1.10" + kForgedEscaped},
+                              {"nickname", "Nickname refused: it holds the control character U+000A"},
                               {"room name", "Room r" + kForgedEscaped + " created"},
                               {"scene name", "scene s" + kForgedEscaped + " loaded"},
                               {"refused version", "Version 9" + kForgedEscaped}};
