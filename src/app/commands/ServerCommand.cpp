@@ -44,7 +44,52 @@ struct ServerArgs {
   // No tick by default: on a quiet machine one server thread held 120 rooms without one, and
   // 85-95 with 10 ms; a tick pays off only where datagrams cost more than delay.
   double flushMs = 0.0;
+  // The settings below have no flag of their own in ServerConfig's units.
+  long long keptReservedKiB = 32;
+  long long joinBacklogKiB = 256;
+  long long maxQueuedKiB = 4096;
+  long long queueCheckKiB = 256;
+  double newAccountsBurst = 0.0;  // 0: as many as an hour's
+  double shedAfterMs = 10.0;
+  double pumpIntervalMs = 2.0;
+  bool printConfig = false;
 };
+
+// Options that are not settings of a running server: they never go in a config file.
+bool IsSetting(const CLI::Option& o) {
+  for (const char* name :
+       {"config", "check", "check-timeout", "fingerprint", "print-config", "trust-new-key", "help"}) {
+    if (o.check_lname(name)) return false;
+  }
+  return !o.get_lnames().empty();
+}
+
+// Every setting as a line of a config file that --config reads back: the value from the
+// command line or the file, else the default.
+std::string ConfigFileText(const CLI::App& cmd) {
+  std::string out = "# gasbound server settings: every one, as --config reads them (flags on the command line win)\n";
+  for (const CLI::Option* o : cmd.get_options()) {
+    if (!IsSetting(*o)) continue;
+    const std::string name = o->get_lnames().front();
+    std::string value;
+    if (o->count() > 0) {
+      for (const std::string& r : o->results()) value = r;
+    } else if (o->get_type_size() == 0) {
+      value = "false";
+    } else {
+      value = o->get_default_str();
+    }
+    out += "# " + o->get_description() + "\n";
+    if (value.empty()) {
+      out += "# " + name + " = \"\"\n";
+      continue;
+    }
+    // Texts quoted (a version such as 1.10 is no number), numbers and flags as they are.
+    const bool text = o->get_type_name().find("TEXT") != std::string::npos;
+    out += name + " = " + (text ? "\"" + value + "\"" : value) + "\n";
+  }
+  return out;
+}
 
 // A whole number in [lo, hi], with a message that says what the flag is for.
 CLI::Validator WholeIn(long long lo, long long hi, const char* why) {
@@ -158,8 +203,14 @@ int RunServer(ServerArgs& args) {
   c.kept.bytes = static_cast<std::size_t>(args.keptKiBPerRoom) * 1024;
   c.kept.bytesPerPlayer = static_cast<std::size_t>(std::min(args.keptKiBPerPlayer, args.keptKiBPerRoom)) * 1024;
   c.newAccountsPerHour = static_cast<double>(args.newAccountsPerHour);
-  c.newAccountsBurst = static_cast<double>(args.newAccountsPerHour);
+  c.newAccountsBurst = args.newAccountsBurst > 0 ? args.newAccountsBurst : static_cast<double>(args.newAccountsPerHour);
   c.flushInterval = args.flushMs / 1000.0;
+  c.kept.bytesReserved = static_cast<std::size_t>(args.keptReservedKiB) * 1024;
+  c.joinBacklogBytes = static_cast<std::size_t>(args.joinBacklogKiB) * 1024;
+  c.maxQueuedBytes = static_cast<std::size_t>(args.maxQueuedKiB) * 1024;
+  c.queueCheckBytes = static_cast<std::size_t>(args.queueCheckKiB) * 1024;
+  c.shedAfter = args.shedAfterMs / 1000.0;
+  c.pumpInterval = args.pumpIntervalMs / 1000.0;
   args.options.onListening = [](std::uint16_t port) {
     std::printf("listening on port %u\n", static_cast<unsigned>(port));
     std::fflush(stdout);
@@ -267,6 +318,63 @@ void AddServerCommand(CLI::App& app) {
                   "means fewer datagrams for the server to send and later delivery")
       ->capture_default_str()
       ->check(FiniteRange(0.0, 100.0));
+  server::ServerConfig& c = args->options.config;
+  cmd->add_option("--game-version", c.gameVersion, "The game version whose clients this server takes")
+      ->capture_default_str();
+  cmd->add_option("--kept-messages-per-room", c.kept.messages, "Kept calls and creations a room holds")
+      ->capture_default_str()
+      ->check(WholeIn(16, 1000000, "the start of a match keeps a few hundred"));
+  cmd->add_option("--kept-messages-per-player", c.kept.messagesPerPlayer,
+                  "Kept calls and creations one player may fill")
+      ->capture_default_str()
+      ->check(WholeIn(4, 1000000, "a player keeps its character and a few calls"));
+  cmd->add_option("--kept-reserved-messages", c.kept.messagesReserved,
+                  "Kept messages of a room that only the master's messages about the room's own objects may fill")
+      ->capture_default_str()
+      ->check(WholeIn(0, 1000000, "the match's start and its monsters"));
+  cmd->add_option("--kept-reserved-kib", args->keptReservedKiB, "KiB of a room's kept messages reserved so")
+      ->capture_default_str()
+      ->check(WholeIn(0, 65536, "a quarter of the room's allowance at most is used"));
+  cmd->add_option("--joins-per-player", c.joins.perPlayer, "Times one player may take a seat in one room")
+      ->capture_default_str()
+      ->check(WholeIn(1, 1000000, "a player rejoins a room a handful of times"));
+  cmd->add_option("--joins-per-host", c.joins.perHost,
+                  "Times the connections of one address may take a seat in one room")
+      ->capture_default_str()
+      ->check(WholeIn(1, 1000000, "a room's player numbers run out"));
+  cmd->add_option("--join-backlog-kib", args->joinBacklogKiB,
+                  "A room operation is refused while more than this many KiB wait to reach the peer")
+      ->capture_default_str()
+      ->check(WholeIn(16, 1048576, "a join sends the room's whole cache"));
+  cmd->add_option("--max-queued-kib", args->maxQueuedKiB,
+                  "A peer with more than this many KiB sent but not received is not reading: disconnected")
+      ->capture_default_str()
+      ->check(WholeIn(64, 4194304, "a joiner is sent a room's cache at once"));
+  cmd->add_option("--queue-check-kib", args->queueCheckKiB,
+                  "KiB sent to a peer between two looks at how much waits to reach it")
+      ->capture_default_str()
+      ->check(WholeIn(1, 1048576, "each look walks the peer's queue"));
+  cmd->add_option("--login-timeout", c.loginTimeout, "Seconds a connection may take to log in before it is closed")
+      ->capture_default_str()
+      ->check(FiniteRange(0.5, 3600.0));
+  cmd->add_option("--new-accounts-burst", args->newAccountsBurst,
+                  "New accounts one host may make at once (0: as many as --new-accounts-per-hour)")
+      ->capture_default_str()
+      ->check(FiniteRange(0.0, 1000000.0));
+  cmd->add_option("--shed-after-ms", args->shedAfterMs,
+                  "A room whose stream flush is this many milliseconds late sheds its superseded streams")
+      ->capture_default_str()
+      ->check(FiniteRange(0.0, 10000.0));
+  cmd->add_option("--flush-datagrams-per-pump", c.flushDatagramsPerPump,
+                  "Stream datagrams one pump sends at most before it reads the socket again")
+      ->capture_default_str()
+      ->check(WholeIn(1, 1000000, "a pump that never reads drops what arrives"));
+  cmd->add_option("--pump-interval-ms", args->pumpIntervalMs,
+                  "With --flush-ms, the least milliseconds between two pumps of the server loop")
+      ->capture_default_str()
+      ->check(FiniteRange(0.0, 100.0));
+  cmd->add_flag("--print-config", args->printConfig,
+                "Print every setting (as given, or its default) as a config file for --config, and exit");
   cmd->add_option("--status-interval", args->options.statusInterval,
                   "Seconds between status lines in the log (rooms, players, messages, refusals); 0: none")
       ->capture_default_str()
@@ -286,6 +394,11 @@ void AddServerCommand(CLI::App& app) {
     if (!args->configFile.empty() && !ApplyConfigFile(*cmd, args->configFile, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       ExitCode() = 2;
+      return;
+    }
+    if (args->printConfig) {
+      std::fputs(ConfigFileText(*cmd).c_str(), stdout);
+      ExitCode() = 0;
       return;
     }
     ExitCode() = RunServer(*args);
