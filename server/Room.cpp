@@ -52,7 +52,38 @@ bool Room::HasAccount(const std::string& account) const {
 
 int Room::RemovePlayer(int number) {
   players_.erase(number);
-  if (number == master_) master_ = players_.empty() ? 0 : players_.begin()->first;
+  if (number == master_) master_ = ChooseMaster();
+  return master_;
+}
+
+RoomPlayer* Room::Seat(int number) {
+  auto it = players_.find(number);
+  return it == players_.end() ? nullptr : &it->second;
+}
+
+int Room::ChooseMaster() const {
+  for (const auto& [number, player] : players_) {
+    if (!player.away) return number;
+  }
+  return players_.empty() ? 0 : players_.begin()->first;
+}
+
+int Room::SetAway(int number, bool away, double until) {
+  RoomPlayer* seat = Seat(number);
+  if (seat == nullptr) return master_;
+  seat->away = away;
+  seat->awayUntil = away ? until : 0.0;
+  if (!away) {
+    seat->missed.clear();
+    seat->missed.shrink_to_fit();
+    seat->missedBytes = 0;
+    seat->missedTooMuch = false;
+  }
+  // Danger calls and the match's other decisions must not wait for a player that may
+  // never come back; a room whose every link was down takes the first one back as master.
+  const RoomPlayer* master = FindPlayer(master_);
+  if (master == nullptr || master->away) master_ = ChooseMaster();
+  if (away) seat->masterWhenAway = master_;
   return master_;
 }
 

@@ -28,6 +28,22 @@ struct RoomPlayer {
   // and the address it comes from.
   std::string identity;
   std::string host;
+  // The login behind the seat (user id) and the secret that takes it back after a lost
+  // link (the session's; never logged).
+  std::string userId;
+  std::string resumeSecret;
+  // A lost link: the seat is kept until `awayUntil`, with what the room sent it since, in
+  // order (whole reliable packets). `master` is the master right after it went away.
+  bool away = false;
+  double awayUntil = 0.0;
+  int masterWhenAway = 0;
+  // The reliable packets sent on the lost connection, and those of them it had not
+  // delivered (sent again on resume, as many as the client says it lacks).
+  std::uint64_t sentBeforeAway = 0;
+  std::vector<std::vector<std::uint8_t>> undelivered;
+  std::vector<std::vector<std::uint8_t>> missed;
+  std::size_t missedBytes = 0;
+  bool missedTooMuch = false;
 };
 
 enum class KeepVerdict { Kept, RoomFull, PlayerShareFull };
@@ -81,6 +97,12 @@ class Room {
   // Removes the player; the master moves to the lowest remaining number. Returns the new
   // master (0 when the room is empty).
   int RemovePlayer(int number);
+  // The seat of `number`, to keep what it misses and take it back (null: none).
+  RoomPlayer* Seat(int number);
+  // Marks the player's link down (kept until `until`) or up; the master moves to the
+  // lowest number whose link is up, and back to one when every link was down. Returns the
+  // master after the change.
+  int SetAway(int number, bool away, double until = 0.0);
   int Master() const { return master_; }
   void SetNickname(int number, const std::string& nickname);
 
@@ -132,6 +154,8 @@ class Room {
     std::size_t bytes = 0;
   };
   KeepVerdict CanKeep(const std::string& identity, std::size_t bytes, bool reserved) const;
+  // The lowest number whose link is up; the lowest of all when every link is down.
+  int ChooseMaster() const;
   std::string IdentityOfPlayer(int number) const;
   void Keep(wire::Message message, int sender, std::size_t bytes, const std::string& identity);
   void Forget(const Kept& kept);

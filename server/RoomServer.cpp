@@ -1,6 +1,7 @@
 #include "server/RoomServer.h"
 
 #include <fmt/format.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cmath>
@@ -132,7 +133,12 @@ void RoomServer::Broadcast(Room& room, const M& message, int except, wire::Chann
   if (!EncodeOrLog(message)) return;
   targets_.clear();
   for (const auto& [number, player] : room.Players()) {
-    if (number != except) targets_.push_back(player.peer);
+    if (number == except) continue;
+    if (player.away) {
+      if (channel == wire::Channel::Reliable) KeepMissed(*room.Seat(number), buffer_);
+      continue;
+    }
+    targets_.push_back(player.peer);
   }
   counters_.messagesOut += targets_.size();
   counters_.bytesOut += targets_.size() * buffer_.size();
@@ -146,6 +152,7 @@ void RoomServer::Broadcast(Room& room, const M& message, int except, wire::Chann
 // Reliable messages wait in the transport until the peer acknowledges them; relayed to a
 // peer that does not read, they would grow the server for as long as its room talks.
 void RoomServer::CountSent(Peer& peer, std::size_t bytes) {
+  ++peer.reliableSent;
   peer.sentSinceCheck += bytes;
   if (peer.sentSinceCheck < config_.queueCheckBytes || peer.notReading) return;
   peer.sentSinceCheck = 0;
@@ -211,7 +218,10 @@ bool RoomServer::StampSender(std::span<const std::uint8_t> packet, int sender) {
 
 void RoomServer::FlushRoom(Room& room, bool shed) {
   listeners_.clear();
-  for (const auto& [number, player] : room.Players()) listeners_.push_back({number, player.peer});
+  for (const auto& [number, player] : room.Players()) {
+    // Streams are superseded by the next ones: a seat whose link is down misses them.
+    if (!player.away) listeners_.push_back({number, player.peer});
+  }
   const StreamFlush f = room.streams.Flush(listeners_, shed, output_, &waitSink_);
   counters_.messagesOut += f.messages;
   counters_.bytesOut += f.bytes;
@@ -222,6 +232,7 @@ void RoomServer::FlushRoom(Room& room, bool shed) {
 
 void RoomServer::FlushDue(double now, bool behind) {
   CloseIdleLogins(now);
+  ExpireAwaySeats(now);
   std::uint64_t sent = 0;
   const std::uint64_t before = counters_.streamDatagrams;
   while (!flushQueue_.empty() && flushQueue_.front().due <= now) {
@@ -295,6 +306,7 @@ void RoomServer::Drop(Peer& peer, wire::CloseReason reason, std::string detail) 
   const PeerId id = peer.id;
   SendTo(id, wire::Refused{0, static_cast<std::uint8_t>(reason), 0, std::move(detail)});
   LeaveRoom(peer);
+  ForgetSecret(peer.resumeSecret);
   output_.Close(id, reason);
   peers_.erase(id);
 }
@@ -336,11 +348,20 @@ void RoomServer::OnConnect(PeerId peer, double now, const std::string& address) 
   log::Debug("Peer {} connected from {}", peer, from);
 }
 
-void RoomServer::OnDisconnect(PeerId peer, double) {
+void RoomServer::OnDisconnect(PeerId peer, double now, bool lost_link) {
+  // Told while the transport still holds the connection: what it could not deliver is
+  // taken now, after everything this pump sent it.
+  Undelivered undelivered = lost_link ? output_.Abandon(peer) : Undelivered{};
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
-  log::Debug("Peer {} ({}) disconnected", peer, it->second.address);
-  LeaveRoom(it->second);
+  log::Debug("Peer {} ({}) {}", peer, it->second.address, lost_link ? "lost its link" : "disconnected");
+  now_ = now;
+  if (lost_link && it->second.room != nullptr && !it->second.resumeSecret.empty()) {
+    KeepSeat(it->second, now, std::move(undelivered));
+  } else {
+    LeaveRoom(it->second);
+    ForgetSecret(it->second.resumeSecret);
+  }
   peers_.erase(it);
   DropNotReading();
 }
@@ -382,7 +403,8 @@ void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, dou
     Drop(p, wire::CloseReason::Unreadable, fmt::format("the server could not read a {} message", kind));
     return;
   }
-  const bool isHello = std::holds_alternative<wire::Hello>(d.message);
+  const bool isHello =
+      std::holds_alternative<wire::Hello>(d.message) || std::holds_alternative<wire::Resume>(d.message);
   const bool isPing = std::holds_alternative<wire::Ping>(d.message);
   if (!p.authenticated && !isHello && !isPing) {
     Refuse(p, Refusal::NotAuthenticated, kind);
@@ -415,6 +437,8 @@ void RoomServer::CloseAll() {
   pendingLogins_.clear();
   flushQueue_.clear();
   rooms_.clear();
+  seatsBySecret_.clear();
+  awaySeats_.clear();
 }
 
 // ---------------------------------------------------------------- login and matchmaking
@@ -515,6 +539,8 @@ void RoomServer::Handle(Peer& p, wire::Hello& m) {
   p.authenticated = true;
   p.userId = ok.userId;
   ok.nickname = p.nickname;
+  IssueResumeSecret(p);
+  ok.resumeSecret = p.resumeSecret;
   log::Info("Peer {} ({}) logged in as user {} ({}), version {}", p.id, p.address, p.userId, Printable(p.nickname),
             Printable(p.gameVersion));
   SendTo(p.id, ok);
@@ -797,6 +823,9 @@ void RoomServer::Join(Peer& p, Room& room, wire::Operation operation) {
   }
   p.room = &room;
   p.number = player.number;
+  player.userId = p.userId;
+  player.resumeSecret = p.resumeSecret;
+  if (!p.resumeSecret.empty()) seatsBySecret_[SecretKey(p.resumeSecret)] = SeatRef{room.Name(), player.number};
   // What the scene accumulated, in the order it happened.
   for (const auto& kept : room.Cache()) {
     if (EncodeOrLog(kept.message)) SendEncoded(p.id, wire::Channel::Reliable);
@@ -821,30 +850,41 @@ void RoomServer::LeaveRoom(Peer& p) {
   const int number = p.number;
   p.room = nullptr;
   p.number = 0;
+  ForgetSecret(p.resumeSecret);
+  RemoveSeat(*room, number);
+}
+
+void RoomServer::ReturnTakenObjects(Room& room, int number) {
+  std::vector<std::pair<std::uint32_t, int>> returned;
+  for (const auto& [id, view] : room.Views()) {
+    if (view.owner == number && (view.roomObject || view.creator != number)) {
+      returned.emplace_back(id, view.roomObject ? 0 : view.creator);
+    }
+  }
+  for (const auto& owner : room.SceneOwners()) {
+    if (owner.owner == number) returned.emplace_back(owner.viewId, 0);
+  }
+  for (const auto& [id, owner] : returned) {
+    room.SetOwner(id, owner);
+    Broadcast(room, wire::Ownership{0, room.Epoch(), id, owner}, -1);
+  }
+}
+
+void RoomServer::RemoveSeat(Room& room_ref, int number) {
+  Room* room = &room_ref;
   const int oldMaster = room->Master();
   const int master = room->RemovePlayer(number);
   // The leaver's own objects go everywhere; objects it had taken over return: room
   // objects to the room, other players' objects to their creator.
   std::vector<std::uint32_t> destroyed;
-  std::vector<std::pair<std::uint32_t, int>> returned;
   for (const auto& [id, view] : room->Views()) {
-    if (view.creator == number && !view.roomObject) {
-      destroyed.push_back(id);
-    } else if (view.owner == number) {
-      returned.emplace_back(id, view.roomObject ? 0 : view.creator);
-    }
-  }
-  for (const auto& owner : room->SceneOwners()) {
-    if (owner.owner == number) returned.emplace_back(owner.viewId, 0);
+    if (view.creator == number && !view.roomObject) destroyed.push_back(id);
   }
   for (std::uint32_t id : destroyed) {
     room->RemoveView(id);
     Broadcast(*room, wire::Destroy{0, room->Epoch(), id}, -1);
   }
-  for (const auto& [id, owner] : returned) {
-    room->SetOwner(id, owner);
-    Broadcast(*room, wire::Ownership{0, room->Epoch(), id, owner}, -1);
-  }
+  ReturnTakenObjects(*room, number);
   if (room->Empty()) {
     log::Info("Room {}: player {} left; the room is empty and closes", Printable(room->Name()), number);
     RemoveRoom(room);
@@ -857,6 +897,7 @@ void RoomServer::LeaveRoom(Peer& p) {
 
 void RoomServer::RemoveRoom(Room* room) {
   std::erase_if(flushQueue_, [room](const DueRoom& r) { return r.room == room; });
+  for (const auto& [number, seat] : room->Players()) ForgetSecret(seat.resumeSecret);
   if (cluster_ != nullptr) cluster_->ReleaseRoom(room->Name());
   rooms_.erase(room->Name());
 }
@@ -987,7 +1028,9 @@ void RoomServer::Handle(Peer& p, wire::Rpc& m) {
       Broadcast(room, m, p.number);
       break;
     case wire::RpcAudience::Master:
-      if (const RoomPlayer* master = room.FindPlayer(room.Master())) SendTo(master->peer, m);
+      if (RoomPlayer* master = room.Seat(room.Master()); master != nullptr && EncodeOrLog(m)) {
+        SendToSeat(*master, wire::Channel::Reliable);
+      }
       break;
     case wire::RpcAudience::AllViaServer: Broadcast(room, m, -1); break;
     case wire::RpcAudience::AllBufferedViaServer:
@@ -1033,6 +1076,193 @@ void RoomServer::Handle(Peer& p, wire::Streams& m) {
   if (m.entries.empty()) return;
   m.sender = p.number;
   RelayStreams(room, m, m.entries.size() == sent);
+}
+
+// ---------------------------------------------------------------- seats kept over a lost link
+
+std::string RoomServer::SecretKey(const std::string& secret) {
+  unsigned char digest[16];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(secret.data()), secret.size(),
+                     nullptr, 0);
+  return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+void RoomServer::ForgetSecret(const std::string& secret) {
+  if (!secret.empty()) seatsBySecret_.erase(SecretKey(secret));
+}
+
+void RoomServer::IssueResumeSecret(Peer& p) {
+  ForgetSecret(p.resumeSecret);
+  p.resumeSecret.clear();
+  if (config_.resumeGrace <= 0.0) return;
+  p.resumeSecret.resize(wire::kResumeSecretBytes);
+  randombytes_buf(p.resumeSecret.data(), p.resumeSecret.size());
+}
+
+RoomPlayer* RoomServer::FindSeatBySecret(const std::string& secret, Room*& room) {
+  room = nullptr;
+  if (secret.size() != wire::kResumeSecretBytes) return nullptr;
+  auto it = seatsBySecret_.find(SecretKey(secret));
+  if (it == seatsBySecret_.end()) return nullptr;
+  auto r = rooms_.find(it->second.room);
+  if (r == rooms_.end()) return nullptr;
+  RoomPlayer* seat = r->second->Seat(it->second.number);
+  if (seat == nullptr || seat->resumeSecret.size() != secret.size() ||
+      sodium_memcmp(seat->resumeSecret.data(), secret.data(), secret.size()) != 0) {
+    return nullptr;
+  }
+  room = r->second.get();
+  return seat;
+}
+
+void RoomServer::SendToSeat(RoomPlayer& seat, wire::Channel channel) {
+  if (seat.away) {
+    if (channel == wire::Channel::Reliable) KeepMissed(seat, buffer_);
+    return;
+  }
+  SendEncoded(seat.peer, channel);
+}
+
+void RoomServer::KeepSeat(Peer& p, double now, Undelivered undelivered) {
+  Room& room = *p.room;
+  const int number = p.number;
+  p.room = nullptr;
+  p.number = 0;
+  RoomPlayer* seat = room.Seat(number);
+  if (seat == nullptr) return;
+  seat->peer = 0;
+  seat->sentBeforeAway = p.reliableSent;
+  seat->undelivered = std::move(undelivered);
+  const int oldMaster = room.Master();
+  const double due = now + config_.resumeGrace;
+  const int master = room.SetAway(number, true, due);
+  awaySeats_.push_back({due, room.Name(), number});
+  ++counters_.seatsKept;
+  // Objects it had taken over would stand still: they go back as at a leave. Its own stay.
+  ReturnTakenObjects(room, number);
+  Broadcast(room, wire::PlayerAway{number, true, master}, number);
+  log::Info("Room {}: player {} lost its link; its seat is kept for {:.0f} s", Printable(room.Name()), number,
+            config_.resumeGrace);
+  if (master != oldMaster) log::Info("Room {}: master is now player {}", Printable(room.Name()), master);
+}
+
+void RoomServer::KeepMissed(RoomPlayer& seat, std::span<const std::uint8_t> packet) {
+  if (seat.missedTooMuch) return;
+  if (seat.missedBytes + packet.size() > config_.missedBytes) {
+    seat.missedTooMuch = true;
+    seat.missed.clear();
+    seat.awayUntil = now_;
+    awaySeats_.push_front({now_, {}, 0});  // a wake-up: the seat is found by its time
+    log::Warning("Player {} missed more than {} KiB while its link was down; its seat is given up", seat.number,
+                 config_.missedBytes / 1024);
+    return;
+  }
+  seat.missedBytes += packet.size();
+  seat.missed.emplace_back(packet.begin(), packet.end());
+}
+
+void RoomServer::ExpireAwaySeats(double now) {
+  if (awaySeats_.empty() || awaySeats_.front().due > now) return;
+  std::vector<std::pair<std::string, int>> expired;
+  while (!awaySeats_.empty() && awaySeats_.front().due <= now) awaySeats_.pop_front();
+  // Seats given up early (missed too much) carry their own time; a pass finds them all.
+  for (auto& [name, room] : rooms_) {
+    for (const auto& [number, seat] : room->Players()) {
+      if (seat.away && seat.awayUntil <= now) expired.emplace_back(name, number);
+    }
+  }
+  for (const auto& [name, number] : expired) {
+    auto it = rooms_.find(name);
+    if (it == rooms_.end()) continue;
+    const RoomPlayer* seat = it->second->FindPlayer(number);
+    if (seat == nullptr) continue;
+    ++counters_.seatsGivenUp;
+    log::Info("Room {}: player {} did not come back {}; removed", Printable(name), number,
+              seat->missedTooMuch ? "before it missed too much" : fmt::format("within {:.0f} s", config_.resumeGrace));
+    ForgetSecret(seat->resumeSecret);
+    RemoveSeat(*it->second, number);
+  }
+}
+
+void RoomServer::Handle(Peer& p, wire::Resume& m) {
+  if (p.authenticated) return Refuse(p, Refusal::NotAuthenticated, "resume (already logged in)");
+  Room* room = nullptr;
+  RoomPlayer* seat = FindSeatBySecret(m.secret, room);
+  auto refuse = [&](const char* why) {
+    ++counters_.resumesRefused;
+    log::Info("Resume refused for peer {} ({}): {}", p.id, p.address, why);
+    const std::string text = std::string("Your place in the match was not kept: ") + why;
+    SendTo(p.id, wire::AuthFailed{text});
+    Drop(p, wire::CloseReason::LoginRefused, text);
+  };
+  if (seat == nullptr) return refuse("the server holds no seat for that session (its grace ran out, or it restarted)");
+  if (m.gameVersion != room->GameVersion()) return refuse("another game version");
+  if (!seat->away) {
+    // Back before the server noticed the old link was gone: it goes now, with what it had
+    // not delivered.
+    auto old = peers_.find(seat->peer);
+    if (old != peers_.end()) {
+      old->second.room = nullptr;
+      old->second.number = 0;
+      seat->sentBeforeAway = old->second.reliableSent;
+      seat->undelivered = output_.Abandon(old->first);
+      peers_.erase(old);
+    }
+    room->SetAway(seat->number, true, now_ + config_.resumeGrace);
+  }
+  // What the old connection sent that never arrived: the last of what it had not delivered.
+  if (m.received > seat->sentBeforeAway || seat->sentBeforeAway - m.received > seat->undelivered.size()) {
+    const int number = seat->number;
+    log::Info("Room {}: player {} took in {} of the {} messages sent on its lost link; {} of them can be sent again",
+              Printable(room->Name()), number, m.received, seat->sentBeforeAway, seat->undelivered.size());
+    refuse("what the room sent it before the link went down is lost");
+    ForgetSecret(seat->resumeSecret);
+    return RemoveSeat(*room, number);
+  }
+  if (seat->missedTooMuch) return refuse("it missed more than the server keeps");
+  const std::size_t lost = static_cast<std::size_t>(seat->sentBeforeAway - m.received);
+  Undelivered again(std::make_move_iterator(seat->undelivered.end() - static_cast<std::ptrdiff_t>(lost)),
+                    std::make_move_iterator(seat->undelivered.end()));
+  std::vector<std::vector<std::uint8_t>> missed = std::move(seat->missed);
+  seat->undelivered.clear();
+
+  // The session takes its seat back, with a fresh secret.
+  p.authenticated = true;
+  p.userId = seat->userId;
+  p.nickname = seat->nickname;
+  p.gameVersion = room->GameVersion();
+  p.account = seat->account;
+  p.room = room;
+  p.number = seat->number;
+  ForgetSecret(seat->resumeSecret);
+  IssueResumeSecret(p);
+  seat->resumeSecret = p.resumeSecret;
+  if (!p.resumeSecret.empty()) seatsBySecret_[SecretKey(p.resumeSecret)] = SeatRef{room->Name(), seat->number};
+  seat->peer = p.id;
+  const int masterWhenAway = seat->masterWhenAway;
+  const int number = seat->number;
+  const int oldMaster = room->Master();
+  const int master = room->SetAway(number, false);
+  ++counters_.resumes;
+  ++counters_.logins;
+
+  wire::Resumed r;
+  r.userId = p.userId;
+  r.room = room->Name();
+  r.localNumber = number;
+  r.master = masterWhenAway;
+  r.resumeSecret = p.resumeSecret;
+  r.missed = static_cast<std::uint32_t>(again.size() + missed.size());
+  SendTo(p.id, r);
+  for (auto* list : {&again, &missed}) {
+    for (auto& packet : *list) {
+      buffer_ = std::move(packet);
+      SendEncoded(p.id, wire::Channel::Reliable);
+    }
+  }
+  Broadcast(*room, wire::PlayerAway{number, false, master}, -1);
+  log::Info("Room {}: player {} is back ({} messages it missed sent again)", Printable(room->Name()), number, r.missed);
+  if (master != oldMaster) log::Info("Room {}: master is now player {}", Printable(room->Name()), master);
 }
 
 }  // namespace gb::server

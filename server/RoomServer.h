@@ -44,6 +44,12 @@ class ServerOutput {
   }
   // Bytes sent to the peer that it has not received yet (0 when the output cannot tell).
   virtual std::size_t QueuedBytes(PeerId) const { return 0; }
+  // Closes the connection at once (its peer came back on another) and returns the reliable
+  // packets it had not delivered, oldest first.
+  virtual Undelivered Abandon(PeerId peer) {
+    Disconnect(peer);
+    return {};
+  }
 };
 
 class RoomServer {
@@ -61,7 +67,9 @@ class RoomServer {
   // `address` is where the peer comes from, for the log and the per-address limits.
   void OnConnect(PeerId peer, double now, const std::string& address = "");
   void OnPacket(PeerId peer, std::span<const std::uint8_t> packet, double now);
-  void OnDisconnect(PeerId peer, double now);
+  // `lost_link`: the peer fell silent rather than closed: its connection is abandoned (the
+  // output hands back what it had not delivered) and its seat kept for the grace.
+  void OnDisconnect(PeerId peer, double now, bool lost_link = false);
   // Closes every room and connection (shutdown), telling each peer so.
   void CloseAll();
   // Closes one connection and tells the peer why, twice: a last message (Refused of kind 0
@@ -118,6 +126,10 @@ class RoomServer {
     // Logged in as the operator's health check: it may make and join only a hidden room of
     // its own kind, and takes no seat in a players' room.
     bool probe = false;
+    // The secret that takes this session's seat back after a lost link (never logged),
+    // and the reliable packets sent on this connection, which the client counts too.
+    std::string resumeSecret;
+    std::uint64_t reliableSent = 0;
   };
   // Refuses the login (told, counted, closed); false when the hello may log in.
   bool RefuseHello(Peer& p, const wire::Hello& m);
@@ -146,6 +158,7 @@ class RoomServer {
 
   void HandleMessage(Peer& p, wire::Message& message, const char* kind);
   void Handle(Peer& p, wire::Hello& m);
+  void Handle(Peer& p, wire::Resume& m);
   void Handle(Peer& p, wire::CreateRoom& m);
   void Handle(Peer& p, wire::JoinRandom& m);
   void Handle(Peer& p, wire::JoinRoom& m);
@@ -169,6 +182,25 @@ class RoomServer {
   bool InCurrentScene(Peer& p, std::uint32_t epoch, const char* kind);
   void Join(Peer& p, Room& room, wire::Operation operation);
   void LeaveRoom(Peer& p);
+  // Removes a seat from its room as a leave (its objects go, the others are told).
+  void RemoveSeat(Room& room, int number);
+  // The others' objects a player had taken over go back to the room or their creator.
+  void ReturnTakenObjects(Room& room, int number);
+
+  // ---- seats kept over a lost link
+  // A fresh secret for the peer's session (none when no seats are kept).
+  void IssueResumeSecret(Peer& p);
+  // The peer's link is lost: its seat waits for it for the grace.
+  void KeepSeat(Peer& p, double now, Undelivered undelivered);
+  // Keeps a packet the room sent while the seat's link was down; a seat that misses more
+  // than it may keep is given up at the next pump.
+  void KeepMissed(RoomPlayer& seat, std::span<const std::uint8_t> packet);
+  // Removes the seats whose grace has run out, as disconnects.
+  void ExpireAwaySeats(double now);
+  // The room and seat held for a secret (null when none, or the secret does not match).
+  RoomPlayer* FindSeatBySecret(const std::string& secret, Room*& room);
+  // Sends a packet to a seat: to its connection, or kept while its link is down.
+  void SendToSeat(RoomPlayer& seat, wire::Channel channel);
   Room* FindMatch(const Peer& p, const wire::JoinRandom& m);
   // A login by another server's connect token (Hello with authType 2).
   void AdmitByToken(Peer& p, wire::Hello& m);
@@ -202,6 +234,21 @@ class RoomServer {
   std::deque<PendingLogin> pendingLogins_;
   std::uint64_t connectionSerial_ = 0;
   std::vector<PeerId> notReading_;
+  // Seats held by their session's secret, found by a digest of it (the secret itself is
+  // checked against the seat's in constant time), and the away ones in the order they are due.
+  struct SeatRef {
+    std::string room;
+    int number = 0;
+  };
+  std::unordered_map<std::string, SeatRef> seatsBySecret_;
+  static std::string SecretKey(const std::string& secret);
+  void ForgetSecret(const std::string& secret);
+  struct AwaySeat {
+    double due = 0.0;
+    std::string room;
+    int number = 0;
+  };
+  std::deque<AwaySeat> awaySeats_;
   std::vector<PeerId> targets_;
   // Rooms with waiting streams, in the order their first one came, so the front is due first.
   struct DueRoom {

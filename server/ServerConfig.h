@@ -87,6 +87,13 @@ struct ServerConfig {
   // take before the connection is closed.
   int handshakesPerHost = 32;
   double handshakeTimeout = 5.0;
+  // A player whose link drops keeps its seat, its character and its objects this many
+  // seconds (0: none kept, a lost link is a leave); the others see it away. Resumed with
+  // the secret of its session, it gets what the room sent it meanwhile, in order.
+  double resumeGrace = 20.0;
+  // What one away seat keeps of what the room sends it, at most; past it the seat goes as
+  // a disconnect. A whole match's room sends a player far less in a grace (see the note).
+  std::size_t missedBytes = 2 * 1024 * 1024;
 };
 
 }  // namespace gb::server

@@ -51,6 +51,12 @@ struct ServerCounters {
   std::uint64_t redirects = 0;
   std::uint64_t tokenLogins = 0;
   std::uint64_t tokensRefused = 0;
+  // Seats kept over a lost link, taken back in the grace, and given up (the grace ran
+  // out, or the seat missed more than it may keep); resumes refused.
+  std::uint64_t seatsKept = 0;
+  std::uint64_t resumes = 0;
+  std::uint64_t seatsGivenUp = 0;
+  std::uint64_t resumesRefused = 0;
   // Messages the server could not send (over the packet limit, refused by the transport):
   // each one is also logged.
   std::uint64_t notSent = 0;

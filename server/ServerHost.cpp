@@ -16,7 +16,7 @@ void ServerHost::Pump(double now, int timeout_ms) {
   for (auto& e : events_) {
     switch (e.type) {
       case TransportEvent::Type::Connected: core_.OnConnect(e.peer, now, e.address); break;
-      case TransportEvent::Type::Disconnected: core_.OnDisconnect(e.peer, now); break;
+      case TransportEvent::Type::Disconnected: core_.OnDisconnect(e.peer, now, e.lostLink); break;
       case TransportEvent::Type::Data: core_.OnPacket(e.peer, e.data, now); break;
     }
   }
@@ -53,5 +53,6 @@ void ServerHost::SendToMany(std::span<const PeerId> peers, wire::Channel channel
 void ServerHost::Disconnect(PeerId peer) { transport_->Disconnect(peer); }
 
 void ServerHost::Close(PeerId peer, wire::CloseReason reason) { transport_->Close(peer, reason); }
+Undelivered ServerHost::Abandon(PeerId peer) { return transport_->Abandon(peer); }
 
 }  // namespace gb::server

@@ -33,6 +33,7 @@ class ServerHost final : public ServerOutput {
   void SendToMany(std::span<const PeerId> peers, wire::Channel channel, std::span<const std::uint8_t> packet) override;
   void Disconnect(PeerId peer) override;
   void Close(PeerId peer, wire::CloseReason reason) override;
+  Undelivered Abandon(PeerId peer) override;
   std::size_t QueuedBytes(PeerId peer) const override { return transport_->QueuedBytes(peer); }
 
  private:

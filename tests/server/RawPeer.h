@@ -35,6 +35,7 @@ class RawPeer : public DecodedInbox {
     for (auto& e : events) {
       if (e.type == TransportEvent::Type::Disconnected) disconnected = true;
       if (e.type != TransportEvent::Type::Data) continue;
+      if (e.channel == wire::Channel::Reliable) ++reliableReceived;
       wire::Decoded d = wire::Decode(e.data);
       if (auto* j = std::get_if<wire::Joined>(&d.message)) {
         number = j->localNumber;
@@ -53,9 +54,13 @@ class RawPeer : public DecodedInbox {
     Send(h);
   }
 
+  // Drops the connection as a lost link does (the server is not told).
+  void Cut() { transport_->Cut(); }
+
   int number = 0;
   std::uint32_t epoch = 0;
   bool disconnected = false;
+  std::uint64_t reliableReceived = 0;
 
  private:
   std::unique_ptr<ClientTransport> transport_;

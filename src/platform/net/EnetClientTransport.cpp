@@ -88,8 +88,9 @@ void EnetClientTransport::Poll(std::vector<TransportEvent>& out) {
 
 void EnetClientTransport::Disconnect() {
   if (peer_ == nullptr) return;
-  // Queued packets (a leave, a last call) go out before the disconnect.
-  enet_peer_disconnect_later(peer_, 0);
+  // Queued packets (a leave, a last call) go out before the disconnect, which says it was
+  // meant: the server keeps no seat for a client that closed.
+  enet_peer_disconnect_later(peer_, kDisconnectMeant);
   enet_host_flush(enet_);
   // Give the disconnect a moment to reach the server so it frees the slot at once; the
   // server times the peer out otherwise.
@@ -101,6 +102,13 @@ void EnetClientTransport::Disconnect() {
     }
     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
   }
+  enet_peer_reset(peer_);
+  peer_ = nullptr;
+}
+
+void EnetClientTransport::Cut() {
+  if (peer_ == nullptr) return;
+  // A reset sends nothing: the server hears silence, as from a pulled cable.
   enet_peer_reset(peer_);
   peer_ = nullptr;
 }

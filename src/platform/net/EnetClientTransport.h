@@ -24,6 +24,7 @@ class EnetClientTransport final : public ClientTransport {
   void Flush() override;
   void Poll(std::vector<TransportEvent>& out) override;
   void Disconnect() override;
+  void Cut() override;
   std::string Describe() const override;
   double ConnectTimeoutSeconds() const override;
 

@@ -17,6 +17,39 @@ constexpr std::size_t kMaxEventsPerPoll = 4096;
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 // ENet reads at most this many datagrams from the socket in one service call.
 constexpr std::size_t kDatagramsPerRead = 256;
+// A peer that has acknowledged nothing this long (ENet pings twice a second) has lost its
+// link. Found before ENet's own time-out (raised to kEnetTimeoutMs for that), so what it did
+// not deliver can still be read out of its queues. Long enough for a client busy building a
+// level under a sanitizer.
+constexpr enet_uint32 kSilenceMs = 6000;
+constexpr enet_uint32 kEnetTimeoutMs = 12000;
+constexpr enet_uint32 kSilenceCheckMs = 250;
+
+// The reliable packets queued or in flight to the peer, oldest first: each once, however
+// many fragments it was cut into.
+Undelivered ReliableInFlight(ENetPeer* peer) {
+  if (peer->channelCount == 0) return {};
+  const enet_uint16 last = peer->channels[0].outgoingReliableSequenceNumber;
+  std::vector<std::pair<enet_uint16, ENetPacket*>> commands;
+  for (ENetList* list : {&peer->sentReliableCommands, &peer->outgoingCommands}) {
+    for (ENetListIterator c = enet_list_begin(list); c != enet_list_end(list); c = enet_list_next(c)) {
+      const auto* command = reinterpret_cast<const ENetOutgoingCommand*>(c);
+      if (command->packet == nullptr || command->command.header.channelID != 0) continue;
+      if ((command->command.header.command & ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE) == 0) continue;
+      // Sequence numbers wrap; counted from the one after the newest, the oldest is least.
+      commands.emplace_back(static_cast<enet_uint16>(command->reliableSequenceNumber - last - 1), command->packet);
+    }
+  }
+  std::stable_sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  Undelivered out;
+  const ENetPacket* previous = nullptr;
+  for (const auto& [key, packet] : commands) {
+    if (packet == previous) continue;
+    previous = packet;
+    out.emplace_back(packet->data, packet->data + packet->dataLength);
+  }
+  return out;
+}
 
 // How often the per-host counts are taken again from ENet's own peer slots (seconds).
 constexpr double kRecountEvery = 0.1;
@@ -166,6 +199,43 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms)
   }
   // A full read and more in one poll: twice what a pump takes in when it keeps up.
   backlogged_ = full || fullReads >= 1;
+  FindSilentPeers(out);
+}
+
+void EnetServerTransport::FindSilentPeers(std::vector<TransportEvent>& out) {
+  const enet_uint32 now = enet_time_get();
+  if (static_cast<enet_uint32>(now - lastSilenceCheck_) < kSilenceCheckMs) return;
+  lastSilenceCheck_ = now;
+  std::vector<PeerId> silent;
+  for (const auto& [id, peer] : peers_) {
+    if (peer->state != ENET_PEER_STATE_CONNECTED || silent_.count(id) != 0) continue;
+    const enet_uint32 heard = peer->lastReceiveTime != 0 ? peer->lastReceiveTime : connectedAt_[id];
+    if (static_cast<enet_uint32>(now - heard) > kSilenceMs &&
+        static_cast<enet_uint32>(now - connectedAt_[id]) > kSilenceMs) {
+      silent.push_back(id);
+    }
+  }
+  // Told once; the server abandons the peer then, taking what it had not delivered.
+  for (PeerId id : silent) {
+    silent_.insert(id);
+    TransportEvent e;
+    e.type = TransportEvent::Type::Disconnected;
+    e.peer = id;
+    e.lostLink = true;
+    out.push_back(std::move(e));
+  }
+}
+
+Undelivered EnetServerTransport::Abandon(PeerId peer) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return {};
+  Undelivered left = ReliableInFlight(it->second);
+  // A reset sends nothing and frees the slot; ENet raises no event for it.
+  enet_peer_reset(it->second);
+  peers_.erase(it);
+  connectedAt_.erase(peer);
+  silent_.erase(peer);
+  return left;
 }
 
 void EnetServerTransport::Take(ENetEvent& event, std::vector<TransportEvent>& out) {
@@ -176,6 +246,8 @@ void EnetServerTransport::Take(ENetEvent& event, std::vector<TransportEvent>& ou
         const PeerId id = nextPeer_++;
         event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         peers_[id] = event.peer;
+        connectedAt_[id] = enet_time_get();
+        enet_peer_timeout(event.peer, 0, kEnetTimeoutMs, 3 * kEnetTimeoutMs);
         // ENet's throttle drops unreliable packets, at random, to a peer whose round trip
         // grows; on a busy server that is every peer, and ENet tells the client to do the
         // same with what it sends. The server sheds state streams itself, evenly and the
@@ -191,8 +263,13 @@ void EnetServerTransport::Take(ENetEvent& event, std::vector<TransportEvent>& ou
       case ENET_EVENT_TYPE_DISCONNECT: {
         const PeerId id = IdOf(event.peer);
         if (peers_.erase(id) == 0) break;  // we closed it already
+        connectedAt_.erase(id);
+        // Found silent by us first: that event was the one.
+        if (silent_.erase(id) != 0) break;
         e.type = TransportEvent::Type::Disconnected;
         e.peer = id;
+        // ENet's own time-out, or a client that closed without saying it meant to.
+        e.lostLink = event.data != kDisconnectMeant;
         out.push_back(std::move(e));
         break;
       }
@@ -253,6 +330,8 @@ void EnetServerTransport::Disconnect(PeerId peer) {
   if (it == peers_.end()) return;
   enet_peer_disconnect_later(it->second, 0);
   peers_.erase(it);
+  connectedAt_.erase(peer);
+  silent_.erase(peer);
   queued_ = true;
 }
 
@@ -276,6 +355,8 @@ void EnetServerTransport::DisconnectAll(int timeout_ms) {
     enet_peer_disconnect_later(peer, static_cast<enet_uint32>(wire::CloseReason::ShutDown));
   }
   peers_.clear();
+  connectedAt_.clear();
+  silent_.clear();
   enet_host_flush(enet_);
   ENetEvent event;
   for (int waited = 0; waited < timeout_ms; waited += 10) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/net/EnetLibrary.h"
 #include "platform/net/HostAdmission.h"
@@ -37,6 +38,7 @@ class EnetServerTransport final : public ServerTransport {
   void Flush() override;
   void Disconnect(PeerId peer) override;
   void Close(PeerId peer, wire::CloseReason reason) override;
+  Undelivered Abandon(PeerId peer) override;
   bool Backlogged() const override { return backlogged_; }
   // Disconnects every peer (telling them the server shuts down) and waits up to
   // timeout_ms for them to acknowledge.
@@ -59,11 +61,18 @@ class EnetServerTransport final : public ServerTransport {
   void Take(_ENetEvent& event, std::vector<TransportEvent>& out);
   int Service(_ENetEvent& event, int timeout_ms);
   void Recount(double now);
+  // Peers that fell silent are abandoned and reported as lost links, with what they had
+  // not acknowledged.
+  void FindSilentPeers(std::vector<TransportEvent>& out);
   EnetLibrary library_;
   _ENetHost* enet_ = nullptr;
   PeerId nextPeer_ = 1;
   // Hashed: every send looks its peer up, among thousands.
   std::unordered_map<PeerId, _ENetPeer*> peers_;
+  // ENet time of each connection (its peer's last-heard time is 0 until it acknowledges).
+  std::unordered_map<PeerId, std::uint32_t> connectedAt_;
+  std::uint32_t lastSilenceCheck_ = 0;
+  std::unordered_set<PeerId> silent_;
   // Something was sent since the last flush.
   bool queued_ = false;
   bool backlogged_ = false;

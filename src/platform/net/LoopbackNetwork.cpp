@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,7 +31,28 @@ struct LoopbackNetwork::State {
     Lane toServer;
     Lane toClient;
     bool clientOpen = true;  // the client end still exists
+    // The client end was cut off without a word: the server end finds out at `silentAt`
+    // (as a real transport notices the silence), until then it sends into the void.
+    bool cut = false;
+    double silentAt = 0.0;
+    bool closedOnPurpose = false;
   };
+  // How long a cut link takes to be noticed by the server end.
+  static constexpr double kSilenceSeconds = 1.0;
+
+  // The reliable packets on their way to the client, oldest first; the lane is emptied.
+  static Undelivered TakeReliable(Lane& lane) {
+    std::stable_sort(lane.packets.begin(), lane.packets.end(),
+                     [](const Packet& a, const Packet& b) { return a.at < b.at; });
+    Undelivered out;
+    for (auto& p : lane.packets) {
+      if (p.event.type == TransportEvent::Type::Data && p.event.channel == wire::Channel::Reliable) {
+        out.push_back(std::move(p.event.data));
+      }
+    }
+    lane.packets.clear();
+    return out;
+  }
 
   // Clients may be stepped on several threads (`gasbound match --threads`).
   std::mutex mutex;
@@ -98,18 +120,34 @@ class LoopbackServer final : public ServerTransport {
   void Poll(std::vector<TransportEvent>& out, int) override {
     std::lock_guard<std::mutex> lock(state_->mutex);
     for (auto it = state_->connections.begin(); it != state_->connections.end();) {
+      if (it->second.cut) {
+        // Told once; the server abandons it then, taking what it had not delivered.
+        if (it->second.silentAt <= state_->now) {
+          TransportEvent e;
+          e.type = TransportEvent::Type::Disconnected;
+          e.peer = it->first;
+          e.lostLink = true;
+          out.push_back(std::move(e));
+          it->second.silentAt = std::numeric_limits<double>::infinity();
+        }
+        ++it;
+        continue;
+      }
       const std::size_t first = out.size();
       State::Take(it->second.toServer, state_->now, out);
       bool closed = false;
       for (std::size_t i = first; i < out.size(); ++i) {
         out[i].peer = it->first;
         if (out[i].type == TransportEvent::Type::Disconnected) {
+          // A client end destroyed without closing (a killed process) fell silent.
+          out[i].lostLink = !it->second.closedOnPurpose;
           closed = true;
           out.resize(i + 1);  // nothing after a disconnect
           break;
         }
       }
-      if (closed && !it->second.clientOpen) {
+      // A lost link stays until the server abandons it (it takes what was not delivered).
+      if (closed && !it->second.clientOpen && it->second.closedOnPurpose) {
         it = state_->connections.erase(it);
       } else {
         ++it;
@@ -144,6 +182,24 @@ class LoopbackServer final : public ServerTransport {
     e.type = TransportEvent::Type::Disconnected;
     e.closeReason = static_cast<std::uint32_t>(reason);
     state_->Push(it->second.toClient, std::move(e));
+  }
+  Undelivered Abandon(PeerId peer) override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto it = state_->connections.find(peer);
+    if (it == state_->connections.end()) return {};
+    Undelivered left = State::TakeReliable(it->second.toClient);
+    if (it->second.clientOpen && !it->second.cut) {
+      // A client end still there hears the close; nothing it sent is read any more.
+      TransportEvent e;
+      e.type = TransportEvent::Type::Disconnected;
+      state_->Push(it->second.toClient, std::move(e));
+      it->second.toServer.packets.clear();
+      it->second.cut = true;
+      it->second.silentAt = std::numeric_limits<double>::infinity();
+    } else {
+      state_->connections.erase(it);
+    }
+    return left;
   }
 
  private:
@@ -218,7 +274,18 @@ class LoopbackClient final : public ClientTransport {
   }
   void Disconnect() override {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    Close();
+    Close(true);
+  }
+  void Cut() override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto* c = Conn();
+    if (c == nullptr) return;
+    c->clientOpen = false;
+    c->cut = true;
+    c->silentAt = state_->now + State::kSilenceSeconds;
+    // What was on its way either way is lost with the link.
+    c->toServer.packets.clear();
+    peer_ = 0;
   }
   std::string Describe() const override { return "loopback"; }
 
@@ -228,11 +295,13 @@ class LoopbackClient final : public ClientTransport {
     auto it = state_->connections.find(peer_);
     return it == state_->connections.end() ? nullptr : &it->second;
   }
-  // Tells the server end, after what was sent before.
-  void Close() {
+  // Tells the server end, after what was sent before; `on_purpose`: the client meant it
+  // (a destroyed client end that never closed is a lost link).
+  void Close(bool on_purpose = false) {
     auto* c = Conn();
     if (c == nullptr) return;
     c->clientOpen = false;
+    c->closedOnPurpose = on_purpose;
     TransportEvent e;
     e.type = TransportEvent::Type::Disconnected;
     state_->Push(c->toServer, std::move(e));

@@ -51,6 +51,7 @@ const char* DisconnectCauseName(DisconnectCause cause) {
     case DisconnectCause::TimedOut: return "timed out";
     case DisconnectCause::SessionFailed: return "session failed";
     case DisconnectCause::ServerKeyChanged: return "server key changed";
+    case DisconnectCause::LinkLost: return "link lost";
   }
   return "unknown";
 }
@@ -171,6 +172,11 @@ void NetClient::CloseTransport(DisconnectCause cause, std::string detail) {
     if (key == "version") lastDisconnect_.clientVersion = value;
   }
   lastDisconnect_.seconds = client_.time().GameTime() - connectStartedAt_;
+  link_ = Link::Up;
+  resumeSecret_.clear();
+  held_.clear();
+  heldBytes_ = 0;
+  heldOverflow_ = false;
   if (transport_) {
     transport_->Flush();
     transport_->Disconnect();
@@ -185,6 +191,13 @@ void NetClient::CloseTransport(DisconnectCause cause, std::string detail) {
 }
 
 void NetClient::HandleTransportConnected() {
+  reliableReceived_ = 0;
+  if (link_ != Link::Up) {
+    // Not a new login: the session's secret takes its seat back.
+    Send(wire::Resume{gameVersion_, resumeSecret_, receivedOnLost_});
+    transport_->Flush();
+    return;
+  }
   state_ = NetState::Authenticating;
   connected.Raise();
   wire::Hello hello;
@@ -208,6 +221,7 @@ void NetClient::OnBeforeUpdate() {
     CloseTransport(DisconnectCause::ClientRequest);
     return;
   }
+  if (link_ != Link::Up) TickReconnect();
   CheckSceneLoaded();
   Receive();
   Dispatch();
@@ -242,10 +256,34 @@ void NetClient::Receive() {
       case TransportEvent::Type::Disconnected: {
         // What arrived before the close is still handled (an auth failure's message).
         Dispatch();
+        if (!transport_) return;  // a callback disconnected
+        if (link_ != Link::Up) {
+          // A try to take the seat back: refused (the server said why), or no answer yet.
+          transport_.reset();
+          if (authFailed_ || closeReason_) {
+            std::string why = !authFailure_.empty() ? authFailure_ : closeDetail_;
+            authFailed_ = false;
+            authFailure_.clear();
+            closeReason_.reset();
+            closeDetail_.clear();
+            GiveUp(std::move(why));
+          } else {
+            nextAttemptAt_ = client_.time().GameTime() + 1.0;
+            link_ = Link::Waiting;
+          }
+          return;
+        }
+        // A link the transport ended itself (a changed key, another version) is not taken back.
+        if (e.ending == TransportEvent::Ending::None && MayResume(e.closeReason)) {
+          transport_.reset();
+          BeginReconnect();
+          return;
+        }
         HandleTransportDisconnected(e);
         return;
       }
       case TransportEvent::Type::Data: {
+        if (e.channel == wire::Channel::Reliable) ++reliableReceived_;
         ++stats_.packetsReceived;
         stats_.bytesReceived += e.data.size();
         if (!Accept(e.data)) {
@@ -332,12 +370,33 @@ void NetClient::Dispatch() {
 
 template <class M>
 bool NetClient::Send(const M& message, wire::Channel channel) {
-  if (!transport_) return false;
+  if (!transport_ && link_ == Link::Up) return false;
   if (!wire::Encode(message, sendBuffer_)) {
     log::Error("Message {} breaks a field limit or holds a float that is not finite; not sent",
                wire::KindName(static_cast<std::uint8_t>(M::kKind)));
     return false;
   }
+  return SendEncoded(M::kKind, channel);
+}
+
+// What a client held while its link was down: a few seconds of one player's calls.
+constexpr std::size_t kMostHeldBytes = 256 * 1024;
+
+bool NetClient::SendEncoded(wire::Kind kind, wire::Channel channel) {
+  if (link_ != Link::Up && kind != wire::Kind::Resume) {
+    // State streams are superseded by the next; the rest leaves, in order, once the seat is back.
+    if (channel != wire::Channel::Reliable) return false;
+    if (heldBytes_ + sendBuffer_.size() > kMostHeldBytes) {
+      if (!heldOverflow_)
+        log::Warning("More than {} KiB held while the link is down; the rest is not sent", kMostHeldBytes / 1024);
+      heldOverflow_ = true;
+      return false;
+    }
+    heldBytes_ += sendBuffer_.size();
+    held_.push_back(sendBuffer_);
+    return true;
+  }
+  if (!transport_) return false;
   ++stats_.packetsSent;
   ++stats_.messagesSent;
   stats_.bytesSent += sendBuffer_.size();
@@ -366,6 +425,7 @@ bool NetClient::DispatchOne(const wire::Decoded& d) {
 
 void NetClient::Handle(const wire::AuthOk& m) {
   userId_ = m.userId;
+  resumeSecret_ = m.resumeSecret;
   if (redirect_) {
     // Logged in by the token: straight on to the room, as the operation asked.
     state_ = NetState::Joining;
@@ -380,6 +440,7 @@ void NetClient::Handle(const wire::AuthOk& m) {
 void NetClient::Handle(const wire::AuthFailed& m) {
   authFailed_ = true;
   authFailure_ = m.message;
+  if (link_ != Link::Up) return;  // the seat was not kept: the give-up says why
   customAuthenticationFailed.Raise(m.message);
 }
 
@@ -540,6 +601,7 @@ void NetClient::Handle(const wire::Left&) {
 
 void NetClient::LeaveRoomLocally() {
   DestroyNetworkedObjects();
+  awayPlayers_.clear();
   peerLog_.Reset(client_.time().GameTime());
   room_ = NetRoom(*this);
   localNumber_ = 0;
@@ -577,6 +639,7 @@ void NetClient::Handle(const wire::PlayerLeft& m) {
   if (it == room_.players_.end()) return;
   NetPlayer gone = it->second;
   room_.players_.erase(it);
+  awayPlayers_.erase(m.number);
   lastStreamSequence_.erase(m.number);
   const bool masterChanged = m.master != room_.master_;
   room_.master_ = m.master;
@@ -584,6 +647,116 @@ void NetClient::Handle(const wire::PlayerLeft& m) {
     if (const NetPlayer* master = FindPlayer(m.master)) masterClientSwitched.Raise(*master);
   }
   playerLeftRoom.Raise(gone);
+}
+
+// ---------------------------------------------------------------- a lost link
+
+// Only a link lost without a word: a server that closes on purpose says why (a reason in
+// its last message or in the disconnect data), and keeps no seat for it.
+bool NetClient::MayResume(std::uint32_t close_reason) const {
+  return InRoom() && !resumeSecret_.empty() && !authFailed_ && !closeReason_ && close_reason == 0 &&
+         !disconnectRequested_ && resumeGrace_ > 0.0;
+}
+
+bool NetClient::DropLink(double seconds) {
+  if (!InRoom() || !transport_ || link_ != Link::Up || !MayResume(0)) return false;
+  log::Warning("Link cut for {:.1f} s (test)", seconds);
+  transport_->Cut();
+  transport_.reset();
+  BeginReconnect();
+  holdUntil_ = client_.time().GameTime() + seconds;
+  nextAttemptAt_ = holdUntil_;
+  return true;
+}
+
+void NetClient::BeginReconnect() {
+  const double now = client_.time().GameTime();
+  receivedOnLost_ = reliableReceived_;
+  link_ = Link::Waiting;
+  linkLostAt_ = now;
+  nextAttemptAt_ = now;
+  log::Warning("Link to the room lost; taking the seat back (for {:.0f} s)", resumeGrace_);
+  // The server hands the master role on at once, to the lowest number whose link is up;
+  // this client does not decide for the room meanwhile.
+  if (room_.master_ == localNumber_) {
+    for (const auto& [number, player] : room_.players_) {
+      if (number == localNumber_ || IsAway(number)) continue;
+      room_.master_ = number;
+      masterClientSwitched.Raise(player);
+      break;
+    }
+  }
+  reconnecting.Raise();
+}
+
+void NetClient::TickReconnect() {
+  const double now = client_.time().GameTime();
+  if (now - linkLostAt_ > resumeGrace_) {
+    GiveUp(
+        fmt::format("The connection to the server was lost and could not be restored within {:.0f} s", resumeGrace_));
+    return;
+  }
+  if (link_ != Link::Waiting || now < nextAttemptAt_) return;
+  nextAttemptAt_ = now + 1.0;
+  transport_ = transportFactory_ ? transportFactory_() : nullptr;
+  if (!transport_ || !transport_->Connect()) {
+    transport_.reset();
+    return;
+  }
+  link_ = Link::Connecting;
+}
+
+void NetClient::GiveUp(std::string reason) {
+  log::Error("Seat given up: {}", Printable(reason, 300));
+  CloseTransport(DisconnectCause::LinkLost, std::move(reason));
+}
+
+void NetClient::Handle(const wire::Resumed& m) {
+  if (link_ == Link::Up || !InRoom() || m.localNumber != localNumber_) {
+    log::Warning("Unexpected resume answer from the server; ignored");
+    return;
+  }
+  link_ = Link::Up;
+  resumeSecret_ = m.resumeSecret;
+  userId_ = m.userId;
+  log::Info("Seat taken back after {:.1f} s ({} messages missed)", client_.time().GameTime() - linkLostAt_, m.missed);
+  if (m.master != room_.master_) {
+    room_.master_ = m.master;
+    if (const NetPlayer* master = FindPlayer(m.master)) masterClientSwitched.Raise(*master);
+  }
+  // Every other client lost track of this one's streams: the next sends are complete.
+  for (auto& [id, sent] : sent_) sent.sinceComplete = kCompleteEvery;
+  auto held = std::move(held_);
+  held_.clear();
+  heldBytes_ = 0;
+  heldOverflow_ = false;
+  for (auto& packet : held) {
+    ++stats_.packetsSent;
+    ++stats_.messagesSent;
+    stats_.bytesSent += packet.size();
+    transport_->Send(wire::Channel::Reliable, packet);
+  }
+  reconnected.Raise();
+}
+
+void NetClient::Handle(const wire::PlayerAway& m) {
+  if (!InRoom()) return;
+  const auto it = room_.players_.find(m.number);
+  if (it == room_.players_.end()) return;
+  if (m.number != localNumber_) {
+    if (m.away) {
+      awayPlayers_.insert(m.number);
+    } else {
+      awayPlayers_.erase(m.number);
+      // It knows none of our states any more.
+      for (auto& [id, sent] : sent_) sent.sinceComplete = kCompleteEvery;
+    }
+  }
+  if (m.master != room_.master_) {
+    room_.master_ = m.master;
+    if (const NetPlayer* master = FindPlayer(m.master)) masterClientSwitched.Raise(*master);
+  }
+  if (m.number != localNumber_) playerAwayChanged.Raise(m.number, m.away);
 }
 
 void NetClient::Handle(const wire::RoomProps& m) {

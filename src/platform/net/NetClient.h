@@ -8,10 +8,19 @@
 // The road: SetAuthValues / SetNickName, then ConnectUsingSettings(version) →
 // customAuthenticationResponse → connectedToMaster → JoinRandomRoom or CreateRoom →
 // joinedRoom (or joinRandomFailed / createRoomFailed) → ... → LeaveRoom → leftRoom →
-// connectedToMaster again. A lost connection raises disconnected from any state. In a
+// connectedToMaster again. A lost connection raises disconnected from any state (in
+// a room only once taking the link back failed, see below). In a
 // cluster, the room asked for may live on another server: the client is sent there with
 // a connect token and carries on there unseen by the game (joinedRoom, or the failure of
 // the operation it asked for).
+//
+// A lost link in a room: the server keeps this client's seat, character and objects for a
+// grace (ResumeGrace, 20 s) and shows it away to the others. Meanwhile this client stays in
+// the room (InRoom, its scene and objects as they were; Reconnecting() is true), holds what
+// it sends reliably, and connects again every second with the resume secret of its session.
+// Back in its seat it receives, in order, what the room sent it while it was away, then its
+// held messages leave. A seat not taken back in the grace ends as disconnected(LinkLost),
+// with LastDisconnect().detail saying why.
 //
 // Room objects: a view with owner 0 belongs to the room and is controlled by the current
 // master. Objects placed by scene builders carry a NetworkView with a fixed sceneViewId,
@@ -94,6 +103,19 @@ class NetClient {
   const std::string& Address() const { return address_; }
   const std::string& UserId() const { return userId_; }
 
+  // --- a lost link
+  // Between a lost link in a room and the seat taken back, or given up.
+  bool Reconnecting() const { return link_ != Link::Up; }
+  // How long this client tries to take its seat back (the server's grace is as long, counted
+  // from when it notices, so it lasts a little longer).
+  void SetResumeGrace(double seconds) { resumeGrace_ = seconds; }
+  double ResumeGrace() const { return resumeGrace_; }
+  // A test of the above: cuts the link now, as a lost connection does (the server is not
+  // told), and waits `seconds` before the first try to take the seat back. Only in a room.
+  bool DropLink(double seconds);
+  // Whether another player of the room has lost its link and may come back.
+  bool IsAway(int number) const { return awayPlayers_.count(number) != 0; }
+
   // --- matchmaking
   // An empty name lets the server choose a unique one.
   bool CreateRoom(const std::string& name, const RoomOptions& options);
@@ -154,6 +176,11 @@ class NetClient {
   Event<const NetPlayer&> playerEnteredRoom;
   Event<const NetPlayer&> playerLeftRoom;
   Event<const NetPlayer&> masterClientSwitched;
+  // This client's link dropped in a room / its seat was taken back.
+  Event<> reconnecting;
+  Event<> reconnected;
+  // A player's link dropped (true) or came back (false); it stays in the player list.
+  Event<int, bool> playerAwayChanged;
   Event<const NetProperties&> roomPropertiesChanged;
   // The server refused a message of this client (its kind, as wire::Kind, and why): a kept
   // call or creation over the room's allowance, a room property change over the limit.
@@ -219,6 +246,8 @@ class NetClient {
   void Handle(const wire::Refused& m);
   void Handle(const wire::Redirect& m);
   std::unique_ptr<ClientTransport> MakeServerTransport(const std::string& host, std::uint16_t port);
+  void Handle(const wire::Resumed& m);
+  void Handle(const wire::PlayerAway& m);
   bool Handle(const wire::LoadScene& m);
   void Handle(const wire::Instantiate& m);
   void Handle(const wire::Destroy& m);
@@ -253,6 +282,13 @@ class NetClient {
   bool CheckInRoom(const char* what) const;
   std::uint32_t NextViewId();
   void CloseTransport(DisconnectCause cause, std::string detail = {});
+  // A lost link in a room: whether to try to take the seat back, and the tries.
+  bool MayResume(std::uint32_t close_reason) const;
+  void BeginReconnect();
+  void TickReconnect();
+  void GiveUp(std::string reason);
+  // Sends the encoded message now, or holds it while the link is down (reliable only).
+  bool SendEncoded(wire::Kind kind, wire::Channel channel);
 
   Client& client_;
   TransportFactory transportFactory_;
@@ -280,6 +316,21 @@ class NetClient {
   // connectedToMaster; a failed join there is a failure of the operation it answered.
   std::optional<wire::Redirect> redirect_;
   bool trustNewKey_ = false;
+
+  enum class Link { Up, Waiting, Connecting };
+  Link link_ = Link::Up;
+  double resumeGrace_ = 20.0;
+  double linkLostAt_ = 0.0;
+  double nextAttemptAt_ = 0.0;
+  double holdUntil_ = 0.0;
+  std::string resumeSecret_;
+  // Reliable packets taken in on this connection, and on the one that was lost.
+  std::uint64_t reliableReceived_ = 0;
+  std::uint64_t receivedOnLost_ = 0;
+  std::vector<std::vector<std::uint8_t>> held_;
+  std::size_t heldBytes_ = 0;
+  bool heldOverflow_ = false;
+  std::set<int> awayPlayers_;
 
   NetRoom room_;
   int localNumber_ = 0;

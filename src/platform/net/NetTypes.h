@@ -70,6 +70,8 @@ enum class DisconnectCause {
   TimedOut,          // the connection was lost without a word
   SessionFailed,     // the secure session could not be set up or broke
   ServerKeyChanged,  // the server's key is not the one kept for its address (the detail says both)
+  LinkLost,          // the link to the room dropped and its seat could not be taken back in the
+                     // grace (LastDisconnect().detail says why)
 };
 const char* DisconnectCauseName(DisconnectCause cause);
 

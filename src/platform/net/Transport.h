@@ -34,7 +34,14 @@ struct TransportEvent {
   enum class Ending { None, WrongVersion, ServerKeyChanged, HandshakeFailed };
   Ending ending = Ending::None;
   std::string reason;
+  // Server end, Disconnected: the link was lost (the peer fell silent) rather than closed
+  // by the peer. The transport still holds what it had not delivered, until the server
+  // abandons the connection (it must).
+  bool lostLink = false;
 };
+
+// The reliable packets sent to a peer that it has not acknowledged, oldest first.
+using Undelivered = std::vector<std::vector<std::uint8_t>>;
 
 // The host part of a transport address ("1.2.3.4" of "1.2.3.4:5678").
 inline std::string HostOf(const std::string& address) {
@@ -53,6 +60,9 @@ class ClientTransport {
   virtual void Poll(std::vector<TransportEvent>& out) = 0;
   // Queued packets still leave first; no event follows (the caller knows).
   virtual void Disconnect() = 0;
+  // Drops the connection as a lost link does: nothing more is sent or received and the
+  // server is not told (it notices the silence); no event follows.
+  virtual void Cut() = 0;
   virtual std::string Describe() const = 0;
   // How long Connect waits for an answer before the Disconnected event (0: it knows at once).
   virtual double ConnectTimeoutSeconds() const { return 0.0; }
@@ -79,6 +89,12 @@ class ServerTransport {
   virtual void Close(PeerId peer, wire::CloseReason reason) {
     static_cast<void>(reason);
     Disconnect(peer);
+  }
+  // Closes the connection at once, sending nothing more, and returns what it had not
+  // delivered (a peer that came back on another connection). No event follows.
+  virtual Undelivered Abandon(PeerId peer) {
+    Disconnect(peer);
+    return {};
   }
   // The last poll took as much as one read takes: more is probably waiting, and the
   // server is behind.

@@ -34,6 +34,11 @@ void SealedClientTransport::Disconnect() {
   inner_->Disconnect();
 }
 
+void SealedClientTransport::Cut() {
+  ended_ = true;
+  inner_->Cut();
+}
+
 void SealedClientTransport::Poll(std::vector<TransportEvent>& out) {
   if (ended_) return;
   inbound_.clear();

@@ -31,6 +31,7 @@ class SealedClientTransport final : public ClientTransport {
   void Flush() override;
   void Poll(std::vector<TransportEvent>& out) override;
   void Disconnect() override;
+  void Cut() override;
   std::string Describe() const override { return inner_->Describe(); }
 
   bool Open() const { return cipher_ != nullptr; }

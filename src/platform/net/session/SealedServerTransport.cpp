@@ -54,6 +54,12 @@ void SealedServerTransport::Take(TransportEvent& e, std::vector<TransportEvent>&
       auto it = sessions_.find(e.peer);
       if (it == sessions_.end()) return;
       const bool known = it->second.stage == Session::Stage::Open;
+      // A lost link of an open session stays until the core abandons it: what it did not
+      // deliver is opened then.
+      if (known && e.lostLink) {
+        out.push_back(std::move(e));
+        return;
+      }
       LeaveHandshake(it->second);
       sessions_.erase(it);
       if (known) out.push_back(std::move(e));
@@ -172,5 +178,21 @@ void SealedServerTransport::SendToMany(std::span<const PeerId> peers, wire::Chan
 void SealedServerTransport::Disconnect(PeerId peer) { End(peer, std::nullopt); }
 
 void SealedServerTransport::Close(PeerId peer, wire::CloseReason reason) { End(peer, reason); }
+
+Undelivered SealedServerTransport::Abandon(PeerId peer) {
+  Undelivered left = inner_->Abandon(peer);
+  auto it = sessions_.find(peer);
+  if (it == sessions_.end()) return {};
+  Undelivered plain;
+  if (it->second.stage == Session::Stage::Open) {
+    for (auto& packet : left) {
+      if (it->second.cipher->Unseal(wire::Channel::Reliable, packet)) plain.push_back(std::move(packet));
+    }
+  }
+  LeaveHandshake(it->second);
+  sodium_memzero(it->second.secret.data(), it->second.secret.size());
+  sessions_.erase(it);
+  return plain;
+}
 
 }  // namespace gb::session

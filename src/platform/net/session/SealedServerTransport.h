@@ -55,6 +55,9 @@ class SealedServerTransport final : public ServerTransport {
   void Flush() override { inner_->Flush(); }
   void Disconnect(PeerId peer) override;
   void Close(PeerId peer, wire::CloseReason reason) override;
+  // What the session had not delivered, opened again (the core sends it on the session
+  // that takes the seat back).
+  Undelivered Abandon(PeerId peer) override;
   bool Backlogged() const override { return inner_->Backlogged(); }
 
   const SessionServerCounters& Counters() const { return counters_; }

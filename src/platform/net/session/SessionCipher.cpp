@@ -72,4 +72,22 @@ SessionCipher::Opened SessionCipher::Open(wire::Channel channel, std::vector<std
   return Opened::Ok;
 }
 
+bool SessionCipher::Unseal(wire::Channel channel, std::vector<std::uint8_t>& packet) const {
+  if (packet.size() < kSealOverhead || packet[0] != kSealedType) return false;
+  std::uint64_t counter = 0;
+  for (int i = 0; i < 8; ++i) counter |= static_cast<std::uint64_t>(packet[1 + i]) << (8 * i);
+  const std::size_t plainBytes = packet.size() - kSealOverhead;
+  std::uint8_t nonce[12];
+  MakeNonce(channel, counter, nonce);
+  std::uint8_t* body = packet.data() + kSealedHeaderBytes;
+  if (crypto_aead_chacha20poly1305_ietf_decrypt_detached(body, nullptr, body, plainBytes, body + plainBytes,
+                                                         packet.data(), kSealedHeaderBytes, nonce,
+                                                         sendKey_.data()) != 0) {
+    return false;
+  }
+  std::memmove(packet.data(), body, plainBytes);
+  packet.resize(plainBytes);
+  return true;
+}
+
 }  // namespace gb::session

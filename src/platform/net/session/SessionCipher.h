@@ -35,6 +35,9 @@ class SessionCipher {
   // Opens `packet` in place: on Ok it holds the plain payload; otherwise it is unchanged
   // in meaning (its bytes may be overwritten) and the reason counted.
   Opened Open(wire::Channel channel, std::vector<std::uint8_t>& packet);
+  // Opens a packet this end sealed itself (one the link did not deliver, to be sent again
+  // on the session that takes its seat back); false when it is not one of them.
+  bool Unseal(wire::Channel channel, std::vector<std::uint8_t>& packet) const;
   // The next counter Seal uses on `channel` (for tests that forge old ones).
   std::uint64_t NextCounter(wire::Channel channel) const { return sendCounter_[Index(channel)] + 1; }
   const SealCounters& Counters() const { return counters_; }

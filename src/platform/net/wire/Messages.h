@@ -30,6 +30,8 @@ inline constexpr std::uint32_t kMaxListedViews = 4096;
 inline constexpr std::size_t kMaxRoomPropsBytes = 16 * 1024;
 // The largest packet either end sends or accepts.
 inline constexpr std::size_t kMaxPacketBytes = 64 * 1024;
+// The bytes of a resume secret: random, issued by the server with each login and resume.
+inline constexpr std::size_t kResumeSecretBytes = 32;
 
 // View ids. 1..kMaxSceneViewId are placed by scenes, the same on every client. A networked
 // creation's id carries its creator's player number above kViewSequenceBits and a
@@ -58,6 +60,7 @@ enum class Direction : std::uint8_t { ToServer, ToClient, Relayed };
   X(SetRoomProps, 6, "set-room-properties", ToServer)  \
   X(Ping, 7, "ping", ToServer)                         \
   X(JoinRoom, 8, "join-room", ToServer)                \
+  X(Resume, 9, "resume", ToServer)                     \
   X(LoadScene, 20, "load-scene", Relayed)              \
   X(Instantiate, 21, "instantiate", Relayed)           \
   X(Destroy, 22, "destroy", Relayed)                   \
@@ -75,7 +78,9 @@ enum class Direction : std::uint8_t { ToServer, ToClient, Relayed };
   X(NicknameChanged, 48, "nickname-changed", ToClient) \
   X(Pong, 49, "pong", ToClient)                        \
   X(Refused, 50, "refused", ToClient)                  \
-  X(Redirect, 52, "redirect", ToClient)
+  X(Redirect, 52, "redirect", ToClient)                \
+  X(Resumed, 51, "resumed", ToClient)                  \
+  X(PlayerAway, 53, "player-away", ToClient)
 
 enum class Kind : std::uint8_t {
 #define GB_WIRE_KIND(name, number, text, direction) name = number,
@@ -230,6 +235,21 @@ struct JoinRoom {
   template <class S>
   bool Serialize(S& s) {
     return s.Str(name, kMaxName);
+  }
+};
+
+// Sent in place of Hello on a new connection after a lost link: takes back the seat the
+// server keeps for the session that was given `secret`.
+struct Resume {
+  static constexpr Kind kKind = Kind::Resume;
+  std::string gameVersion;
+  std::string secret;
+  // The reliable packets the client took in on the connection it lost: the server sends
+  // again what came after.
+  std::uint64_t received = 0;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.Str(gameVersion, kMaxName) && s.Str(secret, kResumeSecretBytes) && s.Var(received);
   }
 };
 
@@ -427,9 +447,13 @@ struct AuthOk {
   std::string userId;
   NetProperties data;
   std::string nickname;
+  // What takes this session's seat back after a lost link (Resume); a secret of the
+  // session, never the login token. Empty from a server that keeps no seats.
+  std::string resumeSecret;
   template <class S>
   bool Serialize(S& s) {
-    return s.Str(userId, kMaxName) && SerializeProps(s, data) && s.Str(nickname, kMaxNickname);
+    return s.Str(userId, kMaxName) && SerializeProps(s, data) && s.Str(nickname, kMaxNickname) &&
+           s.Str(resumeSecret, kResumeSecretBytes);
   }
 };
 
@@ -581,6 +605,39 @@ struct Refused {
   template <class S>
   bool Serialize(S& s) {
     return s.U8(refusedKind) && s.U8(reason) && s.U32(viewId) && s.Str(message, kMaxText);
+  }
+};
+
+// The answer to Resume: the seat is this connection's again. What the room sent while the
+// link was down follows, in the order it was sent; `master` is the master as it was right
+// after the link was lost (those messages move it on). The old secret is spent.
+struct Resumed {
+  static constexpr Kind kKind = Kind::Resumed;
+  std::string userId;
+  std::string room;
+  std::int32_t localNumber = 0;
+  std::int32_t master = 0;
+  std::string resumeSecret;
+  // Messages that follow before the room is up to date.
+  std::uint32_t missed = 0;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.Str(userId, kMaxName) && s.Str(room, kMaxName) && s.I32(localNumber) && s.I32(master) &&
+           s.Str(resumeSecret, kResumeSecretBytes) && s.U32(missed);
+  }
+};
+
+// A player's link went down (its seat and its objects are kept for a grace) or came back.
+// `master`: the master after the change (a player whose link is down is never master
+// while another is there).
+struct PlayerAway {
+  static constexpr Kind kKind = Kind::PlayerAway;
+  std::int32_t number = 0;
+  bool away = false;
+  std::int32_t master = 0;
+  template <class S>
+  bool Serialize(S& s) {
+    return s.I32(number) && s.Bool(away) && s.I32(master);
   }
 };
 
