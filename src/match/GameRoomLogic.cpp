@@ -8,6 +8,7 @@
 #include "common/Log.h"
 #include "hud/GameUI.h"
 #include "hud/MatchHud.h"
+#include "hud/NameTags.h"
 #include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/Client.h"
@@ -52,6 +53,16 @@ void GameRoomLogic::Awake() {
       *this, [this](int player_id) { return !CheckPlayerAlive(player_id); },
       [this] { return !leavingRoom && roster.size() >= 2 && livePlayerCount == 1; });
   HitPlausibility::Of(client()).Reset();
+  reconnectingHandle_ = net().reconnecting.Add([this] {
+    if (gameUI) gameUI->ShowMessage("Reconnecting...", static_cast<float>(net().ResumeGrace()));
+  });
+  reconnectedHandle_ = net().reconnected.Add([this] {
+    if (gameUI) gameUI->ShowMessage("Reconnected", 2.0f);
+  });
+  // A player whose link is down keeps its character, which stands still: its tag says why.
+  awayHandle_ = net().playerAwayChanged.Add([this](int number, bool away) {
+    if (matchHud && matchHud->nameTags) matchHud->nameTags->SetStateText(number, away ? "Reconnecting..." : "");
+  });
 }
 
 void GameRoomLogic::OnDestroy() {
@@ -63,6 +74,9 @@ void GameRoomLogic::OnDestroy() {
   events.DieEventDelegate.Remove(dieHandle_);
   HitAuthority::Of(client()).ClearRoster(*this);
   HitPlausibility::Of(client()).Reset();
+  net().reconnecting.Remove(reconnectingHandle_);
+  net().reconnected.Remove(reconnectedHandle_);
+  net().playerAwayChanged.Remove(awayHandle_);
   if (gameUI) {
     gameUI->RemoveNextMatchListener(nextMatchHandle_);
     gameUI->miniMapToggleAction.Remove(miniMapToggleHandle_);

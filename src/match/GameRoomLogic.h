@@ -175,6 +175,11 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   EventHandle dieHandle_ = 0;
   EventHandle nextMatchHandle_ = 0;
   EventHandle miniMapToggleHandle_ = 0;
+  // This client's own lost link, shown on its HUD while it takes its seat back.
+  EventHandle reconnectingHandle_ = 0;
+  EventHandle reconnectedHandle_ = 0;
+  // Other players' lost links, shown on their name tags.
+  EventHandle awayHandle_ = 0;
 };
 
 }  // namespace gb

@@ -313,6 +313,7 @@ class Session {
     MeasureFrame();
     playedSeconds_ += dt;
     if (playerPilot_) playerPilot_->Step(player_->client(), dt);
+    DropLinkWhenDue(dt);
     if (options_.screenshot.empty()) return WindowLoopOptions::Next::Continue;
     totalTime_ += dt;
     if (player_->SceneName() == GameRoomScene::kName) gameRoomTime_ += dt;
@@ -324,6 +325,20 @@ class Session {
       return WindowLoopOptions::Next::Screenshot;
     }
     return WindowLoopOptions::Next::Continue;
+  }
+
+  // --drop-link: once a match, the player's link is cut when its time in the match comes.
+  void DropLinkWhenDue(float dt) {
+    if (options_.dropLink <= 0.0f) return;
+    if (player_->SceneName() != GameRoomScene::kName) {
+      matchTime_ = 0.0f;
+      linkCut_ = false;
+      return;
+    }
+    matchTime_ += dt;
+    if (linkCut_ || matchTime_ < options_.dropLinkAt) return;
+    linkCut_ = player_->net().DropLink(options_.dropLink);
+    if (linkCut_) fmt::print("Link cut for {:.1f} s after {:.1f} s of the match\n", options_.dropLink, matchTime_);
   }
 
   // Whether this frame shows what `shotWhen` asks for.
@@ -355,6 +370,8 @@ class Session {
 
   const PlayOptions& options_;
   float deadTime_ = 0.0f;
+  float matchTime_ = 0.0f;
+  bool linkCut_ = false;
   std::unique_ptr<server::EmbeddedServer> server_;
   std::unique_ptr<GameClient> player_;
   std::unique_ptr<WindowPlatform> platform_;

@@ -51,6 +51,10 @@ struct PlayOptions {
   int height = 720;
   bool fullscreen = false;
   std::optional<GameSettings::Graphics> graphics;
+  // A test of a lost link: the player's link is cut for this many seconds (0: never), once
+  // a match, dropLinkAt seconds of game-room time into it.
+  float dropLink = 0.0f;
+  float dropLinkAt = 10.0f;
   // Where the embedded server keeps its accounts and the bots their preferences.
   std::filesystem::path dataFolder;
   // Lines of this level and above reach the terminal; the whole log (info and above, or

@@ -158,6 +158,14 @@ void AddMatchCommand(CLI::App& app) {
   cmd->add_option("--zone-speed", m.zoneSpeed, "Units a second the gas circle shrinks")->check(FiniteRange(0.1, 100.0));
   cmd->add_option("--countdown", m.prepareCountdown, "Seconds the prepare room counts down")
       ->check(FiniteRange(1.0, 600.0));
+  cmd->add_option("--drop-link", m.dropLinkSeconds,
+                  "Test: cut one client's link for this many seconds once a match (see --drop-link-player, "
+                  "--drop-link-at); the report says whether it got back into its character")
+      ->check(FiniteRange(0.1, 600.0));
+  cmd->add_option("--drop-link-player", m.dropLinkPlayer, "The client whose link --drop-link cuts, 1-based (default 2)")
+      ->check(CLI::Range(1, 20));
+  cmd->add_option("--drop-link-at", m.dropLinkAt, "Game seconds into the match at which --drop-link cuts (default 15)")
+      ->check(FiniteRange(0.0, 3600.0));
   cmd->add_option("--log-level", o->logLevel, "Game log lines shown: info, warning or error (default error)")
       ->check(CLI::IsMember({"info", "warning", "error"}));
   cmd->callback([o] { ExitCode() = RunMatches(*o); });

@@ -69,6 +69,12 @@ void AddPlayCommand(CLI::App& app) {
                                                              "digits, '-' or '_')";
           },
           "NAME"));
+  cmd->add_option("--drop-link", options->dropLink,
+                  "Test: cut the link to the room for this many seconds once a match (the seat is kept for 20 s)")
+      ->check(FiniteRange(0.1, 600.0));
+  cmd->add_option("--drop-link-at", options->dropLinkAt, "Seconds into the match at which --drop-link cuts")
+      ->capture_default_str()
+      ->check(FiniteRange(0.0, 3600.0));
   auto graphics = std::make_shared<std::string>();
   cmd->add_option("--graphics", *graphics,
                   "Graphics for this run: low, medium, high or auto (picked from the first seconds of frame times); "

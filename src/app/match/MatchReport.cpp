@@ -202,6 +202,11 @@ std::string MatchReport::Fault() const {
   if (const int refused = RefusedHits(); refused > 0) {
     return fmt::format("{} hit(s) refused as implausible by the game's own clients", refused);
   }
+  for (const MatchClientReport& c : clients) {
+    if (c.linkCutSeconds > 0.0 && (c.resumes == 0 || c.seatLost || !c.inCharacter)) {
+      return fmt::format("player {} did not get back into its character after its link was cut", c.player);
+    }
+  }
   return "";
 }
 
@@ -249,6 +254,12 @@ std::string MatchReport::ToJsonLine() const {
                     {"bytesDownPerSecond", Round(c.bytesDownPerSecond, 1)},
                     {"messagesUpPerSecond", Round(c.messagesUpPerSecond, 2)},
                     {"messagesDownPerSecond", Round(c.messagesDownPerSecond, 2)}});
+    if (c.linkCutSeconds > 0.0) {
+      list.back()["linkCut"] = {{"seconds", Round(c.linkCutSeconds, 2)},
+                                {"resumes", c.resumes},
+                                {"seatLost", c.seatLost},
+                                {"inCharacter", c.inCharacter}};
+    }
   }
   j["clients"] = list;
   if (newcomer > 0) {

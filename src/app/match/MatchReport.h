@@ -45,6 +45,13 @@ struct MatchClientReport {
   // points and armour after it), in the order it applied them, and a digest of the whole.
   std::vector<std::uint64_t> hpHistory;
   std::string HpDigest() const;
+  // A link cut in the match (MatchOptions::dropLinkSeconds): how long, whether the client
+  // took its seat back (and how often), whether it gave the seat up, and whether it was in
+  // its own character at the end.
+  double linkCutSeconds = 0.0;
+  int resumes = 0;
+  bool seatLost = false;
+  bool inCharacter = false;
 };
 
 struct MatchReport {

@@ -32,6 +32,7 @@
 #include "platform/level/LevelGenerator.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetRoom.h"
+#include "platform/net/NetworkView.h"
 #include "platform/ui/Label.h"
 #include "server/EmbeddedServer.h"
 
@@ -53,6 +54,10 @@ struct MatchRunner::Seat {
   NetClient::Stats statsAtStart;
   double loginAt = 0.0;
   double lastFrame = 0.0;  // wall seconds of its last frame
+  // This match's cut link (MatchOptions::dropLinkSeconds) and what came of it.
+  double linkCutSeconds = 0.0;
+  int resumes = 0;
+  bool seatLost = false;
 };
 
 namespace {
@@ -263,6 +268,11 @@ bool MatchRunner::Start(std::string& error) {
         raw->hpHistory.push_back(HpEvent(actor->OwnerId(), hp, actor->armor));
       });
     });
+    NetClient& net = client.Get<NetClient>();
+    net.reconnected.Add([raw] { ++raw->resumes; });
+    net.disconnected.Add([raw](DisconnectCause cause) {
+      if (cause == DisconnectCause::LinkLost) raw->seatLost = true;
+    });
     seats_.push_back(std::move(seat));
   }
   if (options_.threads > 1 && server_) pool_ = std::make_unique<StepPool>(options_.threads);
@@ -290,6 +300,9 @@ void MatchRunner::OnSceneLoaded(Seat& seat, Scene& scene) {
   seat.hpHistory.clear();
   seat.refusedAtStart = HitPlausibility::Of(client).Refused();
   seat.statsAtStart = client.Get<NetClient>().GetStats();
+  seat.linkCutSeconds = 0.0;
+  seat.resumes = 0;
+  seat.seatLost = false;
   if (auto* logic = scene.FindComponent<GameRoomLogic>()) {
     seat.logic = Ref<GameRoomLogic>(logic);
     // Before the set-up (the controller's first frame) computes the start radius.
@@ -340,8 +353,20 @@ void MatchRunner::FrameFigures::Add(const std::vector<std::unique_ptr<Seat>>& se
   }
 }
 
+void MatchRunner::DropLinkWhenDue() {
+  if (options_.dropLinkSeconds <= 0.0) return;
+  const int i = options_.dropLinkPlayer - 1;
+  if (i < 0 || i >= ClientCount()) return;
+  Seat& seat = *seats_[static_cast<std::size_t>(i)];
+  Client& client = seat.game->client();
+  if (seat.linkCutSeconds > 0.0 || !seat.logic || &client.scene() != seat.matchScene) return;
+  if (client.time().GameTime() - seat.matchStart < options_.dropLinkAt) return;
+  if (seat.game->net().DropLink(options_.dropLinkSeconds)) seat.linkCutSeconds = options_.dropLinkSeconds;
+}
+
 void MatchRunner::Step() {
   const double dt = options_.frameSeconds;
+  DropLinkWhenDue();
   if (server_) {
     server_->Step(dt);
     StepClients();
@@ -504,7 +529,15 @@ MatchClientReport MatchRunner::Read(Seat& seat, double game_seconds) const {
     r.rank = RankShownBy(*logic);
     r.kills = logic->killed;
     if (logic->dungeon) r.levelHash = logic->dungeon->Hash();
+    // Its own character, still this client's to drive.
+    if (logic->localPlayer) {
+      const NetworkView* view = logic->localPlayer->gameObject().GetComponent<NetworkView>();
+      r.inCharacter = view != nullptr && view->IsMine() && view->OwnerNumber() == net.LocalNumber();
+    }
   }
+  r.linkCutSeconds = seat.linkCutSeconds;
+  r.resumes = seat.resumes;
+  r.seatLost = seat.seatLost;
   const NetClient::Stats& now = net.GetStats();
   const double s = std::max(game_seconds, 1e-3);
   r.bytesUpPerSecond = static_cast<double>(now.bytesSent - seat.statsAtStart.bytesSent) / s;

@@ -83,6 +83,11 @@ struct MatchOptions {
   std::optional<float> zoneSpeed;
   std::optional<float> waitForJoin;
   std::optional<float> prepareCountdown;
+  // A test of a lost link: the link of player `dropLinkPlayer` (1-based, in login order)
+  // is cut for `dropLinkSeconds` (0: never), once a match, `dropLinkAt` game seconds into it.
+  double dropLinkSeconds = 0.0;
+  int dropLinkPlayer = 2;
+  double dropLinkAt = 15.0;
 
   // Parses "offensive:5,defensive:1" (personality, optional level) or "all" (every
   // personality at every level); false with `error` on anything else.
@@ -115,6 +120,8 @@ class MatchRunner {
   void StepClients();
   bool StepUntil(const std::function<bool()>& done, double max_seconds);
   void OnSceneLoaded(Seat& seat, Scene& scene);
+  // Cuts the chosen client's link once a match, when its time comes.
+  void DropLinkWhenDue();
   static GameRoomLogic* LogicOf(const Seat& seat);
   bool AllInMatch() const;
   bool AllOver() const;

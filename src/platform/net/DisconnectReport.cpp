@@ -52,6 +52,9 @@ std::string DisconnectReport::Reason() const {
     case DisconnectCause::SessionFailed:
       return said.empty() ? fmt::format("no secure session with {}", at)
                           : fmt::format("no secure session with {} ({})", at, said);
+    case DisconnectCause::LinkLost:
+      return said.empty() ? fmt::format("the link to {} was lost and the match could not be rejoined", at)
+                          : fmt::format("the link to {} was lost and the match could not be rejoined ({})", at, said);
     case DisconnectCause::ServerClosed:
       return said.empty() ? fmt::format("the server at {} closed the connection", at)
                           : fmt::format("the server at {} closed the connection ({})", at, said);
