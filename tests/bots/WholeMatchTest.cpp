@@ -96,6 +96,54 @@ TEST(WholeMatch, SmallRoomsAtTwoPercentLossAgreeOnEveryHitPointAndOneWinner) {
   }
 }
 
+// A client whose link is cut mid-match, under latency, for less than the grace (its master
+// among them: player 1 made the room) and for longer: back in its character with the
+// match agreed, or gone from it as a disconnect after the grace and the match played out
+// without it.
+TEST(WholeMatch, ACutLinkCostsTheMatchOnlyWhenItOutlastsTheGrace) {
+  struct Case {
+    int player;
+    double seconds;
+    bool back;
+  };
+  const Case cases[] = {{2, 5.0, true}, {1, 5.0, true}, {3, 30.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "player " << c.player << ", " << c.seconds << " s");
+    MatchOptions o = FastMatches(4, 41);
+    o.zoneStartDelay = 25.0f;
+    o.latencyMs = 30.0;
+    o.jitterMs = 10.0;
+    o.dropLinkSeconds = c.seconds;
+    o.dropLinkPlayer = c.player;
+    o.dropLinkAt = 4.0;
+    MatchRunner runner(o);
+    std::string error;
+    ASSERT_TRUE(runner.Start(error)) << error;
+    const MatchReport r = runner.RunMatch(0);
+    const MatchClientReport& cut = r.clients[static_cast<std::size_t>(c.player - 1)];
+    EXPECT_EQ(cut.linkCutSeconds, c.seconds);
+    if (c.back) {
+      ExpectSound(r, 4);
+      EXPECT_EQ(cut.resumes, 1);
+      EXPECT_TRUE(cut.inCharacter);
+      EXPECT_FALSE(cut.seatLost);
+    } else {
+      EXPECT_TRUE(cut.seatLost);
+      EXPECT_EQ(cut.resumes, 0);
+      EXPECT_NE(r.Fault(), "") << "a client out of the match is a fault of the run";
+      // The others saw it go, as a disconnect, and played the match to one winner.
+      int winner = 0;
+      for (const MatchClientReport& other : r.clients) {
+        if (&other == &cut) continue;
+        EXPECT_GT(other.rank, 0) << other.name;
+        EXPECT_GT(other.winner, 0) << other.name;
+        if (winner == 0) winner = other.winner;
+        EXPECT_EQ(other.winner, winner) << other.name;
+      }
+    }
+  }
+}
+
 TEST(MatchOptions, MixesAndBadOnesAreNamed) {
   std::vector<BotSpec> mix;
   std::string error;

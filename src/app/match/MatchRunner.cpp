@@ -507,6 +507,8 @@ void MatchRunner::SaveAccounts() {
 
 bool MatchRunner::AllOver() const {
   for (const auto& seat : seats_) {
+    // A client that lost its seat with its link is out of this match.
+    if (seat->seatLost) continue;
     GameRoomLogic* logic = LogicOf(*seat);
     if (logic == nullptr) return false;
     if (logic->livePlayerCount > 1 || !seat->bot->MatchOver()) return false;
