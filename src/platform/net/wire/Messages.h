@@ -16,7 +16,7 @@
 
 namespace gb::wire {
 
-inline constexpr std::uint8_t kProtocolVersion = 3;
+inline constexpr std::uint8_t kProtocolVersion = 4;
 inline constexpr std::size_t kHeaderBytes = 4;
 inline constexpr std::size_t kMaxName = 128;     // keys, room, scene, prefab and call names
 inline constexpr std::size_t kMaxText = 1024;    // auth values, messages, text values
