@@ -337,8 +337,8 @@ class Session {
     }
     matchTime_ += dt;
     if (linkCut_ || matchTime_ < options_.dropLinkAt) return;
+    // NetClient logs the cut as a warning, which the terminal shows.
     linkCut_ = player_->net().DropLink(options_.dropLink);
-    if (linkCut_) fmt::print("Link cut for {:.1f} s after {:.1f} s of the match\n", options_.dropLink, matchTime_);
   }
 
   // Whether this frame shows what `shotWhen` asks for.
