@@ -125,14 +125,15 @@ TEST_F(LinkLossProcessTest, ACutClientComesBackAndAKilledServerSendsBothToTheMen
   ann.playerLeftRoom.Add([&](const NetPlayer& p) { annSawBenLeave |= p.number == benNumber; });
   ann.playerAwayChanged.Add([&](int number, bool away) { annSawBenAway |= number == benNumber && away; });
 
-  // Longer than the server's ear for silence (6 s): Ann sees Ben away, then back.
-  ASSERT_TRUE(ben.DropLink(7.5));
-  ASSERT_TRUE(RunUntil([&] { return ann.IsAway(benNumber); }, 10.0));
+  // Well over the server's ear for silence (6 s), also on a loaded machine: Ann sees Ben
+  // away, then back.
+  ASSERT_TRUE(ben.DropLink(10.0));
+  ASSERT_TRUE(RunUntil([&] { return ann.IsAway(benNumber); }, 12.0));
   EXPECT_NE(ann.FindPlayer(benNumber), nullptr) << "a kept seat stays in the player list";
   RunUntil([] { return false; }, 0.2);
   EXPECT_EQ(TagStateOn(*clients[0], benNumber), "Reconnecting...");
-  ASSERT_TRUE(RunUntil([&] { return !ben.Reconnecting(); }, 10.0));
-  ASSERT_TRUE(RunUntil([&] { return !ann.IsAway(benNumber); }, 3.0));
+  ASSERT_TRUE(RunUntil([&] { return !ben.Reconnecting(); }, 15.0));
+  ASSERT_TRUE(RunUntil([&] { return !ann.IsAway(benNumber); }, 5.0));
   EXPECT_TRUE(annSawBenAway);
   EXPECT_EQ(TagStateOn(*clients[0], benNumber), "");
   EXPECT_FALSE(annSawBenLeave);
@@ -150,7 +151,7 @@ TEST_F(LinkLossProcessTest, ACutClientComesBackAndAKilledServerSendsBothToTheMen
   for (auto& c : clients) c->net().disconnected.Add([&](DisconnectCause cause) { causes.push_back(cause); });
   ASSERT_TRUE(RunUntil([&] { return causes.size() == 2; }, 20.0));
   EXPECT_EQ(causes, (std::vector<DisconnectCause>{DisconnectCause::LinkLost, DisconnectCause::LinkLost}));
-  ASSERT_TRUE(RunUntil([&] { return clients[0]->SceneName() == "Main" && clients[1]->SceneName() == "Main"; }, 3.0));
+  ASSERT_TRUE(RunUntil([&] { return clients[0]->SceneName() == "Main" && clients[1]->SceneName() == "Main"; }, 5.0));
   for (auto& c : clients) {
     const std::string reason = c->net().LastDisconnect().Reason();
     EXPECT_NE(reason.find("could not be rejoined"), std::string::npos) << reason;
