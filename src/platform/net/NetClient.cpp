@@ -692,8 +692,7 @@ void NetClient::BeginReconnect() {
 void NetClient::TickReconnect() {
   const double now = client_.time().GameTime();
   if (now - linkLostAt_ > resumeGrace_) {
-    GiveUp(
-        fmt::format("The connection to the server was lost and could not be restored within {:.0f} s", resumeGrace_));
+    GiveUp(fmt::format("timed out: no way back within {:.0f} s", resumeGrace_));
     return;
   }
   if (link_ != Link::Waiting || now < nextAttemptAt_) return;
@@ -706,9 +705,10 @@ void NetClient::TickReconnect() {
   link_ = Link::Connecting;
 }
 
+// The report of the close words the cause, with the server's address, in one line.
 void NetClient::GiveUp(std::string reason) {
-  log::Error("Seat given up: {}", Printable(reason, 300));
   CloseTransport(DisconnectCause::LinkLost, std::move(reason));
+  log::Error("{}", lastDisconnect_.LogLine());
 }
 
 void NetClient::Handle(const wire::Resumed& m) {
