@@ -52,6 +52,7 @@ struct ServerArgs {
   double newAccountsBurst = 0.0;  // 0: as many as an hour's
   double shedAfterMs = 10.0;
   double pumpIntervalMs = 2.0;
+  long long missedKiB = 2048;
   bool printConfig = false;
 };
 
@@ -211,6 +212,7 @@ int RunServer(ServerArgs& args) {
   c.queueCheckBytes = static_cast<std::size_t>(args.queueCheckKiB) * 1024;
   c.shedAfter = args.shedAfterMs / 1000.0;
   c.pumpInterval = args.pumpIntervalMs / 1000.0;
+  c.missedBytes = static_cast<std::size_t>(args.missedKiB) * 1024;
   args.options.onListening = [](std::uint16_t port) {
     std::printf("listening on port %u\n", static_cast<unsigned>(port));
     std::fflush(stdout);
@@ -373,6 +375,15 @@ void AddServerCommand(CLI::App& app) {
                   "With --flush-ms, the least milliseconds between two pumps of the server loop")
       ->capture_default_str()
       ->check(FiniteRange(0.0, 100.0));
+  cmd->add_option("--resume-grace", c.resumeGrace,
+                  "Seconds a player whose link drops keeps its seat and character, shown away to the others "
+                  "(0: a lost link is a leave)")
+      ->capture_default_str()
+      ->check(FiniteRange(0.0, 600.0));
+  cmd->add_option("--missed-kib", args->missedKiB,
+                  "KiB of what the room sends an away seat that it keeps for its return; past it the seat goes")
+      ->capture_default_str()
+      ->check(WholeIn(16, 1024 * 1024, "a seat that may keep almost nothing is lost at the first broadcasts"));
   cmd->add_flag("--print-config", args->printConfig,
                 "Print every setting (as given, or its default) as a config file for --config, and exit");
   cmd->add_option("--status-interval", args->options.statusInterval,
