@@ -6,9 +6,12 @@
 // sources: server/AccountService.cpp server/RoomServer.cpp server/Room.cpp
 // sources: server/GameRoomPlugin.cpp server/ServerCounters.cpp src/platform/net/wire/Codec.cpp
 // sources: src/platform/net/NetValue.cpp src/common/Printable.cpp src/common/Log.cpp
-// sources: server/RoomStreams.cpp
+// sources: server/RoomStreams.cpp server/SqliteAccountStore.cpp server/PostgresAccountStore.cpp
+// sources: server/PostgresSchema.cpp server/PgConnection.cpp server/Cluster.cpp
+// sources: server/ConnectToken.cpp
 // flags: -DSPDLOG_SHARED_LIB -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL
-// flags: -lspdlog -lsodium -lsqlite3 -pthread
+// flags: -I/usr/include/postgresql
+// flags: -lspdlog -lsodium -lsqlite3 -lpq -pthread
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
