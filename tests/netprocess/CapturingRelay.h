@@ -18,14 +18,16 @@
 #include <thread>
 #include <vector>
 
+#include "netprocess/RelayAddress.h"
+
 namespace gb::test {
 
 class CapturingRelay {
  public:
   explicit CapturingRelay(std::uint16_t server_port) {
-    server_ = Loopback(server_port);
+    server_ = LoopbackAddress(server_port);
     listen_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in any = Loopback(0);
+    sockaddr_in any = LoopbackAddress(0);
     bind(listen_, reinterpret_cast<sockaddr*>(&any), sizeof any);
     socklen_t len = sizeof any;
     getsockname(listen_, reinterpret_cast<sockaddr*>(&any), &len);
@@ -49,16 +51,6 @@ class CapturingRelay {
   }
 
  private:
-  static sockaddr_in Loopback(std::uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-  }
-  static std::uint64_t Key(const sockaddr_in& a) {
-    return (static_cast<std::uint64_t>(a.sin_addr.s_addr) << 16) | a.sin_port;
-  }
   void Keep(const char* data, ssize_t n) {
     std::lock_guard lock(mutex_);
     seen_.emplace_back(data, static_cast<std::size_t>(n));
@@ -78,13 +70,13 @@ class CapturingRelay {
         socklen_t len = sizeof from;
         const ssize_t n = recvfrom(listen_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
         if (n > 0) {
-          auto it = upstream_.find(Key(from));
+          auto it = upstream_.find(AddressKey(from));
           if (it == upstream_.end()) {
             const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-            sockaddr_in any = Loopback(0);
+            sockaddr_in any = LoopbackAddress(0);
             bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any);
-            it = upstream_.emplace(Key(from), fd).first;
-            clients_[Key(from)] = from;
+            it = upstream_.emplace(AddressKey(from), fd).first;
+            clients_[AddressKey(from)] = from;
           }
           Keep(buffer, n);
           sendto(it->second, buffer, static_cast<std::size_t>(n), 0, reinterpret_cast<const sockaddr*>(&server_),

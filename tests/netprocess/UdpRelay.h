@@ -20,6 +20,8 @@
 #include <queue>
 #include <vector>
 
+#include "netprocess/RelayAddress.h"
+
 namespace gb::test {
 
 class UdpRelay {
@@ -27,7 +29,7 @@ class UdpRelay {
   UdpRelay(std::uint16_t server_port, double loss, double delay_ms, double jitter_ms, std::uint64_t seed)
       : serverPort_(server_port), loss_(loss), delay_(delay_ms / 1000.0), jitter_(jitter_ms / 1000.0), rng_(seed | 1) {
     listen_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in at = Loopback(0);
+    sockaddr_in at = LoopbackAddress(0);
     if (listen_ < 0 || bind(listen_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return;
     socklen_t size = sizeof at;
     getsockname(listen_, reinterpret_cast<sockaddr*>(&at), &size);
@@ -60,16 +62,6 @@ class UdpRelay {
     std::vector<std::uint8_t> bytes;
     bool operator<(const Datagram& other) const { return due > other.due; }  // earliest first
   };
-  static sockaddr_in Loopback(std::uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-  }
-  static std::uint64_t Key(const sockaddr_in& a) {
-    return (static_cast<std::uint64_t>(a.sin_addr.s_addr) << 16) | a.sin_port;
-  }
   double Uniform() {
     rng_ ^= rng_ << 13;
     rng_ ^= rng_ >> 7;
@@ -87,7 +79,7 @@ class UdpRelay {
     const pid_t parent = getppid();
     std::map<std::uint64_t, int> upstream;  // client → its socket towards the server
     std::map<int, sockaddr_in> clientOf;    // that socket → the client
-    const sockaddr_in server = Loopback(serverPort_);
+    const sockaddr_in server = LoopbackAddress(serverPort_);
     std::uint8_t buffer[65536];
     while (getppid() == parent) {
       // Send what is due.
@@ -111,12 +103,12 @@ class UdpRelay {
         const ssize_t n = recvfrom(p.fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
         if (n <= 0) continue;
         if (p.fd == listen_) {
-          auto it = upstream.find(Key(from));
+          auto it = upstream.find(AddressKey(from));
           if (it == upstream.end()) {
             const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-            sockaddr_in any = Loopback(0);
+            sockaddr_in any = LoopbackAddress(0);
             bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any);
-            it = upstream.emplace(Key(from), fd).first;
+            it = upstream.emplace(AddressKey(from), fd).first;
             clientOf[fd] = from;
           }
           Schedule(it->second, server, buffer, static_cast<std::size_t>(n));
