@@ -15,7 +15,6 @@
 #include "characters/Actor.h"
 #include "content/GameContent.h"
 #include "data/CoreDataManager.h"
-#include "match/RoomTile.h"
 #include "monsters/Mob.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -24,6 +23,7 @@
 #include "platform/level/LevelRoom.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
+#include "rules/RoomTile.h"
 
 namespace {
 

@@ -26,7 +26,6 @@
 #include "common/Palette.h"
 #include "content/GasHaze.h"
 #include "lobby/GameSettings.h"
-#include "match/RoomTile.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -42,6 +41,7 @@
 #include "platform/render/gl/GlWindow.h"
 #include "platform/ui/Backends.h"
 #include "platform/ui/WindowPlatform.h"
+#include "rules/RoomTile.h"
 
 namespace {
 

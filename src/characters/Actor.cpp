@@ -12,7 +12,6 @@
 #include "characters/HitPlausibility.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
-#include "match/RoomTile.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -24,6 +23,7 @@
 #include "platform/physics/Layers.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "rules/RoomTile.h"
 
 namespace gb {
 

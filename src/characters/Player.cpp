@@ -8,7 +8,6 @@
 #include "common/ConstData.h"
 #include "common/KillerId.h"
 #include "data/MathExt.h"
-#include "match/RoomTile.h"
 #include "monsters/Mob.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
@@ -22,6 +21,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
+#include "rules/RoomTile.h"
 #include "weapons/Item.h"
 
 namespace gb {

@@ -5,12 +5,12 @@
 #include "common/Palette.h"
 #include "lobby/GameSettings.h"
 #include "match/GameRoomLogic.h"
-#include "match/RoomTile.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelRoom.h"
 #include "platform/render/LineRenderer.h"
+#include "rules/RoomTile.h"
 
 namespace gb {
 

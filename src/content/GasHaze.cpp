@@ -5,7 +5,6 @@
 #include "common/Palette.h"
 #include "lobby/GameSettings.h"
 #include "match/GameRoomLogic.h"
-#include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -15,6 +14,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shapes.h"
+#include "rules/RoomTile.h"
 
 namespace gb {
 namespace {

@@ -7,9 +7,9 @@
 #include "hud/GameUIResultPanel.h"
 #include "hud/HudShape.h"
 #include "hud/MatchHud.h"
-#include "match/RoomTile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Label.h"
+#include "rules/RoomTile.h"
 
 namespace gb {
 

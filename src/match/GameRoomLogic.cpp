@@ -9,7 +9,6 @@
 #include "hud/GameUI.h"
 #include "hud/MatchHud.h"
 #include "hud/NameTags.h"
-#include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -19,6 +18,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PostProcessProfile.h"
+#include "rules/RoomTile.h"
 
 namespace gb {
 

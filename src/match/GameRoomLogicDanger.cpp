@@ -3,11 +3,11 @@
 
 #include "characters/HitAuthority.h"
 #include "match/GameRoomLogic.h"
-#include "match/RoomDangerRules.h"
-#include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkView.h"
+#include "rules/RoomDangerRules.h"
+#include "rules/RoomTile.h"
 
 namespace gb {
 

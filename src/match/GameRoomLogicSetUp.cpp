@@ -12,7 +12,6 @@
 #include "lobby/PrepareLogic.h"
 #include "match/GameRoomLogic.h"
 #include "match/LocalCharacter.h"
-#include "match/RoomTile.h"
 #include "monsters/GameMonsterManager.h"
 #include "platform/audio/IAudio.h"
 #include "platform/engine/Client.h"
@@ -23,6 +22,7 @@
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/net/NetClient.h"
 #include "platform/render/FollowCameraRig.h"
+#include "rules/RoomTile.h"
 
 namespace gb {
 

@@ -12,7 +12,6 @@
 #include "data/CacheManager.h"
 #include "data/CacheObject.h"
 #include "data/CoreDataManager.h"
-#include "match/RoomTile.h"
 #include "monsters/MonsterProjectileBullet.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/IAudio.h"
@@ -27,6 +26,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
+#include "rules/RoomTile.h"
 
 namespace gb {
 namespace {

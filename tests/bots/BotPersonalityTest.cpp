@@ -8,9 +8,9 @@
 #include "bots/BotController.h"
 #include "characters/Actor.h"
 #include "match/GameRoomLogic.h"
-#include "match/RoomTile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "rules/RoomTile.h"
 #include "support/MatchRoom.h"
 
 namespace gb {

@@ -9,7 +9,6 @@
 #include "common/KillerId.h"
 #include "content/GameContent.h"
 #include "data/CoreDataManager.h"
-#include "match/RoomTile.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -19,6 +18,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Layers.h"
 #include "platform/ui/Backends.h"
+#include "rules/RoomTile.h"
 #include "weapons/Gun.h"
 #include "weapons/PooledBullet.h"
 

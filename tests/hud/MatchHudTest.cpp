@@ -26,7 +26,6 @@
 #include "hud/ShotFeedback.h"
 #include "hud/Spectator.h"
 #include "match/GameRoomLogic.h"
-#include "match/RoomTile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/input/IInput.h"
@@ -39,6 +38,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiEventSystem.h"
+#include "rules/RoomTile.h"
 #include "support/MatchRoom.h"
 #include "support/TestGuns.h"
 

@@ -6,12 +6,12 @@
 
 #include "match/GameRoomLogic.h"
 #include "match/RingMesh.h"
-#include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetClient.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "rules/RoomTile.h"
 #include "support/MatchRoom.h"
 
 namespace gb::test {

@@ -7,12 +7,12 @@
 #include "content/GameRoomScene.h"
 #include "content/PlayerPrefab.h"
 #include "match/GameRoomLogic.h"
-#include "match/RoomTile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelGenerator.h"
 #include "platform/level/LevelRoom.h"
 #include "platform/net/NetClient.h"
+#include "rules/RoomTile.h"
 #include "support/LogCapture.h"
 #include "support/MatchRoom.h"
 

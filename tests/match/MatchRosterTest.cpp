@@ -9,7 +9,6 @@
 #include "characters/HitPlausibility.h"
 #include "common/KillerId.h"
 #include "match/GameRoomLogic.h"
-#include "match/RoomTile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
@@ -17,6 +16,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PostProcessProfile.h"
+#include "rules/RoomTile.h"
 #include "support/LogCapture.h"
 #include "support/MatchRoom.h"
 

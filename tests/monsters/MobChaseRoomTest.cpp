@@ -6,7 +6,6 @@
 
 #include "MonsterFixture.h"
 #include "characters/Actor.h"
-#include "match/RoomTile.h"
 #include "monsters/Mob.h"
 #include "monsters/MonsterProjectileBullet.h"
 #include "platform/anim/Animator.h"
@@ -15,6 +14,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
+#include "rules/RoomTile.h"
 
 namespace gb::test {
 namespace {

@@ -7,7 +7,6 @@
 #include "characters/Actor.h"
 #include "characters/HitAuthority.h"
 #include "data/CoreDataManager.h"
-#include "match/RoomTile.h"
 #include "monsters/Mob.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/GameObject.h"
@@ -16,6 +15,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Layers.h"
+#include "rules/RoomTile.h"
 
 namespace gb::test {
 namespace {

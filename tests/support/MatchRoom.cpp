@@ -13,7 +13,6 @@
 #include "hud/GameUIResultPanel.h"
 #include "hud/GameUITopPanel.h"
 #include "match/GameRoomLogic.h"
-#include "match/RoomTile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelGenerator.h"
@@ -21,6 +20,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Layers.h"
 #include "platform/ui/Label.h"
+#include "rules/RoomTile.h"
 
 namespace gb::test {
 namespace {

@@ -8,7 +8,6 @@
 #include "common/Palette.h"
 #include "content/GasHaze.h"
 #include "lobby/GameSettings.h"
-#include "match/RoomTile.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelRoom.h"
@@ -20,6 +19,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Shapes.h"
 #include "platform/ui/WindowPlatform.h"
+#include "rules/RoomTile.h"
 
 namespace gb {
 namespace {

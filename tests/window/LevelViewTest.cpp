@@ -7,7 +7,6 @@
 #include "WindowFixture.h"
 #include "app/loop/LevelView.h"
 #include "app/loop/ZonePreview.h"
-#include "match/RoomTile.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelGenerator.h"
@@ -15,6 +14,7 @@
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/ui/Backends.h"
 #include "platform/ui/Label.h"
+#include "rules/RoomTile.h"
 
 namespace gb {
 namespace {

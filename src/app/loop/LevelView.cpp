@@ -15,7 +15,6 @@
 #include "content/MonsterLook.h"
 #include "content/MonsterPrefab.h"
 #include "content/WeaponVisuals.h"
-#include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Client.h"
@@ -36,6 +35,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/WindowPlatform.h"
+#include "rules/RoomTile.h"
 #include "weapons/LaserBullet.h"
 #include "weapons/LaserGun.h"
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "match/RoomDangerRules.h"
-#include "match/RoomTile.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/level/LevelGenerator.h"
 #include "platform/level/LevelRoom.h"
+#include "rules/RoomDangerRules.h"
+#include "rules/RoomTile.h"
 
 namespace gb {
 

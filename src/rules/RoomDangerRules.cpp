@@ -1,4 +1,4 @@
-#include "match/RoomDangerRules.h"
+#include "rules/RoomDangerRules.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "match/RoomTile.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
+#include "rules/RoomTile.h"
 
 namespace gb {
 namespace {

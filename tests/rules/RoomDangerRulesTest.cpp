@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "match/RoomDangerRules.h"
+#include "rules/RoomDangerRules.h"
 
 namespace gb {
 namespace {

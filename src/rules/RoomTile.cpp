@@ -1,4 +1,4 @@
-#include "match/RoomTile.h"
+#include "rules/RoomTile.h"
 
 #include <cmath>
 
