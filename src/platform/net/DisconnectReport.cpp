@@ -7,6 +7,28 @@
 #include "common/Printable.h"
 
 namespace gb {
+
+const char* DisconnectCauseName(DisconnectCause cause) {
+  switch (cause) {
+    case DisconnectCause::None: return "none";
+    case DisconnectCause::ClientRequest: return "client request";
+    case DisconnectCause::ConnectFailed: return "connect failed";
+    case DisconnectCause::ServerClosed: return "closed by the server";
+    case DisconnectCause::AuthFailed: return "authentication failed";
+    case DisconnectCause::ProtocolError: return "protocol error";
+    case DisconnectCause::ServerFull: return "server full";
+    case DisconnectCause::WrongVersion: return "wrong version";
+    case DisconnectCause::NoLogin: return "no login in time";
+    case DisconnectCause::NotReading: return "not reading";
+    case DisconnectCause::ShutDown: return "server shut down";
+    case DisconnectCause::TimedOut: return "timed out";
+    case DisconnectCause::SessionFailed: return "session failed";
+    case DisconnectCause::ServerKeyChanged: return "server key changed";
+    case DisconnectCause::LinkLost: return "link lost";
+  }
+  return "unknown";
+}
+
 namespace {
 
 // The server's words, as they may be shown: no markup, no control characters, short.

@@ -37,7 +37,7 @@ class NetRoom {
   bool SetIsVisible(bool visible);
 
  private:
-  friend class NetClient;
+  friend class NetRooms;
   NetClient* net_;
   std::string name_;
   int maxPlayers_ = 0;

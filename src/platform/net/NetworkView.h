@@ -138,7 +138,7 @@ class NetworkView : public Component {
   NetClient* net() const { return net_; }
 
  private:
-  friend class NetClient;
+  friend class NetViews;
 
   template <class C, class... A, std::size_t... I>
   void InvokeTyped(C* self, void (C::*method)(A...), const RpcCall& call, std::index_sequence<I...>) {
