@@ -50,11 +50,22 @@ void NameTags::SetStateText(int player_number, std::string text) {
   }
 }
 
-NameTags::Tag& NameTags::MakeTag(int player_number) {
+void NameTags::EnsureLayers() {
+  if (others_ && own_) return;
+  for (auto [ref, name] : {std::pair{&others_, "OtherTags"}, std::pair{&own_, "OwnTag"}}) {
+    GameObject* object = scene().CreateObject(name, &layer->transform());
+    object->AddComponent<RectTransform>()->Stretch();
+    *ref = Ref<GameObject>(object);
+  }
+}
+
+NameTags::Tag& NameTags::MakeTag(int player_number, bool local) {
+  EnsureLayers();
   Tag& tag = tags_[player_number];
   tag.number = player_number;
+  tag.local = local;
   Scene& s = scene();
-  GameObject* root = s.CreateObject("NameTag" + std::to_string(player_number), &layer->transform());
+  GameObject* root = s.CreateObject("NameTag" + std::to_string(player_number), &(local ? own_ : others_)->transform());
   root->AddComponent<RectTransform>()
       ->Place(Vec2(0.0f), Vec2(0.0f), Vec2(kBarSize.x, 40.0f))
       .SetPivot(Vec2(0.5f, 0.0f));
@@ -90,11 +101,17 @@ void NameTags::LateUpdate() {
     Actor* actor = ref.get();
     if (actor == nullptr || actor->Died() || !actor->gameObject().ActiveInHierarchy() || number <= 0) continue;
     auto it = tags_.find(number);
-    Tag& tag = it != tags_.end() ? it->second : MakeTag(number);
+    Tag& tag = it != tags_.end() ? it->second : MakeTag(number, number == local);
     if (!tag.root) continue;
+    if (tag.local != (number == local)) {
+      // The local number is known before any tag is made; this is only a safeguard.
+      tag.local = number == local;
+      tag.root->transform().SetParent(&(tag.local ? own_ : others_)->transform(), false);
+    }
     Fill(tag, *actor, number == local);
     Place(tag, *actor);
   }
+  Declutter();
   for (auto& [number, tag] : tags_) {
     if (tag.root && tag.root->ActiveSelf() != tag.seen) tag.root->SetActive(tag.seen);
   }
@@ -138,7 +155,53 @@ void NameTags::Place(Tag& tag, Actor& actor) {
   tag.plate->rectTransform()->anchoredPosition = Vec2(0.0f, y);
   y += kNameSize + 4.0f;
   tag.arrow->rectTransform()->anchoredPosition = Vec2(0.0f, y);
-  tag.root->GetComponent<RectTransform>()->SetScreenPosition(Vec2(at.x, at.y));
+  if (tag.local) y += 14.0f;
+  tag.anchor = Vec2(at.x, at.y);
+  tag.extent = Vec2(std::max(tag.plate->rectTransform()->sizeDelta.x, kBarSize.x + 2.0f), y);
+}
+
+void NameTags::Declutter() {
+  const float scale = hud->CanvasScale();
+  struct Box {
+    float left, right, bottom, top;
+  };
+  const auto box_at = [scale](const Tag& tag, float bottom) {
+    const float half = tag.extent.x * scale * 0.5f;
+    return Box{tag.anchor.x - half, tag.anchor.x + half, bottom, bottom + tag.extent.y * scale};
+  };
+  std::vector<Tag*> order;
+  for (auto& [number, tag] : tags_) {
+    if (tag.seen) order.push_back(&tag);
+  }
+  // The local tag first (it never moves), then from the bottom of the screen up.
+  std::stable_sort(order.begin(), order.end(), [](const Tag* a, const Tag* b) {
+    if (a->local != b->local) return a->local;
+    return a->anchor.y < b->anchor.y;
+  });
+  std::vector<Box> placed;
+  placed.reserve(order.size());
+  const float gap = kGap * scale;
+  for (Tag* tag : order) {
+    float bottom = tag->anchor.y;
+    // Lifted past each box it meets until it meets none: the lift only grows, and has a cap.
+    for (bool moved = true; moved && !tag->local;) {
+      moved = false;
+      const Box me = box_at(*tag, bottom);
+      for (const Box& other : placed) {
+        const bool across = me.left < other.right && other.left < me.right;
+        const bool up = me.bottom < other.top + gap && other.bottom < me.top;
+        if (!across || !up) continue;
+        bottom = other.top + gap;
+        moved = true;
+      }
+      if (bottom - tag->anchor.y > kMaxLift * scale) {
+        bottom = tag->anchor.y;
+        break;
+      }
+    }
+    placed.push_back(box_at(*tag, bottom));
+    tag->root->GetComponent<RectTransform>()->SetScreenPosition(Vec2(tag->anchor.x, bottom));
+  }
 }
 
 }  // namespace gb

@@ -96,7 +96,10 @@ TEST_F(MatchHudTest, EveryLivingCharacterHasATagWithItsNameAccentAndHealthThatEv
   }
   EXPECT_EQ(colours.size(), 3u) << "three players, three accents";
 
-  // The tag stands over the character's head, where the camera shows it.
+  // The tag stands over the character's head, where the camera shows it (Ben apart from
+  // the others, whose tags would lift his clear of theirs).
+  m->Local(ben)->transform().SetPosition(m->Local(ann)->transform().Position() + Vec3(6.0f, 0.0f, 0.0f));
+  m->room.StepFor(0.5f);
   MatchHud& hud = HudOf(*m, ann);
   const Actor* ben_there = m->ActorOn(ann, ben);
   const Vec3 head =
@@ -135,6 +138,63 @@ TEST_F(MatchHudTest, EveryLivingCharacterHasATagWithItsNameAccentAndHealthThatEv
   HitFrom(ann, ben, 9999.0f);
   EXPECT_EQ(TagOn(*m, ann, ben), nullptr) << "a body has no tag";
   EXPECT_EQ(TagOn(*m, cid, ben), nullptr);
+}
+
+// Where characters crowd (everyone starts on one spot of the prepare room), the tag made
+// last used to cover the others, the local one too: the local ring then sat under another
+// player's name. Now the local tag draws over every other and the others rise clear of it.
+TEST_F(MatchHudTest, CrowdedCharactersKeepTheLocalTagOnTopAndEveryNameReadable) {
+  StartWith({"Ann", "Ben", "Cid", "Dan"});
+  const Vec3 spot = m->Local(m->C(0))->transform().Position();
+  for (int i = 0; i < m->Count(); ++i) {
+    m->Local(m->C(i))->transform().SetPosition(spot + Vec3(0.15f * static_cast<float>(i), 0.0f, 0.0f));
+  }
+  m->room.StepFor(1.0f);
+  const auto plate_box = [](const NameTags::Tag& tag) {
+    Rect r = tag.plate->rectTransform()->ScreenRect();
+    const Rect bar = tag.barBack->rectTransform()->ScreenRect();
+    const Vec2 lo = glm::min(r.min, bar.min);
+    return Rect{lo, glm::max(r.Max(), bar.Max()) - lo};
+  };
+  const auto overlap = [](const Rect& a, const Rect& b) {
+    return a.min.x < b.Max().x && b.min.x < a.Max().x && a.min.y < b.Max().y && b.min.y < a.Max().y;
+  };
+  for (int v = 0; v < m->Count(); ++v) {
+    Client& viewer = m->C(v);
+    const NameTags::Tag* mine = TagOn(*m, viewer, viewer);
+    ASSERT_NE(mine, nullptr) << viewer.Name();
+    EXPECT_EQ(mine->name->PlainText(), viewer.Name());
+    // The local tag stays over its own character.
+    const Vec3 head =
+        HudOf(*m, viewer)
+            .camera->WorldToScreenPoint(m->Local(viewer)->transform().Position() + Vec3(0, NameTags::kHeadHeight, 0));
+    EXPECT_NEAR(mine->root->GetComponent<RectTransform>()->ScreenPosition().y, head.y, 1.0f) << viewer.Name();
+    std::vector<const NameTags::Tag*> tags;
+    for (int o = 0; o < m->Count(); ++o) {
+      const NameTags::Tag* tag = TagOn(*m, viewer, m->C(o));
+      ASSERT_NE(tag, nullptr) << viewer.Name() << " sees no tag over " << m->C(o).Name();
+      EXPECT_EQ(tag->name->PlainText(), m->C(o).Name());
+      tags.push_back(tag);
+    }
+    for (std::size_t a = 0; a < tags.size(); ++a) {
+      for (std::size_t b = a + 1; b < tags.size(); ++b) {
+        EXPECT_FALSE(overlap(plate_box(*tags[a]), plate_box(*tags[b])))
+            << "on " << viewer.Name() << "'s screen " << tags[a]->name->PlainText() << " and "
+            << tags[b]->name->PlainText() << " overlap";
+      }
+    }
+    // Drawn in the order visited: the local plate after every other tag's.
+    int order = 0, mine_at = -1, last_other = -1;
+    UiEventSystem::ForEachElement(viewer, [&](GameObject& object, Canvas&) {
+      ++order;
+      for (const NameTags::Tag* tag : tags) {
+        if (&object != &tag->plate->gameObject()) continue;
+        if (tag == mine) mine_at = order;
+        else last_other = std::max(last_other, order);
+      }
+    });
+    EXPECT_GT(mine_at, last_other) << viewer.Name() << "'s own tag is drawn under another's";
+  }
 }
 
 TEST_F(MatchHudTest, TheShooterSeesItsHitAtOnceWhileHitPointsWaitForTheServer) {
