@@ -12,8 +12,9 @@
 #include "server/AccountService.h"
 #include "server/ClusterDirectory.h"
 #include "server/HealthServer.h"
-#include "server/RefusalSummary.h"
 #include "server/PgConnection.h"
+#include "server/RefusalSummary.h"
+#include "server/SealedListener.h"
 #include "server/ServerHost.h"
 #include "server/ServerStatus.h"
 
@@ -52,13 +53,6 @@ std::string KeyFileFor(const DedicatedOptions& options) {
 }
 
 int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>& stop) {
-  std::string keyError;
-  const std::string keyFile = KeyFileFor(options);
-  auto identity = session::ServerIdentity::LoadOrCreate(keyFile, keyError);
-  if (!identity) {
-    log::Error("Cannot use the server key: {}", keyError);
-    return 1;
-  }
   if (!options.advertise.empty() && !IsPostgresUrl(options.database)) {
     log::Error("--advertise needs a PostgreSQL --db (postgresql://...): the directory lives there");
     return 1;
@@ -76,26 +70,20 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
     }
     log::Info("Health checks on http://{}:{}/healthz and /readyz", options.bind, health.Port());
   }
-  auto enetTransport = std::make_unique<EnetServerTransport>();
-  // ENet refuses much larger packets itself; the core counts those it still sees.
-  if (!enetTransport->Bind(options.bind, options.port, options.config.maxPeers,
-                           options.config.maxMessageBytes * 2 + session::kSealOverhead)) {
+  std::string doorError;
+  const std::string keyFile = KeyFileFor(options);
+  auto door = SealedListener::Open(options.bind, options.port, options.config, keyFile, doorError);
+  if (!door) {
+    log::Error("Cannot start: {}", doorError);
     return 1;
   }
-  enetTransport->SetAdmission(options.config.admission);
-  EnetServerTransport& enet = *enetTransport;
-  const std::uint16_t port = enet.Port();
-  session::SealedServerOptions sealing;
-  sealing.handshakesPerHost = options.config.handshakesPerHost;
-  sealing.handshakeTimeout = options.config.handshakeTimeout;
-  auto sealedTransport = std::make_unique<session::SealedServerTransport>(std::move(enetTransport), *identity, sealing);
-  session::SealedServerTransport& sealed = *sealedTransport;
-  ServerHost host(std::move(sealedTransport), options.config, accounts.get());
+  const std::uint16_t port = door->Port();
+  ServerHost host(door->TakeTransport(), options.config, accounts.get());
   if (directory) host.Core().SetCluster(directory.get());
   log::Info("Room server for version {} listening on {}:{} (accounts in {})", options.config.gameVersion, options.bind,
             port, accounts->Path());
   if (directory) log::Info("In the directory as {}", options.advertise);
-  log::Info("Server key {} in {}: fingerprint {}", "Ed25519", keyFile, identity->Fingerprint());
+  log::Info("Server key {} in {}: fingerprint {}", "Ed25519", keyFile, door->Fingerprint());
   if (options.onListening) options.onListening(port);
   const auto start = std::chrono::steady_clock::now();
   ServerStatus status;
@@ -121,7 +109,7 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
       health.SetReady(WhyNotReady(*accounts, directory.get(), host.Core()));
       nextReadyCheck = now + kReadyCheckSeconds;
     }
-    refusals.Tick(now, enet, sealed.Counters(), host.Core().Counters());
+    refusals.Tick(now, door->Enet(), door->Sealed().Counters(), host.Core().Counters());
     if (options.statusInterval > 0 && now >= nextStatus) {
       log::Info("{}", status.Line(host.Core(), now));
       nextStatus = now + options.statusInterval;
@@ -134,7 +122,7 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
   // Out of the directory first: no front door sends anyone here any more.
   if (directory) directory->Leave();
   host.Shutdown();
-  enet.DisconnectAll(200);
+  door->Enet().DisconnectAll(200);
   directory.reset();
   accounts.reset();
   log::Info("Server stopped; account database closed");

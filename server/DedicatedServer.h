@@ -10,9 +10,13 @@
 
 namespace gb::server {
 
+// The port a room server listens on unless told otherwise; `gasbound play`'s own server
+// listens there too, so that a second window on this computer finds it.
+inline constexpr std::uint16_t kDefaultPort = 7350;
+
 struct DedicatedOptions {
   std::string bind = "127.0.0.1";
-  std::uint16_t port = 7350;
+  std::uint16_t port = kDefaultPort;
   // A SQLite path, or a PostgreSQL connection URI (postgresql://...) the servers of a
   // cluster share.
   std::string database = "gasbound-accounts.db";

@@ -63,6 +63,22 @@ void BuildLoginPanel(Scene& scene, GameObject& root, MainUI& ui) {
   AddLabel(scene, "Text", button, Vec2(0.5f), Vec2(0.0f), Vec2(240.0f, 64.0f), 30.0f)->SetText("Login");
 }
 
+// A strip near the bottom, clear of the info, loading and error panels: the line on the
+// left, the button on the right (an element sits on its anchor's side of its position).
+void BuildLocalGameOffer(Scene& scene, GameObject& root, MainUI& ui) {
+  GameObject& offer = AddPanel(scene, "LocalGamePanel", root, Vec2(0.5f, 0.0f), Vec2(0.0f, 70.0f), Vec2(690.0f, 56.0f),
+                               Vec4(0.08f, 0.10f, 0.14f, 0.85f));
+  ui.localGamePanel = &offer;
+  ui.localGameText =
+      AddLabel(scene, "Text", offer, Vec2(0.0f, 0.5f), Vec2(16.0f, 0.0f), Vec2(500.0f, 48.0f), 20.0f, TextAlign::Left);
+  GameObject& join =
+      CreateUiElement(scene, "JoinLocalButton", offer, Vec2(1.0f, 0.5f), Vec2(-8.0f, 0.0f), Vec2(170.0f, 42.0f));
+  auto* join_button = join.AddComponent<Button>();
+  join_button->color = Vec4(0.16f, 0.45f, 0.28f, 0.95f);
+  ui.joinLocalButton = join_button;
+  AddLabel(scene, "Text", join, Vec2(0.5f), Vec2(0.0f), Vec2(170.0f, 42.0f), 22.0f)->SetText("Join it");
+}
+
 }  // namespace
 
 MainLogic* MainScene::Build(Scene& scene) {
@@ -76,9 +92,11 @@ MainLogic* MainScene::Build(Scene& scene) {
   auto* ui = canvas.gameObject().AddComponent<MainUI>();
   ui->mainGroup = root.AddComponent<InteractionGroup>();
 
-  AddLabel(scene, "Title", root, Vec2(0.5f, 1.0f), Vec2(0.0f, -110.0f), Vec2(900.0f, 100.0f), 84.0f)
+  // The title block stays clear of the login panel at 1280x720 (the panel's top is 230 px
+  // from the window's).
+  AddLabel(scene, "Title", root, Vec2(0.5f, 1.0f), Vec2(0.0f, -98.0f), Vec2(900.0f, 100.0f), 84.0f)
       ->SetText("<Color=#9BE15D>GAS</Color>BOUND");
-  AddLabel(scene, "Tagline", root, Vec2(0.5f, 1.0f), Vec2(0.0f, -205.0f), Vec2(900.0f, 40.0f), 24.0f)
+  AddLabel(scene, "Tagline", root, Vec2(0.5f, 1.0f), Vec2(0.0f, -180.0f), Vec2(900.0f, 40.0f), 24.0f)
       ->SetText("Last one standing, before the gas takes the dungeon");
   BuildLoginPanel(scene, root, *ui);
 
@@ -107,6 +125,8 @@ MainLogic* MainScene::Build(Scene& scene) {
                              22.0f, TextAlign::Right);
   ui->versionText = AddLabel(scene, "Version", root, Vec2(1.0f, 0.0f), Vec2(-80.0f, 24.0f), Vec2(140.0f, 30.0f), 20.0f,
                              TextAlign::Right);
+
+  BuildLocalGameOffer(scene, root, *ui);
 
   SettingsPanel* settings = SettingsPanelBuilder::Build(scene);
   GameObject& open =

@@ -34,6 +34,13 @@ void MainUI::Awake() {
     changeNameButton->gameObject().SetActive(false);
   }
   if (playingAsText) playingAsText->gameObject().SetActive(false);
+  if (localGamePanel) localGamePanel->SetActive(false);
+  if (joinLocalButton) {
+    Ref<MainUI> self(this);
+    joinHandle_ = joinLocalButton->onClick.Add([self] {
+      if (self) self->JoinLocalGame();
+    });
+  }
   if (loginNickname) {
     // Return in the field logs in, as a desktop's login form does.
     Ref<MainUI> self(this);
@@ -58,6 +65,23 @@ void MainUI::OnDestroy() {
   if (loginButton) loginButton->onClick.Remove(clickHandle_);
   if (changeNameButton) changeNameButton->onClick.Remove(changeHandle_);
   if (loginNickname) loginNickname->onEndEdit.Remove(endEditHandle_);
+  if (joinLocalButton) joinLocalButton->onClick.Remove(joinHandle_);
+}
+
+void MainUI::OfferLocalGame(const std::string& address) {
+  localAddress_ = address;
+  if (localGamePanel) localGamePanel->SetActive(true);
+  if (localGameText) localGameText->SetText("A game is running on this computer (" + address + ")");
+  if (joinLocalButton) joinLocalButton->gameObject().SetActive(true);
+}
+
+void MainUI::JoinLocalGame() {
+  if (localAddress_.empty() || (mainGroup && !mainGroup->interactable)) return;
+  if (localGameText) localGameText->SetText("Playing in the game on this computer (" + localAddress_ + ")");
+  if (joinLocalButton) joinLocalButton->gameObject().SetActive(false);
+  log::Info("Joining the game on this computer at {}", localAddress_);
+  joinLocalAction.Raise();
+  loginButtonClicked();
 }
 
 void MainUI::FocusNickname() {

@@ -47,6 +47,14 @@ class MainUI : public Component {
   Ref<Label> steamUsernameText;
   // Gold, gems, experience and level of the account, once logged in.
   Ref<Label> accountText;
+  // Another game's server on this computer (a second window finds the first): its line
+  // and the button that joins it; hidden until OfferLocalGame.
+  Ref<GameObject> localGamePanel;
+  Ref<Label> localGameText;
+  Ref<Button> joinLocalButton;
+  // Raised by joinLocalButton: whoever made the offer points the client at that server;
+  // the login follows at once.
+  Event<> joinLocalAction;
 
   void loginButtonClicked();
   void DisableUI();
@@ -67,6 +75,10 @@ class MainUI : public Component {
   void ChangeName();
   // Gives the field the keyboard focus with its text selected (when it is shown).
   void FocusNickname();
+  // Shows the offer to join the game at `address` ("127.0.0.1:7350").
+  void OfferLocalGame(const std::string& address);
+  // The offer taken: the line says where this window plays, the button goes.
+  void JoinLocalGame();
 
   void Awake() override;
   void Start() override;
@@ -77,6 +89,8 @@ class MainUI : public Component {
   EventHandle clickHandle_ = 0;
   EventHandle changeHandle_ = 0;
   EventHandle endEditHandle_ = 0;
+  EventHandle joinHandle_ = 0;
+  std::string localAddress_;
 };
 
 }  // namespace gb

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "SdlEvents.h"
 #include "WindowFixture.h"
@@ -17,7 +19,9 @@
 #include "platform/render/gl/GlWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/TextInput.h"
+#include "server/EmbeddedServer.h"
 
 namespace gb {
 namespace {
@@ -163,6 +167,70 @@ TEST(MenuWindowTest, AReturningPlayerSeesWhomTheyPlayAs) {
   EXPECT_TRUE(menu.changeNameButton->gameObject().ActiveInHierarchy());
   std::filesystem::create_directories("test_artifacts");
   SavePng("test_artifacts/menu_returning_player.png", platform->window().ReadPixels());
+  platform.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+// Another game on this computer (a first window's server, found before this one's own
+// started) is offered at the bottom of the menu; a click on "Join it" logs in there, and
+// the client plays in that game's rooms, not in its own server's.
+TEST(MenuWindowTest, AGameOnThisComputerIsOfferedAndAClickJoinsIt) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gb_meet_" + std::to_string(getpid()));
+  server::EmbeddedOptions first;
+  first.listen = server::EmbeddedListen{"127.0.0.1", 0, (dir / "first.key").string()};
+  server::EmbeddedServer firstWindow(first);
+  ASSERT_TRUE(firstWindow.ListeningPort().has_value()) << firstWindow.ListenError();
+  const std::uint16_t port = *firstWindow.ListeningPort();
+  server::EmbeddedServer own;
+  GameClientOptions options;
+  options.name = "second";
+  options.prefsFolder = dir / "prefs";
+  options.headless = false;
+  GameClient c(options);
+  constexpr int kWidth = 1280, kHeight = 720;
+  std::string why;
+  auto platform = test::OpenTestWindow(c.client(), kWidth, kHeight, &why);
+  if (!platform) GTEST_SKIP() << "no OpenGL context can be had here: " << why;
+  c.UseLoopback(own.Network());
+  ASSERT_TRUE(c.Start());
+  // Real time: the first window's door is ENet.
+  const auto frames_until = [&](const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+      platform->PumpEvents();
+      own.Step(1.0 / 30.0);
+      firstWindow.Step(1.0 / 30.0);
+      c.Step(1.0f / 30.0f);
+      own.Pump();
+      firstWindow.Pump();
+      platform->Swap();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (!done() && std::chrono::steady_clock::now() < end);
+    return done();
+  };
+  frames_until([] { return false; }, 0.1);
+  MainUI& menu = *c.Menu();
+  EXPECT_FALSE(menu.localGamePanel->ActiveInHierarchy()) << "nothing is offered until a game is found";
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  menu.OfferLocalGame(address);
+  menu.joinLocalAction.Add([&] { c.UseServer("127.0.0.1", port); });
+  frames_until([] { return false; }, 0.1);
+  ASSERT_TRUE(menu.joinLocalButton->gameObject().ActiveInHierarchy());
+  EXPECT_EQ(menu.localGameText->PlainText(), "A game is running on this computer (" + address + ")");
+  std::filesystem::create_directories("test_artifacts");
+  SavePng("test_artifacts/menu_local_game.png", platform->window().ReadPixels());
+
+  const Vec2 at = menu.joinLocalButton->gameObject().GetComponent<RectTransform>()->ScreenRect().Center();
+  const int mx = static_cast<int>(at.x);
+  const int my = kHeight - static_cast<int>(at.y);
+  platform->input().HandleEvent(test::MouseEvent(SDL_MOUSEMOTION, mx, my));
+  platform->input().HandleEvent(test::MouseEvent(SDL_MOUSEBUTTONDOWN, mx, my));
+  frames_until([] { return false; }, 0.05);
+  platform->input().HandleEvent(test::MouseEvent(SDL_MOUSEBUTTONUP, mx, my));
+  EXPECT_TRUE(frames_until([&] { return firstWindow.Core().RoomCount() == 1; }, 10.0))
+      << "logged in on the first window's server and seated in a room there";
+  EXPECT_EQ(own.Core().PeerCount(), 0u) << "its own server saw nobody";
   platform.reset();
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);

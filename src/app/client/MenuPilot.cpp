@@ -58,7 +58,10 @@ void MenuPilot::Step(Client& client, float delta_time) {
     return;
   }
   if (!nickname_.empty() && menu->loginNickname) menu->loginNickname->SetText(nickname_);
-  pressed_ = Press(client, menu->loginButton->gameObject());
+  // A game offered on this computer is joined (its button logs in): two windows on the
+  // autopilot meet in one match.
+  const bool offered = menu->joinLocalButton && menu->joinLocalButton->gameObject().ActiveInHierarchy();
+  pressed_ = Press(client, offered ? menu->joinLocalButton->gameObject() : menu->loginButton->gameObject());
   wait_ = loginPause;
 }
 

@@ -14,6 +14,7 @@
 #include "app/client/BackgroundStep.h"
 #include "app/client/GameClient.h"
 #include "app/client/MenuPilot.h"
+#include "app/client/ProfileLock.h"
 #include "app/loop/GraphicsProfile.h"
 #include "app/loop/WindowLoop.h"
 #include "bots/BotController.h"
@@ -73,6 +74,7 @@ class Session {
   explicit Session(const PlayOptions& options) : options_(options) {}
 
   int Run() {
+    if (!ChooseProfile()) return 1;
     const fs::path data = DataFolder();
     std::error_code ec;
     fs::create_directories(data / "bots", ec);
@@ -116,8 +118,61 @@ class Session {
   }
 
   std::string Where() const {
-    if (options_.serverHost.empty()) return "this computer's own server";
-    return fmt::format("{}:{}", options_.serverHost, options_.serverPort);
+    if (!options_.serverHost.empty()) return fmt::format("{}:{}", options_.serverHost, options_.serverPort);
+    if (server_ && server_->ListeningPort())
+      return fmt::format("this computer's own server (other windows join on {}:{})", ListenHost(),
+                         *server_->ListeningPort());
+    return "this computer's own server";
+  }
+
+  std::string ListenHost() const { return options_.lan ? "0.0.0.0" : "127.0.0.1"; }
+  std::string LocalAddress() const { return fmt::format("127.0.0.1:{}", options_.localPort); }
+
+  // Two windows on one profile would play one account twice: a window whose default
+  // profile another window plays takes the first free "window-N"; a named profile in use
+  // is refused.
+  bool ChooseProfile() {
+    if (profileLock_.Take(DataFolderOf(options_.profile))) return true;
+    if (!options_.profile.empty()) {
+      Say(fmt::format("gasbound: profile {} is played by another window; choose another with --profile NAME",
+                      options_.profile));
+      return false;
+    }
+    for (int n = 2; n <= kMostWindows; ++n) {
+      const std::string name = fmt::format("window-{}", n);
+      if (!profileLock_.Take(DataFolderOf(name))) continue;
+      options_.profile = name;
+      Say(fmt::format("gasbound: another window plays the default profile; this one plays as profile {}", name));
+      return true;
+    }
+    Say(fmt::format("gasbound: {} windows already play on this computer; close one first", kMostWindows));
+    return false;
+  }
+
+  // Before this window's server opens its door: does a game listen on this computer's
+  // port already (another window, or a dedicated server)? One quick try, said nowhere.
+  void LookForLocalGame() {
+    if (options_.localPort == 0 || !options_.serverHost.empty()) return;
+    ReconnectRule once;
+    once.budget = 0.0;
+    once.attemptTimeout = kLookSeconds;
+    localGame_ = !ServerContact::Reach(
+        "127.0.0.1", options_.localPort, [](const std::string&) {}, once);
+    if (localGame_) log::Info("A game is running on this computer at {}", LocalAddress());
+  }
+
+  // The menu offers the game found, until the player has played here or there.
+  void OfferLocalGame(Scene& scene) {
+    if (!localGame_ || joinedLocal_ || botsAdded_ || scene.Name() != MainLogic::kSceneName) return;
+    MainUI* menu = scene.FindComponent<MainUI>(true);
+    if (menu == nullptr) return;
+    menu->OfferLocalGame(LocalAddress());
+    menu->joinLocalAction.Add([this] {
+      if (joinedLocal_) return;
+      joinedLocal_ = true;
+      player_->UseServer("127.0.0.1", options_.localPort);
+      log::Info("This window plays in the game at {}", LocalAddress());
+    });
   }
 
   std::string Summary() const {
@@ -128,8 +183,21 @@ class Session {
   }
 
   int Play(const fs::path& data) {
+    LookForLocalGame();
+    if (options_.serverHost.empty()) {
+      server::EmbeddedOptions embedded;
+      embedded.database = (RootDataFolder() / "accounts.db").string();
+      // A screenshot run is a tool's: it may show the offer, but its server is its own.
+      if (options_.localPort != 0 && !localGame_ && options_.screenshot.empty()) {
+        embedded.listen =
+            server::EmbeddedListen{ListenHost(), options_.localPort, (RootDataFolder() / "server.key").string()};
+      }
+      server_ = std::make_unique<server::EmbeddedServer>(embedded);
+    }
     Say(fmt::format("gasbound {}: playing on {} with {} bot{}{}", ConstData::Version, Where(), options_.bots,
                     options_.bots == 1 ? "" : "s", logFile_.empty() ? "" : "; log in " + logFile_));
+    if (localGame_)
+      Say(fmt::format("gasbound: a game is running on this computer ({}): the menu offers to join it", LocalAddress()));
     log::Info("gasbound {} started: server {}, {} bots, data in {}", ConstData::Version, Where(), options_.bots,
               data.string());
     if (!options_.serverHost.empty()) {
@@ -138,11 +206,6 @@ class Session {
         Say(fmt::format("gasbound: cannot play on {}: {}", Where(), failed->Reason()));
         return 1;
       }
-    }
-    if (options_.serverHost.empty()) {
-      server::EmbeddedOptions embedded;
-      embedded.database = (RootDataFolder() / "accounts.db").string();
-      server_ = std::make_unique<server::EmbeddedServer>(embedded);
     }
     GameClientOptions player_options;
     player_options.name = "player";
@@ -166,6 +229,7 @@ class Session {
       log::Error("No window: {}", error);
       return 1;
     }
+    player_->client().scenes().sceneLoaded.Add([this](Scene& scene) { OfferLocalGame(scene); });
     if (!Prepare(*player_)) return 1;
     // This run's nickname, even for a returning player: the menu shows it ("Playing as")
     // and the login stores it, as a typed one is.
@@ -252,8 +316,9 @@ class Session {
   fs::path RootDataFolder() const {
     return options_.dataFolder.empty() ? PlaySession::DefaultDataFolder() : options_.dataFolder;
   }
-  fs::path DataFolder() const {
-    return options_.profile.empty() ? RootDataFolder() : RootDataFolder() / "profiles" / options_.profile;
+  fs::path DataFolder() const { return DataFolderOf(options_.profile); }
+  fs::path DataFolderOf(const std::string& profile) const {
+    return profile.empty() ? RootDataFolder() : RootDataFolder() / "profiles" / profile;
   }
 
   void AddBots() {
@@ -280,7 +345,7 @@ class Session {
   // whichever thread got there first), then the bots' next frame starts.
   void StepOthers(float dt) {
     botsStep_.Wait();
-    if (!botsAdded_ && player_->SceneName() == PrepareLogic::kSceneName) {
+    if (!botsAdded_ && !joinedLocal_ && player_->SceneName() == PrepareLogic::kSceneName) {
       botsAdded_ = true;
       AddBots();
     }
@@ -367,8 +432,16 @@ class Session {
   }
 
   static constexpr float kAutopilotResultSeconds = 6.0f;
+  // A server on this computer answers within milliseconds.
+  static constexpr double kLookSeconds = 0.3;
+  static constexpr int kMostWindows = 9;
 
-  const PlayOptions& options_;
+  PlayOptions options_;
+  ProfileLock profileLock_;
+  // A game listens on this computer's port (found before this window's server started),
+  // and the player took the menu's offer to join it.
+  bool localGame_ = false;
+  bool joinedLocal_ = false;
   float deadTime_ = 0.0f;
   float matchTime_ = 0.0f;
   bool linkCut_ = false;

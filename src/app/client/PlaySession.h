@@ -11,6 +11,10 @@
 //   - `autopilot`: the computer brain drives the player too (the menus included);
 //   - `graphics`: the graphics setting for this run (else the stored one); Auto's pick is
 //     made from the first seconds of frame times in the game room;
+//   - `localPort`: a game already listening on this computer's port is offered in the menu
+//     ("Join it"); otherwise the embedded server listens there for the next window. A
+//     profile is played by one window at a time: a second window on the default profile
+//     takes a profile of its own ("window-2", ...);
 //   - `screenshot` at `at` seconds of game-room time (or the first moment after it that
 //     `shotWhen` names): the picture is saved, the scene it shows printed, and the
 //     program ends (0 when it shows the game room).
@@ -60,6 +64,13 @@ struct PlayOptions {
   // Lines of this level and above reach the terminal; the whole log (info and above, or
   // debug when this is debug) goes to DATA/logs/gasbound.log, rotated.
   std::string logLevel = "warning";
+  // The port of this computer on which the embedded server also listens (a second window
+  // finds it there), and on which a game already running is looked for first and offered
+  // in the menu. 0: neither (a screenshot run only looks).
+  std::uint16_t localPort = 0;
+  // The embedded server listens on every network interface (a LAN game: others join with
+  // `--server THIS-HOST:PORT`) instead of this computer's only.
+  bool lan = false;
   // A profile of its own (empty: the default one): its own nickname, settings and device
   // token (so its own account), and its own bots and log, for a second window on one
   // machine. Letters, digits, '-' and '_' only (it names folders).

@@ -9,6 +9,7 @@
 #include "app/commands/Commands.h"
 #include "app/commands/FiniteRange.h"
 #include "common/Difficulty.h"
+#include "server/DedicatedServer.h"
 
 namespace gb::app {
 
@@ -69,6 +70,15 @@ void AddPlayCommand(CLI::App& app) {
                                                              "digits, '-' or '_')";
           },
           "NAME"));
+  options->localPort = server::kDefaultPort;
+  auto alone = std::make_shared<bool>(false);
+  cmd->add_flag("--alone", *alone,
+                "This window's own server serves it alone: it does not listen for other windows, nor is a game "
+                "already running on this computer offered");
+  cmd->add_flag("--lan", options->lan,
+                "This window's own server listens on every network interface, so players on the local network join "
+                "with `gasbound play --server THIS-HOST:" +
+                    std::to_string(server::kDefaultPort) + "` (default: this computer only)");
   cmd->add_option("--drop-link", options->dropLink,
                   "Test: cut the link to the room for this many seconds once a match (the seat is kept for 20 s)")
       ->check(FiniteRange(0.1, 600.0));
@@ -80,7 +90,8 @@ void AddPlayCommand(CLI::App& app) {
                   "Graphics for this run: low, medium, high or auto (picked from the first seconds of frame times); "
                   "by default the stored setting")
       ->check(CLI::IsMember({"low", "medium", "high", "auto"}, CLI::ignore_case));
-  cmd->callback([options, server, graphics, difficulty, cmd] {
+  cmd->callback([options, server, graphics, difficulty, alone, cmd] {
+    if (*alone) options->localPort = 0;
     if (!graphics->empty()) options->graphics = GameSettings::ParseGraphics(*graphics);
     if (!difficulty->empty()) {
       Difficulty parsed = Difficulty::Normal;
@@ -93,6 +104,11 @@ void AddPlayCommand(CLI::App& app) {
     }
     if ((cmd->count("--at") > 0 || cmd->count("--shot-when") > 0) && options->screenshot.empty()) {
       std::fprintf(stderr, "--at and --shot-when need --screenshot FILE\n");
+      ExitCode() = 2;
+      return;
+    }
+    if (options->lan && (!server->empty() || options->localPort == 0)) {
+      std::fprintf(stderr, "--lan opens this window's own server to the network: not with --server or --alone\n");
       ExitCode() = 2;
       return;
     }
