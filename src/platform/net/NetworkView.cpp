@@ -6,6 +6,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/net/NetObserver.h"
 #include "platform/net/NetStream.h"
+#include "platform/net/RemoteCallRefusals.h"
 
 namespace gb {
 
@@ -77,6 +78,17 @@ void NetworkView::WarnAboutCall(const RpcCall& call, std::string_view line) cons
   } else {
     log::Warning("{}", line);
   }
+}
+
+void NetworkView::RefuseCall(const RpcCall& call, const std::string& why) {
+  RemoteCallRefusals::Of(client()).CountRefused(call.name, why);
+  WarnAboutCall(call, fmt::format("Remote call {} from player {} on {} (view {}) refused: {}", Printable(call.name),
+                                  call.sender, gameObject().Name(), viewId_, why));
+}
+
+void NetworkView::NotSent(std::string_view call, const std::string& why) {
+  RemoteCallRefusals::Of(client()).CountNotSent(call, why);
+  log::Warning("Remote call {} on {} (view {}) not sent: {}", call, gameObject().Name(), viewId_, why);
 }
 
 bool NetworkView::TransferOwnership(int new_owner) {

@@ -11,11 +11,15 @@
 //   the room, controlled by the current master.
 // - A view with neither is local to this client (nothing is sent for it).
 //
-// Remote calls are bound by name, once, usually in Awake:
-//   netView->RegisterRpc("RPCHit", this, &Actor::RPCHit);
-// and sent with typed arguments (int, float, bool, Vec3):
-//   netView->RPC("RPCHit", RpcTarget::All, damage, type, hit_pos, hit_dir, from_id);
-// A call whose arguments do not match the handler's types is logged and skipped.
+// Remote calls are declared once (RemoteCall: name, argument types and ranges), bound to
+// their receiver through the declaration, usually in Awake:
+//   netView->Register<Explode>(this, &Grenade::RPCExplode);
+// and sent through it:
+//   netView->Send<Explode>(RpcTarget::All, position);
+// A receiver or arguments of another signature do not compile; a call that arrives with an
+// argument out of its declared range is refused and counted (RemoteCallRefusals).
+// The untyped RPC / RegisterRpc by name remain for the room service's own probes and its
+// tests; a call whose arguments do not match the handler's types is logged and skipped.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,6 +34,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/net/NetTypes.h"
+#include "platform/net/RemoteCall.h"
 #include "platform/net/wire/Messages.h"
 
 namespace gb {
@@ -78,6 +83,51 @@ class NetworkView : public Component {
   const NetValues& InstantiationData() const { return data_; }
   const std::string& PrefabName() const { return prefab_; }
   int Group() const { return group_; }
+
+  // Sends a declared call. Arguments out of their range are not sent (every receiver would
+  // refuse them): logged and counted as RemoteCallRefusals::NotSent.
+  template <class Call, class... A>
+  requires CallTakes<Call, A...>
+  void Send(RpcTarget target, const A&... args) {
+    std::string error;
+    std::optional<NetValues> values = Call::Encode(error, args...);
+    if (!values) {
+      NotSent(Call::kName, error);
+      return;
+    }
+    RpcWithValues(std::string(Call::kName), target, std::move(*values));
+  }
+  // Binds a declared call to `method` of `component`, which must take exactly the declared
+  // argument types (by value or const reference).
+  template <class Call, class C, class... P>
+  requires CallTakes<Call, P...>
+  void Register(C* component, void (C::*method)(P...)) {
+    Ref<C> target(component);
+    AddRpcHandler(std::string(Call::kName), component, [this, target, method](const RpcCall& call) {
+      C* self = target.get();
+      if (self == nullptr) return;
+      std::string error;
+      std::optional<typename Call::Values> values = Call::Decode(call.args, error);
+      if (!values) {
+        RefuseCall(call, error);
+        return;
+      }
+      std::apply([self, method](auto&... v) { (self->*method)(v...); }, *values);
+    });
+  }
+  // Binds a declared call to a handler that takes the raw call (tests that watch a call go
+  // by); the arguments are checked against the declaration first, as for a receiver.
+  template <class Call>
+  void Register(Component* owner, std::function<void(const RpcCall&)> handler) {
+    AddRpcHandler(std::string(Call::kName), owner, [this, handler = std::move(handler)](const RpcCall& call) {
+      std::string error;
+      if (!Call::Decode(call.args, error)) {
+        RefuseCall(call, error);
+        return;
+      }
+      handler(call);
+    });
+  }
 
   template <class... A>
   void RPC(const std::string& name, RpcTarget target, const A&... args) {
@@ -157,6 +207,9 @@ class NetworkView : public Component {
   }
   // A call this view could not run, logged against its sender (throttled per sender).
   void WarnAboutCall(const RpcCall& call, std::string_view line) const;
+  // A declared call whose arguments broke the declaration: dropped, counted, logged.
+  void RefuseCall(const RpcCall& call, const std::string& why);
+  void NotSent(std::string_view call, const std::string& why);
   void AddRpcHandler(const std::string& name, Component* owner, std::function<void(const RpcCall&)> handler);
   std::vector<NetObserver*> Observers();
 

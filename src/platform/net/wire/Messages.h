@@ -375,7 +375,7 @@ struct Rpc {
   std::uint32_t relayMs = 0;
   template <class S>
   bool Serialize(S& s) {
-    return s.I32(sender) && s.U32(epoch) && s.U32(viewId) && s.U8(audience) && audience <= 4 && s.Bool(fromMaster) &&
+    return s.I32(sender) && s.U32(epoch) && s.U32(viewId) && s.U8(audience, 0, 4) && s.Bool(fromMaster) &&
            s.U32(relayMs) && s.Str(name, kMaxName) && SerializeValues(s, args);
   }
 };

@@ -7,6 +7,9 @@
 // floats must be finite and bools 0 or 1; the first failure makes the whole read fail.
 // The writer and the measurer refuse what the reader would (over a limit, not finite), so
 // a message that could not be read back is never sent.
+// Ranged forms (U8/I32/F32 with lo and hi) hold a field to its declared range the same way:
+// a value outside it fails the read, and the writer and the measurer refuse to send it;
+// nothing is clamped, so a value on the wire is either the one sent or no message at all.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +45,9 @@ class WriteStream {
     std::uint8_t b = v ? 1 : 0;
     return U8(b);
   }
+  bool U8(std::uint8_t& v, std::uint8_t lo, std::uint8_t hi) { return v >= lo && v <= hi && U8(v); }
+  bool I32(std::int32_t& v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi && I32(v); }
+  bool F32(float& v, float lo, float hi) { return v >= lo && v <= hi && F32(v); }
   // Unsigned LEB128: 7 bits a byte, small numbers in one.
   bool Var(std::uint64_t& v) {
     std::uint64_t x = v;
@@ -94,6 +100,9 @@ class MeasureStream {
   bool I32(std::int32_t&) { return Add(4); }
   bool F32(float& v) { return std::isfinite(v) && Add(4); }
   bool Bool(bool&) { return Add(1); }
+  bool U8(std::uint8_t& v, std::uint8_t lo, std::uint8_t hi) { return v >= lo && v <= hi && Add(1); }
+  bool I32(std::int32_t& v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi && Add(4); }
+  bool F32(float& v, float lo, float hi) { return v >= lo && v <= hi && Add(4); }
   bool Var(std::uint64_t& v) {
     std::size_t n = 1;
     for (std::uint64_t x = v >> 7; x != 0; x >>= 7) ++n;
@@ -144,6 +153,10 @@ class ReadStream {
     v = b == 1;
     return true;
   }
+  // A NaN compares false both ways, so the float form also refuses it.
+  bool U8(std::uint8_t& v, std::uint8_t lo, std::uint8_t hi) { return U8(v) && v >= lo && v <= hi; }
+  bool I32(std::int32_t& v, std::int32_t lo, std::int32_t hi) { return I32(v) && v >= lo && v <= hi; }
+  bool F32(float& v, float lo, float hi) { return F32(v) && v >= lo && v <= hi; }
   // At most ten bytes; bits beyond 64 and overlong encodings are refused.
   bool Var(std::uint64_t& v) {
     std::uint64_t x = 0;
