@@ -13,9 +13,10 @@
 //
 // Remote calls are declared once (RemoteCall: name, argument types and ranges), bound to
 // their receiver through the declaration, usually in Awake:
-//   netView->Register<Explode>(this, &Grenade::RPCExplode);
+//   using Ping = RemoteCall<"RPCPing", rpc::Int<0, 1000>>;
+//   netView->Register<Ping>(this, &Probe::RPCPing);
 // and sent through it:
-//   netView->Send<Explode>(RpcTarget::All, position);
+//   netView->Send<Ping>(RpcTarget::All, 42);
 // A receiver or arguments of another signature do not compile; a call that arrives with an
 // argument out of its declared range is refused and counted (RemoteCallRefusals).
 // The untyped RPC / RegisterRpc by name remain for the room service's own probes and its

@@ -1,7 +1,7 @@
 #pragma once
 // RemoteCall: one remote call declared once, with its wire name and, in order, the type and
 // the range of each argument. A declaration is a type:
-//   using Explode = RemoteCall<"RPCExplode", rpc::Vector<4096.0f>>;
+//   using Ping = RemoteCall<"RPCPing", rpc::Int<0, 1000>, rpc::Vector<4096.0f>>;
 // and the only way to send or bind it is through it (NetworkView::Send / Register), so the
 // name is written once and a call sent with, or bound to a receiver of, another signature
 // does not compile. Each argument kind holds its range in one place and is read and written
