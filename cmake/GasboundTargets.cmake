@@ -5,6 +5,9 @@ add_library(gb_settings INTERFACE)
 target_compile_options(gb_settings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-missing-field-initializers>)
 target_compile_definitions(gb_settings INTERFACE GLM_ENABLE_EXPERIMENTAL GLM_FORCE_XYZW_ONLY)
+# Debug information stays whole but is stored compressed in what is linked: a test
+# executable takes a third of the disk (a sanitizer build tree about 3 GB less).
+target_link_options(gb_settings INTERFACE -Wl,--compress-debug-sections=zlib)
 if(GASBOUND_SANITIZE)
   target_compile_options(gb_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                          -fno-sanitize-recover=undefined)
