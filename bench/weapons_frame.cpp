@@ -77,11 +77,11 @@ struct Fight {
       auto* gun = gun_object->GetComponent<gb::ProjectileGun>();
       gun->netView = gun_object->GetComponent<gb::NetworkView>();
       gun->netView->TransferOwnership(actor->OwnerId());
-      gun->ownerActor = gb::Ref<gb::Actor>(actor);
+      gun->BindOwner(actor);
       // A fight without reload pauses: the heaviest load, and a steady one.
       gun->infiniteAmmo = true;
       gun->clipSize = gun->ammoMax = 1000000;
-      actor->GetGunObject(0, kRifle, 200, *gun);
+      actor->SeatGun(0, kRifle, 200, *gun);
       actors.push_back(actor);
     }
     client.Tick(0.02f);

@@ -7,9 +7,7 @@
 #include <fmt/format.h>
 
 #include "characters/ActorManager.h"
-#include "characters/HitAuthority.h"
 #include "characters/HitEvents.h"
-#include "characters/HitPlausibility.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
 #include "platform/anim/Animator.h"
@@ -23,15 +21,11 @@
 #include "platform/physics/Layers.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "rules/Damage.h"
+#include "rules/HitAuthority.h"
 #include "rules/RoomTile.h"
 
 namespace gb {
-
-namespace {
-
-bool AllFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-}  // namespace
 
 Actor::StaticEvents& Actor::Events(Client& client) { return client.Get<StaticEvents>(); }
 
@@ -88,7 +82,7 @@ void Actor::Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const
                               transform().TransformDirection(hit_dir), damage, static_cast<int>(damage_type), from_id});
   }
   if (netView == nullptr) {
-    RPCHit(damage, damage_type, hit_pos, hit_dir, from_id, source.weaponId, source.firedAt);
+    RPCHit(damage, static_cast<int>(damage_type), hit_pos, hit_dir, from_id, source.weaponId, source.firedAt);
     return;
   }
   // Through the server, the sender included: every client then applies the hits on a
@@ -98,6 +92,21 @@ void Actor::Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const
   netView->RPC("RPCHit", RpcTarget::AllViaServer, damage, static_cast<int>(damage_type), hit_pos, hit_dir, from_id,
                source.weaponId, source.firedAt);
 }
+
+void Actor::SendHit(const DamageRequest& hit) {
+  if (!hit.place) {
+    Hit(hit.amount, hit.type, hit.attacker, hit.source);
+    return;
+  }
+  Hit(hit.amount, hit.type, transform().InverseTransformPoint(hit.place->point),
+      transform().InverseTransformDirection(hit.place->direction), hit.attacker, hit.source);
+}
+
+std::string Actor::TargetName() const { return fmt::format("Actor({0})", OwnerId()); }
+
+Vec3 Actor::HolderForward() const { return transform().Forward(); }
+
+Collider* Actor::BodyCollider() const { return characterController; }
 
 void Actor::RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id, int weapon_id,
                    int fired_at) {
@@ -121,32 +130,15 @@ double Actor::VitalsRelayTime(int index) const {
 
 bool Actor::ApplyHit(float damage, int damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id,
                      int weapon_id, int fired_at) {
-  HitAuthority& authority = HitAuthority::Of(client());
-  if (!authority.AcceptHit(netView, from_id, damage_type)) return false;
-  if (hp <= 0.0f) return false;  // a body takes no more hits, shows no more effects
-  // The match is decided: the last player standing is not hurt any more (a shot of the
-  // player who died a moment before, the gas, a monster).
-  if (authority.MatchDecided()) return false;
-  // Values from another client: a NaN would make the character unkillable on every copy,
-  // a negative hit would heal it and grow its armour.
-  if (!std::isfinite(damage) || damage < 0.0f || !AllFinite(hit_pos) || !AllFinite(hit_dir)) {
-    log::Warning("Actor({0}): hit refused, damage {1} from {2}", OwnerId(), damage, from_id);
+  if (!Damage::Admit(client(), *this,
+                     ReceivedHit{damage, damage_type, hit_pos, hit_dir, from_id, {weapon_id, fired_at}})) {
     return false;
-  }
-  // A player's shot that arrived through the server: could the game's weapons have dealt it?
-  const int sender = netView != nullptr ? netView->CurrentRpcSender() : 0;
-  if (from_id > 0 && sender > 0) {
-    const Actor* shooter = ActorManager::Instance(scene()).FindActor(from_id, true);
-    if (!HitPlausibility::Of(client()).Accept(*this, shooter, sender, damage, weapon_id, fired_at,
-                                              netView->CurrentRpcRelayTime())) {
-      return false;
-    }
   }
   const float hp_before = hp;
   const float armor_before = armor;
-  if (damage_type == Gas) {
+  if (damage_type == static_cast<int>(DamageType::Gas)) {
     hp -= damage;
-  } else if (damage_type == Normal) {
+  } else if (damage_type == static_cast<int>(DamageType::Normal)) {
     armor -= damage;
     if (armor < 0.0f) {
       hp += armor;

@@ -12,6 +12,10 @@
 // (VitalsSeen) is what a shot carries to show its shooter was alive when it fired
 // (HitPlausibility); once the match is decided (one player left) no hit is applied.
 //
+// The character is a damage target (DamageTarget: hits reach it through the damage entry,
+// Damage), a hit-point history (HitHistory: what the receivers judge a shot by) and a gun
+// holder (GunHolder: what its guns need of it).
+//
 // The three "static" events (create, destroy, die) are per client (Actor::Events), so
 // several clients can share one process.
 #include <array>
@@ -19,13 +23,17 @@
 #include <string>
 #include <vector>
 
-#include "characters/HitSource.h"
 #include "common/ConstData.h"
 #include "common/Event.h"
 #include "common/MathTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/net/NetObserver.h"
+#include "rules/DamageTarget.h"
+#include "rules/DamageType.h"
+#include "rules/HitHistory.h"
+#include "rules/HitSource.h"
+#include "weapons/GunHolder.h"
 
 namespace gb {
 
@@ -39,9 +47,12 @@ class NetworkView;
 class RoomTile;
 class Transform;
 
-class Actor : public Component, public NetObserver {
+class Actor : public Component, public NetObserver, public DamageTarget, public HitHistory, public GunHolder {
  public:
-  enum DamageType { Normal = 0, Gas = 1 };
+  // The wire's damage types under the names the character's callers use.
+  using DamageType = gb::DamageType;
+  static constexpr DamageType Normal = DamageType::Normal;
+  static constexpr DamageType Gas = DamageType::Gas;
   // Resource ids of the pooled effects.
   static constexpr int kDeathEffectId = 2000;
   static constexpr int kHitEffectId = 2001;
@@ -93,10 +104,14 @@ class Actor : public Component, public NetObserver {
   // The room whose volume this character entered last; leaving a room keeps it.
   Ref<RoomTile> currentRoom;
 
-  bool Died() const { return hp <= 0.0f; }
+  bool Died() const override { return hp <= 0.0f; }
   // The owner's player number (0 before the object is networked).
-  int OwnerId() const;
+  int OwnerId() const override;
 
+  // The remote call of a hit, sent to every copy through the server with no check of its
+  // own: game code hurts a character through the damage entry (Damage::Inflict), which
+  // calls this for what it lets through. Without hit_pos and hit_dir the hit lands on the
+  // front of the capsule.
   void Hit(float damage, DamageType damage_type, int from_id, const HitSource& source = {});
   // hit_pos and hit_dir in the character's local space, so every client can place the
   // effect on its own copy.
@@ -126,7 +141,7 @@ class Actor : public Component, public NetObserver {
   // ammunition). The new gun is seated and current when this returns.
   void GetGun(int index, int gun_id, int ammo_count);
   // Seats a gun object just created on this client (called by the gun's creation hook).
-  void GetGunObject(int index, int gun_id, int ammo_count, Gun& new_gun);
+  void SeatGun(int index, int gun_id, int ammo_count, Gun& new_gun) override;
   // Makes slot idx current; a negative index or an empty slot is ignored.
   void SwitchGun(int idx);
   // Forwarded to the current gun; nothing without one.
@@ -145,12 +160,26 @@ class Actor : public Component, public NetObserver {
 
   // Hit-point calls (hits and heals) this copy has taken in the server's order so far, the
   // one being run not yet counted: the same on every client at the same place.
-  int VitalsSeen() const { return vitalsSeen_; }
+  int VitalsSeen() const override { return vitalsSeen_; }
   // The place of the call that killed the character (-1 while it lives).
-  int DeathIndex() const { return deathIndex_; }
+  int DeathIndex() const override { return deathIndex_; }
   // The server's relay time of the call at `index` of that history (-1: unknown, a call
   // this client ran itself).
-  double VitalsRelayTime(int index) const;
+  double VitalsRelayTime(int index) const override;
+
+  // DamageTarget.
+  Kind TargetKind() const override { return Kind::Character; }
+  int TargetNumber() const override { return OwnerId(); }
+  Component& TargetComponent() override { return *this; }
+  const Component& TargetComponent() const override { return *this; }
+  const NetworkView* TargetView() const override { return netView; }
+  std::string TargetName() const override;
+  void SendHit(const DamageRequest& hit) override;
+
+  // GunHolder.
+  Component& HolderComponent() override { return *this; }
+  Vec3 HolderForward() const override;
+  Collider* BodyCollider() const override;
 
   // Remote-call receivers.
   void RPCHit(float damage, int damage_type, Vec3 hit_pos, Vec3 hit_dir, int from_id, int weapon_id, int fired_at);

@@ -19,7 +19,8 @@ class ActorManager {
   static ActorManager& Instance(Scene& scene);
 
   // A second character under a number already taken replaces the first in lookups (one
-  // character per client per scene in play); the count does not grow.
+  // character per client per scene in play); the count does not grow. The character is
+  // entered in the scene's CharacterDirectory too.
   void ActorCreate(Actor& actor);
   // None when there is no entry or its object is gone; dead characters only with include_died.
   Actor* FindActor(int owner_id, bool include_died) const;

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "characters/Actor.h"
-#include "characters/HitAuthority.h"
 #include "common/Log.h"
 #include "data/CoreDataManager.h"
 #include "platform/anim/Animator.h"
@@ -15,6 +14,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
+#include "rules/HitAuthority.h"
 #include "weapons/Gun.h"
 
 namespace gb {
@@ -73,7 +73,7 @@ void Actor::GetGun(int index, int gun_id, int ammo_count) {
                                         NetValues{index, gun_id, ammo_count});
 }
 
-void Actor::GetGunObject(int index, int gun_id, int ammo_count, Gun& new_gun) {
+void Actor::SeatGun(int index, int gun_id, int ammo_count, Gun& new_gun) {
   if (!ValidSlot(index)) return;
   guns[static_cast<std::size_t>(index)] = Ref<Gun>(&new_gun);
   Transform& gun_transform = new_gun.transform();

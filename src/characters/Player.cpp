@@ -21,6 +21,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
+#include "rules/Damage.h"
 #include "rules/RoomTile.h"
 #include "weapons/Item.h"
 
@@ -128,12 +129,25 @@ void Player::ApplyLevelRules() {
   if (stayInDangerRoom) {
     timeStayInDangerRoom += client().time().DeltaTime();
     if (timeStayInDangerRoom >= ConstData::RoomDangerInterval) {
-      actor->Hit(ConstData::RoomDangerDamage, Actor::Gas, KillerId::Gas);
+      HurtByLevel(ConstData::RoomDangerDamage, DamageType::Gas, DamageCause::Gas, KillerId::Gas);
       timeStayInDangerRoom -= ConstData::RoomDangerInterval;
     }
   }
   stayInDangerRoom = false;
-  if (transform().Position().y < kFallLimit) actor->Hit(kFallDamage, Actor::Normal, KillerId::Fall);
+  if (transform().Position().y < kFallLimit) {
+    HurtByLevel(kFallDamage, DamageType::Normal, DamageCause::Fall, KillerId::Fall);
+  }
+}
+
+void Player::HurtByLevel(float amount, DamageType type, DamageCause cause, int attacker) {
+  DamageRequest hit;
+  hit.target = actor;
+  hit.inflictor = this;
+  hit.attacker = attacker;
+  hit.amount = amount;
+  hit.type = type;
+  hit.cause = cause;
+  Damage::Inflict(client(), hit);
 }
 
 bool Player::Roll() {

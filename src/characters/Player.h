@@ -15,6 +15,7 @@
 #include "common/MathTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "rules/DamageType.h"
 
 namespace gb {
 
@@ -73,6 +74,8 @@ class Player : public Component {
   bool stayInDangerRoom = false;
 
  private:
+  // A hit of the level (gas, a fall) on this character, through the damage entry.
+  void HurtByLevel(float amount, DamageType type, DamageCause cause, int attacker);
   void UpdateRoll(float dt);
   void UpdateWalk(float dt);
   void SetRun(float x, float y);

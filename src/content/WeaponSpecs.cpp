@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "characters/HitPlausibility.h"
 #include "common/ConstData.h"
+#include "rules/HitPlausibility.h"
 #include "weapons/GrenadeBullet.h"
 
 namespace gb {

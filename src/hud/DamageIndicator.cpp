@@ -41,7 +41,7 @@ void DamageIndicator::OnHitApplied(const HitReport& hit) {
   if (!hud) return;
   const int local = hud->LocalNumber();
   if (local <= 0 || hit.targetNumber != local || !(hit.damage > 0.0f)) return;
-  if (hit.damageType == Actor::Gas || hit.fromId == KillerId::Gas) {
+  if (hit.damageType == static_cast<int>(DamageType::Gas) || hit.fromId == KillerId::Gas) {
     gasLeft_ = kGasSeconds;
     return;
   }

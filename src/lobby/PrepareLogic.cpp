@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "characters/Actor.h"
-#include "characters/HitAuthority.h"
 #include "common/Log.h"
 #include "content/GameRoomScene.h"
 #include "data/CoreDataManager.h"
@@ -23,6 +22,7 @@
 #include "platform/net/NetStream.h"
 #include "platform/net/NetworkView.h"
 #include "platform/render/FollowCameraRig.h"
+#include "rules/HitAuthority.h"
 #include "weapons/Gun.h"
 
 namespace gb {

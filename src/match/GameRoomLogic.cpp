@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "characters/Actor.h"
-#include "characters/HitAuthority.h"
-#include "characters/HitPlausibility.h"
 #include "common/Log.h"
 #include "hud/GameUI.h"
 #include "hud/MatchHud.h"
@@ -18,6 +16,8 @@
 #include "platform/net/NetworkView.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PostProcessProfile.h"
+#include "rules/HitAuthority.h"
+#include "rules/HitPlausibility.h"
 #include "rules/RoomTile.h"
 
 namespace gb {

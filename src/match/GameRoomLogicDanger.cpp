@@ -1,11 +1,11 @@
 // GameRoomLogic: the shrinking danger zone and the danger state of the level's rooms.
 #include <glm/geometric.hpp>
 
-#include "characters/HitAuthority.h"
 #include "match/GameRoomLogic.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkView.h"
+#include "rules/HitAuthority.h"
 #include "rules/RoomDangerRules.h"
 #include "rules/RoomTile.h"
 

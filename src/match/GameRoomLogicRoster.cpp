@@ -3,7 +3,6 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
-#include "characters/HitAuthority.h"
 #include "common/KillerId.h"
 #include "hud/GameUI.h"
 #include "hud/GameUIResultPanel.h"
@@ -14,6 +13,8 @@
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
 #include "platform/render/PostProcessProfile.h"
+#include "rules/Damage.h"
+#include "rules/HitAuthority.h"
 
 namespace gb {
 
@@ -53,7 +54,7 @@ void GameRoomLogic::PlayerJoin(Actor* actor) {
   const int p = actor->OwnerId();
   PlayerJoinedRoom(p);
   // Not in the roster, or already counted out: removed again at once.
-  if (!CheckPlayerAlive(p)) actor->Hit(9999.0f, Actor::Normal, KillerId::NotJoined);
+  if (!CheckPlayerAlive(p)) Damage::RemoveFromMatch(client(), *actor, *this);
   CalculatePlayerLive();
 }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "characters/Actor.h"
-#include "characters/HitAuthority.h"
 #include "characters/HitEvents.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
@@ -26,6 +25,8 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
+#include "rules/Damage.h"
+#include "rules/HitAuthority.h"
 #include "rules/RoomTile.h"
 
 namespace gb {
@@ -294,16 +295,17 @@ void Mob::Hit(float damage, const Vec3& hit_pos, const Vec3& hit_dir, int from_i
   netView->RPC("RPCHit", RpcTarget::All, damage, hit_pos, hit_dir, from_id);
 }
 
-void Mob::RPCHit(float damage, Vec3 hit_pos, Vec3 hit_dir, int from_id) {
-  if (!HitAuthority::Of(client()).AcceptMonsterHit(netView, from_id)) return;
-  if (hp <= 0.0f) return;
-  // From another client: a NaN would make the monster unkillable, a negative hit heal it.
-  if (!std::isfinite(damage) || damage < 0.0f) {
-    log::Warning("Mob: hit refused, damage {} from {}", damage, from_id);
+void Mob::SendHit(const DamageRequest& hit) {
+  if (!hit.place) {
+    Hit(hit.amount, hit.attacker);
     return;
   }
-  (void)hit_pos;
-  (void)hit_dir;
+  Hit(hit.amount, transform().InverseTransformPoint(hit.place->point),
+      transform().InverseTransformDirection(hit.place->direction), hit.attacker);
+}
+
+void Mob::RPCHit(float damage, Vec3 hit_pos, Vec3 hit_dir, int from_id) {
+  if (!Damage::Admit(client(), *this, ReceivedHit{damage, 0, hit_pos, hit_dir, from_id, {}})) return;
   hp -= damage;
   if (hp <= 0.0f) Die();
 }

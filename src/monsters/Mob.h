@@ -21,6 +21,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/net/NetObserver.h"
+#include "rules/DamageTarget.h"
 
 namespace gb {
 
@@ -33,7 +34,8 @@ class NetworkView;
 class RoomTile;
 class TransformSync;
 
-class Mob : public Component, public NetObserver {
+// A damage target (DamageTarget): hits reach it through the damage entry (Damage).
+class Mob : public Component, public NetObserver, public DamageTarget {
  public:
   // Configuration, in declaration order.
   float hp = 0.0f;  // set to hpMax when the monster is made; 0 or less: dead
@@ -63,17 +65,28 @@ class Mob : public Component, public NetObserver {
   // Resource id of the muzzle flash every shot shows.
   static constexpr int kMuzzleFlashId = 2002;
 
-  bool Died() const { return hp <= 0.0f; }
+  bool Died() const override { return hp <= 0.0f; }
   bool HasTarget() const { return targetPlayerID >= 0; }
   // The drop rule for one draw r in [0, 1].
   static bool DropsItem(float r, float chance);
 
   // An actor stands in this monster's room (called on the client that owns the actor).
   void SetTarget(Actor* target_player);
+  // The remote call of a hit, with no check of its own: game code hurts a monster through
+  // the damage entry (Damage::Inflict), which calls these for what it lets through.
   // Damage without a hit point (explosions, the laser).
   void Hit(float damage, int from_id);
   // Damage with the hit point and direction in the monster's local space.
   void Hit(float damage, const Vec3& hit_pos, const Vec3& hit_dir, int from_id);
+
+  // DamageTarget.
+  Kind TargetKind() const override { return Kind::Monster; }
+  int TargetNumber() const override { return 0; }
+  Component& TargetComponent() override { return *this; }
+  const Component& TargetComponent() const override { return *this; }
+  const NetworkView* TargetView() const override { return netView; }
+  std::string TargetName() const override { return "Mob"; }
+  void SendHit(const DamageRequest& hit) override;
 
   // This client drives the monster now.
   bool Drives() const;

@@ -1,6 +1,5 @@
 #include "monsters/MonsterProjectileBullet.h"
 
-#include "characters/Actor.h"
 #include "data/CacheManager.h"
 #include "data/CacheObject.h"
 #include "platform/engine/Client.h"
@@ -9,6 +8,8 @@
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/Collider.h"
+#include "rules/Damage.h"
+#include "rules/DamageTarget.h"
 
 namespace gb {
 
@@ -46,12 +47,17 @@ void MonsterProjectileBullet::OnTriggerEnter(Collider& other) {
   if (other.isTrigger || LayerMask::Contains(passLayers, object.Layer())) return;
   auto* view = object.GetComponentInParent<NetworkView>();
   if (view != nullptr && OwnedHere(*view)) {
-    if (Actor* actor = view->gameObject().GetComponent<Actor>()) {
-      if (actor->Died()) return;  // a body lets the shot fly on
-      const Transform& body = actor->transform();
-      const Vec3 at = body.InverseTransformPoint(transform().Position());
-      const Vec3 along = body.InverseTransformDirection(transform().Forward());
-      actor->Hit(damage, Actor::Normal, at, along, playerID);
+    // A monster's shot hurts characters only.
+    DamageTarget* target = view->gameObject().GetComponent<DamageTarget>();
+    if (target != nullptr && target->TargetKind() == DamageTarget::Kind::Character) {
+      DamageRequest hit;
+      hit.target = target;
+      hit.inflictor = this;
+      hit.attacker = playerID;  // the monster's id
+      hit.amount = damage;
+      hit.cause = DamageCause::Monster;
+      hit.place = HitPlace{transform().Position(), transform().Forward()};
+      if (Damage::Inflict(client(), hit) == Damage::Outcome::Dead) return;  // a body lets the shot fly on
     }
     Release();
     return;

@@ -5,10 +5,10 @@
 // Who deals damage: only the client whose own player number equals playerID (the
 // shooter's client) applies a bullet's damage; on every other client the bullet is a
 // display copy that vanishes or explodes without harming anyone.
-#include "characters/HitSource.h"
 #include "common/MathTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "rules/HitSource.h"
 
 namespace gb {
 

@@ -4,11 +4,8 @@
 
 #include <cmath>
 
-#include "characters/Actor.h"
-#include "characters/HitAuthority.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
-#include "monsters/Mob.h"
 #include "platform/audio/IAudio.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -20,6 +17,9 @@
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "rules/Damage.h"
+#include "rules/DamageTarget.h"
+#include "rules/HitAuthority.h"
 
 namespace gb {
 
@@ -108,12 +108,14 @@ void GrenadeBullet::RPCExplode(Vec3 explode_pos) {
 void GrenadeBullet::DealDamage() {
   const LayerBits targets = LayerMask::Bit(layers::kPlayer) | LayerMask::Bit(layers::kMonster);
   for (Collider* collider : PhysicsWorld::Of(scene()).OverlapSphere(transform().Position(), explodeRadius, targets)) {
-    GameObject& object = collider->gameObject();
-    if (Actor* actor = object.GetComponent<Actor>()) {
-      if (actor->OwnerId() != playerID && !actor->Died()) actor->Hit(damage, Actor::Normal, playerID, source);
-    } else if (Mob* mob = object.GetComponent<Mob>()) {
-      if (!mob->Died()) mob->Hit(damage, playerID);
-    }
+    DamageRequest hit;
+    hit.target = collider->gameObject().GetComponent<DamageTarget>();
+    hit.inflictor = this;
+    hit.attacker = playerID;
+    hit.amount = damage;
+    hit.cause = DamageCause::Weapon;
+    hit.source = source;
+    Damage::Inflict(client(), hit);
   }
 }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "characters/Actor.h"
-#include "characters/ActorManager.h"
 #include "common/ConstData.h"
 #include "common/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetValue.h"
 #include "platform/net/NetworkView.h"
+#include "rules/CharacterDirectory.h"
+#include "weapons/GunHolder.h"
 
 namespace gb {
 
@@ -41,8 +41,13 @@ void Gun::TriggerUp() { triggerDown = false; }
 void Gun::CancelFire() { triggerDown = false; }
 
 HitSource Gun::ShotSource() const {
-  const Actor* owner = ownerActor.get();
+  const GunHolder* owner = Owner();
   return HitSource{gunID, owner != nullptr ? owner->VitalsSeen() : 0};
+}
+
+void Gun::BindOwner(GunHolder* holder) {
+  owner_ = holder;
+  ownerLife_ = holder != nullptr ? Ref<Component>(&holder->HolderComponent()) : Ref<Component>();
 }
 
 GameObject& Gun::Muzzle() const { return muzzlePosition ? *muzzlePosition : gameObject(); }
@@ -64,13 +69,13 @@ void Gun::OnNetInstantiate(NetworkView& view) {
                  view.OwnerNumber(), ConstData::MaxGuns - 1);
     return;
   }
-  Actor* owner = ActorManager::Instance(scene()).FindActor(view.OwnerNumber(), true);
-  ownerActor = Ref<Actor>(owner);
+  GunHolder* owner = CharacterDirectory::Of(scene()).Find<GunHolder>(view.OwnerNumber());
+  BindOwner(owner);
   if (owner == nullptr) {
     log::Warning("Actor({0}) not found when get weapon({1})", view.OwnerNumber(), *gun_id);
     return;
   }
-  owner->GetGunObject(*slot, *gun_id, *ammo_count, *this);
+  owner->SeatGun(*slot, *gun_id, *ammo_count, *this);
 }
 
 }  // namespace gb

@@ -1,8 +1,9 @@
 #pragma once
 // Gun: every weapon a character carries. A component on its own networked object, made by
-// the owner's client (Actor::GetGun) and hung under the character's weapon holder on every
-// client. This base holds what all weapons share: the configuration, the clip and reserve,
-// the trigger and the last aim, the binding to the owning Actor and five events through
+// the owner's client (the character's GetGun) and hung under the character's weapon holder
+// on every client. This base holds what all weapons share: the configuration, the clip and
+// reserve, the trigger and the last aim, the binding to its holder (GunHolder) and five
+// events through
 // which the owner follows firing, reloading and ammunition. It fires nothing and never
 // reloads; ProjectileGun and LaserGun override the operations below for that.
 //
@@ -23,8 +24,9 @@
 
 namespace gb {
 
-class Actor;
+class Component;
 class GameObject;
+class GunHolder;
 class NetworkView;
 
 class Gun : public Component, public NetInstantiateListener {
@@ -53,7 +55,12 @@ class Gun : public Component, public NetInstantiateListener {
   float reloadDuration = 1.0f;
 
   NetworkView* netView = nullptr;
-  Ref<Actor> ownerActor;
+
+  // The character carrying the gun; null before it is bound, and once the holder is gone.
+  GunHolder* Owner() const { return ownerLife_ ? owner_ : nullptr; }
+  // Binds the gun to its holder (null: unbound). OnNetInstantiate does it from the owner's
+  // number; a fixture without a network binds by hand.
+  void BindOwner(GunHolder* holder);
 
   Event<int, int> AmmoChangeDelegate;         // clip, reserve (999 for infinite guns)
   Event<float> ReloadStartDelegate;           // seconds of the reload animation
@@ -97,6 +104,10 @@ class Gun : public Component, public NetInstantiateListener {
   // The aim stick's vector laid flat in world space; not normalised.
   Vec3 aimDirection{0.0f};
   bool triggerDown = false;
+
+ private:
+  GunHolder* owner_ = nullptr;
+  Ref<Component> ownerLife_;
 };
 
 }  // namespace gb

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "characters/Actor.h"
-#include "characters/ActorManager.h"
-#include "monsters/Mob.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/LineRenderer.h"
+#include "rules/CharacterDirectory.h"
+#include "rules/Damage.h"
+#include "rules/DamageTarget.h"
+#include "rules/HitHistory.h"
 
 namespace gb {
 namespace {
@@ -19,19 +20,19 @@ namespace {
 // A bounce that sends the beam straight up or down leaves nothing to lay flat.
 constexpr float kFlatEpsilon = 1e-4f;
 
-template <class T>
-float& EntryOf(std::vector<std::pair<Ref<T>, float>>& tally, T& target) {
-  for (auto& [who, amount] : tally) {
-    if (who.get() == &target) return amount;
+template <class Tally>
+float& EntryOf(Tally& tally, DamageTarget& target) {
+  for (auto& entry : tally) {
+    if (entry.life && entry.target == &target) return entry.amount;
   }
-  tally.emplace_back(Ref<T>(&target), 0.0f);
-  return tally.back().second;
+  tally.push_back({Ref<Component>(&target.TargetComponent()), &target, 0.0f});
+  return tally.back().amount;
 }
 
-template <class T>
-float Lookup(const std::vector<std::pair<Ref<T>, float>>& tally, const T& target) {
-  for (const auto& [who, amount] : tally) {
-    if (who.get() == &target) return amount;
+template <class Tally>
+float Lookup(const Tally& tally, const DamageTarget& target) {
+  for (const auto& entry : tally) {
+    if (entry.life && entry.target == &target) return entry.amount;
   }
   return 0.0f;
 }
@@ -66,8 +67,9 @@ void LaserBullet::Hide() {
   gameObject().SetActive(false);
 }
 
-float LaserBullet::Gathered(const Actor& actor) const { return Lookup(hitList, actor); }
-float LaserBullet::Gathered(const Mob& mob) const { return Lookup(hitMobList, mob); }
+float LaserBullet::Gathered(const DamageTarget& target) const {
+  return target.TargetKind() == DamageTarget::Kind::Character ? Lookup(hitList, target) : Lookup(hitMobList, target);
+}
 
 bool LaserBullet::IsShootersClient() { return playerID == LocalPlayerNumber(client()); }
 
@@ -126,41 +128,46 @@ void LaserBullet::Trace(float dt) {
 }
 
 void LaserBullet::Gather(GameObject& hit, float amount) {
-  if (hit.Layer() == layers::kPlayer) {
-    // The shooter's own character is never harmed by his beam.
-    if (Actor* actor = hit.GetComponentInParent<Actor>(); actor != nullptr && actor->OwnerId() != playerID) {
-      EntryOf(hitList, *actor) += amount;
-    }
-  } else if (hit.Layer() == layers::kMonster) {
-    if (Mob* mob = hit.GetComponentInParent<Mob>()) EntryOf(hitMobList, *mob) += amount;
-  }
+  const bool character = hit.Layer() == layers::kPlayer;
+  if (!character && hit.Layer() != layers::kMonster) return;
+  DamageTarget* target = hit.GetComponentInParent<DamageTarget>();
+  const DamageTarget::Kind kind = character ? DamageTarget::Kind::Character : DamageTarget::Kind::Monster;
+  if (target == nullptr || target->TargetKind() != kind) return;
+  // The shooter's own character is never harmed by his beam.
+  if (Damage::IsOwnShot(*target, playerID)) return;
+  EntryOf(character ? hitList : hitMobList, *target) += amount;
 }
 
 void LaserBullet::Deliver() {
   if (!IsShootersClient()) return;
-  // Snapshots: a hit may end a life, and what listens to a death may touch this beam.
-  const Tally<Actor> actors = hitList;
   // What is delivered now was gathered up to now: its place is the holder's place now (as
   // the holder's death ends the beam, the place of that death).
-  const Actor* holder = ActorManager::Instance(scene()).FindActor(playerID, true);
+  const HitHistory* holder = CharacterDirectory::Of(scene()).Find<HitHistory>(playerID);
   const HitSource now{source.weaponId, holder != nullptr ? holder->VitalsSeen() : 0};
-  for (const auto& [who, amount] : actors) {
-    Actor* actor = who.get();
-    // A dead character keeps its amount; it is dropped when the beam goes off.
-    if (actor == nullptr || amount <= 0.0f || actor->Died()) continue;
-    actor->Hit(amount, Actor::Normal, playerID, now);
-    EntryOf(hitList, *actor) = 0.0f;
-  }
-  const Tally<Mob> mobs = hitMobList;
-  for (const auto& [who, amount] : mobs) {
-    Mob* mob = who.get();
-    if (mob == nullptr || amount <= 0.0f || mob->health <= 0.0f) continue;
-    mob->Hit(amount, playerID);
-    EntryOf(hitMobList, *mob) = 0.0f;
-  }
+  DeliverTo(hitList, now);
+  DeliverTo(hitMobList, now);
   // Entries of characters and monsters that are gone are of no further use.
-  std::erase_if(hitList, [](const auto& e) { return !e.first; });
-  std::erase_if(hitMobList, [](const auto& e) { return !e.first; });
+  std::erase_if(hitList, [](const Entry& e) { return !e.life; });
+  std::erase_if(hitMobList, [](const Entry& e) { return !e.life; });
+}
+
+void LaserBullet::DeliverTo(Tally& tally, const HitSource& now) {
+  // A snapshot: a hit may end a life, and what listens to a death may touch this beam.
+  const Tally targets = tally;
+  for (const Entry& entry : targets) {
+    // A dead target keeps its amount; it is dropped when the beam goes off.
+    if (!entry.life || entry.amount <= 0.0f) continue;
+    DamageRequest hit;
+    hit.target = entry.target;
+    hit.inflictor = this;
+    hit.attacker = playerID;
+    hit.amount = entry.amount;
+    hit.cause = DamageCause::Weapon;
+    hit.source = now;
+    // A refused amount is dropped with the delivered ones, so it cannot grow for ever.
+    if (Damage::Inflict(client(), hit) == Damage::Outcome::Dead) continue;
+    EntryOf(tally, *entry.target) = 0.0f;
+  }
 }
 
 }  // namespace gb

@@ -18,10 +18,10 @@
 
 namespace gb {
 
-class Actor;
+class Component;
+class DamageTarget;
 class GameObject;
 class LineRenderer;
-class Mob;
 
 class LaserBullet : public Bullet {
  public:
@@ -46,25 +46,31 @@ class LaserBullet : public Bullet {
   // Delivers what was gathered and switches the beam off.
   void Hide();
 
-  // Damage gathered and not yet delivered.
-  float Gathered(const Actor& actor) const;
-  float Gathered(const Mob& mob) const;
+  // Damage gathered on a character or a monster and not yet delivered.
+  float Gathered(const DamageTarget& target) const;
 
   void Awake() override;
   void Start() override;
   void Update() override;
 
  private:
-  template <class T>
-  using Tally = std::vector<std::pair<Ref<T>, float>>;
+  // What one target has gathered; the weak reference notices a target that is gone.
+  struct Entry {
+    Ref<Component> life;
+    DamageTarget* target = nullptr;
+    float amount = 0.0f;
+  };
+  using Tally = std::vector<Entry>;
 
   void Trace(float dt);
   void Gather(GameObject& hit, float amount);
   void Deliver();
+  void DeliverTo(Tally& tally, const HitSource& now);
   bool IsShootersClient();
 
-  Tally<Actor> hitList;
-  Tally<Mob> hitMobList;
+  // Characters and monsters apart: every delivery reaches the characters first.
+  Tally hitList;
+  Tally hitMobList;
   float damageTimer = 0.0f;
   LayerBits traceMask_ = 0;
 };

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "characters/Actor.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetStream.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/CharacterController.h"
+#include "weapons/GunHolder.h"
 #include "weapons/LaserBullet.h"
 
 namespace gb {
@@ -77,13 +77,16 @@ void LaserGun::StopFiring() {
   BeamOff();
 }
 
-Vec3 LaserGun::OwnerForward() const { return ownerActor ? ownerActor->transform().Forward() : transform().Forward(); }
+Vec3 LaserGun::OwnerForward() const {
+  const GunHolder* owner = Owner();
+  return owner != nullptr ? owner->HolderForward() : transform().Forward();
+}
 
 void LaserGun::BeamOn() {
   if (!fireSound.empty()) soundObj = IAudio::Of(client()).PlayAttached(fireSound, gameObject());
   if (!laserBullet) return;
   const int shooter = netView != nullptr ? netView->OwnerNumber() : 0;
-  Collider* body = ownerActor ? ownerActor->characterController : nullptr;
+  Collider* body = Owner() != nullptr ? Owner()->BodyCollider() : nullptr;
   laserBullet->source = ShotSource();
   laserBullet->Fire(shooter, Muzzle().transform().Position(), OwnerForward(), body);
 }
@@ -104,7 +107,7 @@ void LaserGun::Update() {
   if (laserBullet && laserBullet->gameObject().ActiveSelf()) laserBullet->ReAim(OwnerForward());
   const bool mine = netView == nullptr || netView->IsMine();
   if (!mine || !Firing()) return;
-  if (ownerActor && ownerActor->Died()) {
+  if (Owner() != nullptr && Owner()->Died()) {
     CancelFire();
     return;
   }

@@ -1,9 +1,7 @@
 #include "weapons/PooledBullet.h"
 
-#include "characters/Actor.h"
 #include "data/CacheManager.h"
 #include "data/CacheObject.h"
-#include "monsters/Mob.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -11,6 +9,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "rules/Damage.h"
+#include "rules/DamageTarget.h"
 
 namespace gb {
 
@@ -55,25 +55,22 @@ void PooledBullet::OnTriggerEnter(Collider& other) {
   }
 }
 
-// The shooter's client decides the hit; the target's Hit spreads it to every client.
+// The shooter's client decides the hit; the damage entry spreads it to every client.
 // False when the contact does not count and the projectile flies on.
 bool PooledBullet::HitTarget(GameObject& other) {
-  const Vec3 at = transform().Position();
-  const Vec3 forward = transform().Forward();
-  if (Actor* actor = other.GetComponent<Actor>()) {
-    if (actor->OwnerId() == playerID || actor->Died()) return false;
-    const Transform& t = actor->transform();
-    actor->Hit(damage, Actor::Normal, t.InverseTransformPoint(at), t.InverseTransformDirection(forward),
-               LocalPlayerNumber(client()), source);
-    return true;
-  }
-  if (Mob* mob = other.GetComponent<Mob>()) {
-    if (mob->Died()) return false;
-    const Transform& t = mob->transform();
-    mob->Hit(damage, t.InverseTransformPoint(at), t.InverseTransformDirection(forward), LocalPlayerNumber(client()));
-    return true;
-  }
-  return true;  // a networked object that is neither character nor monster
+  DamageTarget* target = other.GetComponent<DamageTarget>();
+  if (target == nullptr) return true;  // a networked object that is neither character nor monster
+  DamageRequest hit;
+  hit.target = target;
+  hit.inflictor = this;
+  // This client's own number: only the shooter's client decides the hits of a flight.
+  hit.attacker = playerID;
+  hit.amount = damage;
+  hit.cause = DamageCause::Weapon;
+  hit.place = HitPlace{transform().Position(), transform().Forward()};
+  hit.source = source;
+  const Damage::Outcome outcome = Damage::Inflict(client(), hit);
+  return outcome != Damage::Outcome::Dead && outcome != Damage::Outcome::OwnShot;
 }
 
 void PooledBullet::ShowImpact() {

@@ -4,8 +4,8 @@
 // way back to the pool. Copies are local objects taken from the pool on every client by
 // the gun's remote call; each client flies its own.
 //
-// Contact, on the shooter's client: a living character other than the shooter is hit
-// (Actor::Hit), a living monster likewise (Mob::Hit), any other networked object ends the
+// Contact, on the shooter's client: a living character other than the shooter, or a living
+// monster, is hit through the damage entry (Damage::Inflict); any other networked object ends the
 // flight silently, anything else (scenery) ends it with the impact effect on scenery
 // layers. On every other client the first contact of any kind ends the flight, with the
 // impact effect on scenery only. The shooter's own collider is ignored for the flight.

@@ -7,8 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "characters/Actor.h"
-#include "characters/HitAuthority.h"
 #include "common/Log.h"
 #include "data/CacheManager.h"
 #include "data/CacheObject.h"
@@ -20,7 +18,9 @@
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/CharacterController.h"
+#include "rules/HitAuthority.h"
 #include "weapons/GrenadeBullet.h"
+#include "weapons/GunHolder.h"
 
 namespace gb {
 
@@ -82,7 +82,7 @@ void ProjectileGun::Update() {
     fireTimer -= dt;
   }
   // A trigger left down by the frame its holder died in fires no more.
-  if (triggerDown && ownerActor && ownerActor->Died()) CancelFire();
+  if (triggerDown && Owner() != nullptr && Owner()->Died()) CancelFire();
   if (triggerDown && reloadTimer <= 0.0f && fireTimer <= 0.0f) FireShot(aimDirection);
 }
 
@@ -111,7 +111,7 @@ void ProjectileGun::FireShot(const Vec3& dir) {
     // with its shooter.
     const HitSource source = shotSource_;
     scene().StartSequence(gameObject(), step, [self, dir, step, left, source]() -> float {
-      if (!self || *left <= 0 || (self->ownerActor && self->ownerActor->Died())) return -1.0f;
+      if (!self || *left <= 0 || (self->Owner() != nullptr && self->Owner()->Died())) return -1.0f;
       self->shotSource_ = source;
       self->LaunchProjectile(dir);
       self->SendNow();
@@ -156,8 +156,7 @@ void ProjectileGun::LaunchGrenade(const Vec3& pos, const Vec3& dir) {
   grenade->damage = bulletDamage;
   grenade->source = shotSource_;
   const int owner = netView != nullptr ? netView->OwnerNumber() : 0;
-  Actor* actor = ownerActor.get();
-  grenade->Fire(owner, pos, dir, actor != nullptr ? actor->characterController : nullptr);
+  grenade->Fire(owner, pos, dir, Owner() != nullptr ? Owner()->BodyCollider() : nullptr);
 }
 
 void ProjectileGun::SendNow() {
@@ -189,8 +188,7 @@ void ProjectileGun::RPCFireProjectile(int bullet_id, float bullet_damage, Vec3 p
   bullet->damage = bullet_damage;
   bullet->source = shotSource_;  // used only on the shooter's client, where the shot was fired
   const int owner = netView != nullptr ? netView->OwnerNumber() : 0;
-  Actor* actor = ownerActor.get();
-  bullet->Fire(owner, pos, dir, actor != nullptr ? actor->characterController : nullptr);
+  bullet->Fire(owner, pos, dir, Owner() != nullptr ? Owner()->BodyCollider() : nullptr);
   ShowMuzzleFlash();
 }
 

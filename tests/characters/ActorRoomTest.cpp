@@ -5,8 +5,6 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
-#include "characters/HitAuthority.h"
-#include "characters/HitPlausibility.h"
 #include "content/PlayerPrefab.h"
 #include "content/WeaponSpecs.h"
 #include "data/CoreDataManager.h"
@@ -18,6 +16,8 @@
 #include "platform/physics/Layers.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "rules/HitAuthority.h"
+#include "rules/HitPlausibility.h"
 #include "rules/RoomTile.h"
 #include "support/LogCapture.h"
 #include "support/MatchRoom.h"
@@ -213,11 +213,11 @@ TEST_F(ActorRoomTest, CallsThatNameSomebodyElseAreRefusedOnEveryClient) {
     const char* what;
   };
   const std::vector<Forged> forged{
-      {30.0f, Actor::Normal, 0, "a kill credited to Ann"},
-      {30.0f, Actor::Gas, -1, "gas on somebody else's character"},
-      {30.0f, Actor::Gas, -2, "a fall of somebody else"},
-      {30.0f, Actor::Normal, -1000, "a monster shot on somebody else's client"},
-      {30.0f, Actor::Normal, -3, "a removal no roster agrees with"},
+      {30.0f, static_cast<int>(Actor::Normal), 0, "a kill credited to Ann"},
+      {30.0f, static_cast<int>(Actor::Gas), -1, "gas on somebody else's character"},
+      {30.0f, static_cast<int>(Actor::Gas), -2, "a fall of somebody else"},
+      {30.0f, static_cast<int>(Actor::Normal), -1000, "a monster shot on somebody else's client"},
+      {30.0f, static_cast<int>(Actor::Normal), -3, "a removal no roster agrees with"},
       {30.0f, 2, -1, "an unknown damage type"},
   };
   int expected = 0;

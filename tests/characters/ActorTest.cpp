@@ -59,7 +59,7 @@ class ActorTest : public ::testing::Test {
 TEST_F(ActorTest, DamageGoesThroughArmourFirstAndGasPastIt) {
   struct Hit {
     float damage;
-    int type;
+    Actor::DamageType type;
   };
   struct Case {
     const char* name;
@@ -75,7 +75,7 @@ TEST_F(ActorTest, DamageGoesThroughArmourFirstAndGasPastIt) {
       {"then hit points only", 20, false, {{30, Actor::Normal}, {30, Actor::Normal}}, 0, 60, 0},
       {"armour covers a small hit", 20, false, {{10, Actor::Normal}}, 10, 100, 0},
       {"gas ignores armour", 50, false, {{1, Actor::Gas}}, 50, 99, 0},
-      {"unknown type changes nothing", 20, false, {{40, 7}}, 20, 100, 0},
+      {"unknown type changes nothing", 20, false, {{40, static_cast<Actor::DamageType>(7)}}, 20, 100, 0},
       {"immortal stays at 1", 0, true, {{9999, Actor::Normal}}, 0, 1, 0},
       {"two killing hits, one death", 0, false, {{150, Actor::Normal}, {150, Actor::Gas}}, 0, -50, 1},
       {"exactly 0 is dead", 10, false, {{110, Actor::Normal}}, 0, 0, 1},
@@ -169,7 +169,7 @@ TEST_F(ActorTest, HitsAndHealsWithValuesNoClientSendsAreRefused) {
   };
   for (const Case& c :
        std::vector<Case>{{nan, Vec3(0.0f)}, {inf, Vec3(0.0f)}, {-40.0f, Vec3(0.0f)}, {10.0f, Vec3(nan, 0.0f, 0.0f)}}) {
-    actor->RPCHit(c.damage, Actor::Normal, c.pos, Vec3(0.0f, 0.0f, -1.0f), 3, 0, 0);
+    actor->RPCHit(c.damage, static_cast<int>(Actor::Normal), c.pos, Vec3(0.0f, 0.0f, -1.0f), 3, 0, 0);
   }
   actor->RPCHeal(nan);
   actor->RPCHeal(-30.0f);
@@ -177,7 +177,7 @@ TEST_F(ActorTest, HitsAndHealsWithValuesNoClientSendsAreRefused) {
   EXPECT_FLOAT_EQ(actor->armor, 10.0f);
   EXPECT_TRUE(hpEvents.empty());
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "refused"), 6);
-  actor->RPCHit(9999.0f, Actor::Normal, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), 3, 0, 0);
+  actor->RPCHit(9999.0f, static_cast<int>(Actor::Normal), Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), 3, 0, 0);
   EXPECT_TRUE(actor->Died()) << "and a proper hit still lands";
 }
 

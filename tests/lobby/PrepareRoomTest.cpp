@@ -5,7 +5,6 @@
 #include <set>
 
 #include "characters/Actor.h"
-#include "characters/HitAuthority.h"
 #include "content/GameScenes.h"
 #include "hud/GameUI.h"
 #include "lobby/LobbyRoom.h"
@@ -18,6 +17,7 @@
 #include "platform/net/NetRoom.h"
 #include "platform/net/NetworkView.h"
 #include "platform/ui/Label.h"
+#include "rules/HitAuthority.h"
 
 namespace gb::test {
 namespace {

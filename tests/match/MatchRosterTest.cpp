@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "characters/Actor.h"
-#include "characters/HitAuthority.h"
-#include "characters/HitPlausibility.h"
 #include "common/KillerId.h"
 #include "match/GameRoomLogic.h"
 #include "platform/engine/GameObject.h"
@@ -16,6 +14,8 @@
 #include "platform/net/NetworkView.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PostProcessProfile.h"
+#include "rules/HitAuthority.h"
+#include "rules/HitPlausibility.h"
 #include "rules/RoomTile.h"
 #include "support/LogCapture.h"
 #include "support/MatchRoom.h"

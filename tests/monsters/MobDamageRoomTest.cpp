@@ -5,7 +5,6 @@
 
 #include "MonsterFixture.h"
 #include "characters/Actor.h"
-#include "characters/HitAuthority.h"
 #include "data/CoreDataManager.h"
 #include "monsters/Mob.h"
 #include "platform/anim/Animator.h"
@@ -15,6 +14,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Layers.h"
+#include "rules/HitAuthority.h"
 #include "rules/RoomTile.h"
 
 namespace gb::test {

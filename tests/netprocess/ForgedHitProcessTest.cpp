@@ -14,7 +14,6 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
-#include "characters/HitPlausibility.h"
 #include "common/ConstData.h"
 #include "content/PlayerPrefab.h"
 #include "content/WeaponSpecs.h"
@@ -25,6 +24,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
+#include "rules/HitPlausibility.h"
 
 namespace gb::test {
 namespace {

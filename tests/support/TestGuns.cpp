@@ -1,10 +1,10 @@
 #include "support/TestGuns.h"
 
 #include "characters/Actor.h"
-#include "characters/HitPlausibility.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkView.h"
+#include "rules/HitPlausibility.h"
 #include "weapons/Gun.h"
 
 namespace gb::test {

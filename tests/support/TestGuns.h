@@ -7,7 +7,7 @@
 // Also a weapon the receivers' hit checks know that deals any damage up to 10,000 at any
 // pace, for tests whose subject is what a player's hit does rather than whether a gun could
 // deal it: `target->Hit(27, Actor::Normal, shooter_number, AnyDamageShot(shooter))`.
-#include "characters/HitSource.h"
+#include "rules/HitSource.h"
 
 namespace gb {
 class Actor;

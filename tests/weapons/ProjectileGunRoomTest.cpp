@@ -6,12 +6,12 @@
 #include <cmath>
 #include <limits>
 
-#include "characters/HitAuthority.h"
 #include "content/MonsterPrefab.h"
 #include "content/WeaponSpecs.h"
 #include "monsters/Mob.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/IAudio.h"
+#include "rules/HitAuthority.h"
 #include "support/LogCapture.h"
 #include "weapons/ProjectileGun.h"
 #include "weapons/WeaponRoom.h"

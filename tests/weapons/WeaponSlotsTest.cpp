@@ -188,7 +188,7 @@ TEST_F(WeaponSlotsTest, AGunWhoseOwnerIsNotThereStaysUnboundEverywhere) {
   for (Client* viewer : All()) {
     for (Gun* gun : viewer->scene().FindComponents<Gun>(true)) {
       if (gun->gunID == 1) continue;
-      EXPECT_FALSE(gun->ownerActor) << viewer->Name();
+      EXPECT_EQ(gun->Owner(), nullptr) << viewer->Name();
       EXPECT_EQ(gun->AmmoRemain(), 0) << viewer->Name();
     }
   }

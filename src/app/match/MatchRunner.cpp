@@ -18,7 +18,6 @@
 #include "bots/BotController.h"
 #include "bots/BotDifficulty.h"
 #include "characters/Actor.h"
-#include "characters/HitPlausibility.h"
 #include "common/Log.h"
 #include "hud/GameUI.h"
 #include "hud/GameUIResultPanel.h"
@@ -34,6 +33,7 @@
 #include "platform/net/NetRoom.h"
 #include "platform/net/NetworkView.h"
 #include "platform/ui/Label.h"
+#include "rules/HitPlausibility.h"
 #include "server/EmbeddedServer.h"
 
 namespace gb::app {

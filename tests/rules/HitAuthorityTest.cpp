@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "characters/HitAuthority.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
+#include "rules/HitAuthority.h"
 #include "support/LogCapture.h"
 
 namespace gb {

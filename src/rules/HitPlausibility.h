@@ -6,7 +6,7 @@
 // passes when:
 //   - its shooter is in the match (a character of this scene) and was alive when it fired:
 //     the hit names where the shooter stood in its own hit-point history when the shot
-//     went out (`fired_at`, Actor::VitalsSeen on the shooter's client), and the shooter's
+//     went out (`fired_at`, HitHistory::VitalsSeen on the shooter's client), and the shooter's
 //     death is a place in that history, the same on every client. A grenade thrown or a
 //     beam gathered before the death still counts; a shot fired after it never does. A
 //     shot cannot be older than its weapon's flight (plus kLateGrace) counted from the
@@ -30,8 +30,8 @@
 
 namespace gb {
 
-class Actor;
 class Client;
+class HitHistory;
 
 class HitPlausibility {
  public:
@@ -60,10 +60,17 @@ class HitPlausibility {
   void SetWeapon(int weapon_id, const WeaponLimit& limit) { weapons_[weapon_id] = limit; }
   const WeaponLimit* FindWeapon(int weapon_id) const;
 
-  // The hit of `sender`'s weapon on `victim`; `shooter` is the shooter's character on this
-  // client (null: none in this scene). relay_time: the server's stamp, seconds.
-  bool Accept(const Actor& victim, const Actor* shooter, int sender, float damage, int weapon_id, int fired_at,
+  // The hit of `sender`'s weapon on the character of player `victim`; `shooter` is the
+  // shooter's character on this client (null: none in this scene). relay_time: the server's
+  // stamp, seconds.
+  bool Accept(int victim, const HitHistory* shooter, int sender, float damage, int weapon_id, int fired_at,
               double relay_time);
+
+  // Whether one call of the weapon may carry `damage`, whenever it comes: a shot's damage;
+  // a beam's the most one delivery gathers (every piece on the target for a whole interval
+  // and the jitter). The sender's side of the limit (Damage::Inflict); a receiver narrows a
+  // beam's by the time since its last delivery.
+  static bool WithinOneCall(const WeaponLimit& limit, double damage);
 
   // A new match: every shooter starts afresh; the refusals of the last are summed up in
   // the log, one line per sender.
@@ -72,7 +79,8 @@ class HitPlausibility {
   int Refused() const { return refused_; }
 
  private:
-  std::string Judge(const Actor& victim, const Actor* shooter, int sender, float damage, int weapon_id, int fired_at,
+  static bool WithinLimit(double damage, double most);
+  std::string Judge(int victim, const HitHistory* shooter, int sender, float damage, int weapon_id, int fired_at,
                     double relay_time);
   bool TakeFromBucket(int sender, int weapon_id, const WeaponLimit& limit, double relay_time);
   bool Refuse(int sender, const std::string& why);

@@ -1,14 +1,14 @@
-#include "characters/HitPlausibility.h"
+#include "rules/HitPlausibility.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "characters/Actor.h"
 #include "common/Log.h"
 #include "platform/engine/Client.h"
 #include "platform/net/NetClient.h"
+#include "rules/HitHistory.h"
 
 namespace gb {
 
@@ -19,18 +19,18 @@ const HitPlausibility::WeaponLimit* HitPlausibility::FindWeapon(int weapon_id) c
   return it != weapons_.end() ? &it->second : nullptr;
 }
 
-bool HitPlausibility::Accept(const Actor& victim, const Actor* shooter, int sender, float damage, int weapon_id,
+bool HitPlausibility::Accept(int victim, const HitHistory* shooter, int sender, float damage, int weapon_id,
                              int fired_at, double relay_time) {
   // A client without the game's weapons (a test of the rules of hit points alone) has
   // nothing to judge a weapon by; the game's clients always have them.
   if (weapons_.empty()) return true;
   const std::string why = Judge(victim, shooter, sender, damage, weapon_id, fired_at, relay_time);
   if (why.empty()) return true;
-  return Refuse(sender, fmt::format("RPCHit on player {} from player {} refused as implausible: {}", victim.OwnerId(),
-                                    sender, why));
+  return Refuse(sender,
+                fmt::format("RPCHit on player {} from player {} refused as implausible: {}", victim, sender, why));
 }
 
-std::string HitPlausibility::Judge(const Actor& victim, const Actor* shooter, int sender, float damage, int weapon_id,
+std::string HitPlausibility::Judge(int victim, const HitHistory* shooter, int sender, float damage, int weapon_id,
                                    int fired_at, double relay_time) {
   if (shooter == nullptr) return "the shooter has no character in this match";
   if (fired_at < 0 || fired_at > shooter->VitalsSeen()) {
@@ -54,7 +54,7 @@ std::string HitPlausibility::Judge(const Actor& victim, const Actor* shooter, in
   }
   double most = limit->damage;
   if (limit->beam) {
-    const std::pair<int, int> key{sender, victim.OwnerId()};
+    const std::pair<int, int> key{sender, victim};
     auto last = lastDelivery_.find(key);
     const double since =
         last != lastDelivery_.end() && relay_time >= last->second ? relay_time - last->second : limit->deliveryInterval;
@@ -62,8 +62,7 @@ std::string HitPlausibility::Judge(const Actor& victim, const Actor* shooter, in
            (std::min(since, static_cast<double>(limit->deliveryInterval)) + kBeamJitter);
     lastDelivery_[key] = relay_time;
   }
-  // A float sum on the shooter's client may land a hair above the product.
-  if (damage > most * 1.0001 + 1e-4) {
+  if (!WithinLimit(damage, most)) {
     return fmt::format("{:.2f} damage, weapon {} deals at most {:.2f} in one call", damage, weapon_id, most);
   }
   if (!TakeFromBucket(sender, weapon_id, *limit, relay_time)) {
@@ -71,6 +70,19 @@ std::string HitPlausibility::Judge(const Actor& victim, const Actor* shooter, in
                        limit->shotsPerSecond, limit->hitsPerShot);
   }
   return {};
+}
+
+bool HitPlausibility::WithinLimit(double damage, double most) {
+  // A float sum on the shooter's client may land a hair above the product.
+  return damage <= most * 1.0001 + 1e-4;
+}
+
+bool HitPlausibility::WithinOneCall(const WeaponLimit& limit, double damage) {
+  double most = limit.damage;
+  if (limit.beam) {
+    most = limit.damage * limit.beamPieces * (static_cast<double>(limit.deliveryInterval) + kBeamJitter);
+  }
+  return WithinLimit(damage, most);
 }
 
 bool HitPlausibility::TakeFromBucket(int sender, int weapon_id, const WeaponLimit& limit, double relay_time) {

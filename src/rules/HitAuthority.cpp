@@ -1,4 +1,4 @@
-#include "characters/HitAuthority.h"
+#include "rules/HitAuthority.h"
 
 #include <fmt/format.h>
 
