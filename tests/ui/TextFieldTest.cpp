@@ -161,5 +161,74 @@ TEST_F(TextFieldTest, ThePointerFocusesPlacesTheCursorAndSelectsByDragging) {
   EXPECT_EQ(f->Cursor(), 0u);
 }
 
+// A text wider than the field scrolls as little as keeps the cursor in view, never past its
+// end, and a press lands on the letter drawn under it, scrolled or not.
+TEST_F(TextFieldTest, ALongTextScrollsToKeepTheCursorInViewAndPressesLandWhereItIsDrawn) {
+  // 400 units wide, 8 inset on each side: 384 units, 38.4 headless letters, show.
+  TextInput& f = Field(std::string(50, 'w'));
+  EXPECT_FLOAT_EQ(f.Scroll(), 500.0f - 384.0f) << "the cursor at the end, the text's end at the right edge";
+  f.Home();
+  EXPECT_FLOAT_EQ(f.Scroll(), 0.0f);
+  for (int i = 0; i < 40; ++i) f.MoveRight();
+  EXPECT_FLOAT_EQ(f.Scroll(), 400.0f - 384.0f) << "one step past the right edge scrolls just that far";
+  for (int i = 0; i < 5; ++i) f.MoveLeft();
+  EXPECT_FLOAT_EQ(f.Scroll(), 400.0f - 384.0f) << "a cursor still in view does not move the text";
+  f.End();
+  const Rect r = f.rectTransform()->ScreenRect();
+  const float scale = r.size.x / f.rectTransform()->CanvasRect().size.x;
+  const float at_inset = r.min.x + TextInput::kTextInset * scale;
+  events().PointerDown(Vec2(at_inset + 1.0f * scale, r.Center().y));
+  events().PointerUp(Vec2(at_inset + 1.0f * scale, r.Center().y));
+  EXPECT_EQ(f.Cursor(), 12u) << "the letter boundary drawn there: 116 units are scrolled away";
+  // Backspacing the text shorter than the field brings it all back into view.
+  f.SelectAll();
+  f.Type("short");
+  EXPECT_FLOAT_EQ(f.Scroll(), 0.0f);
+  f.SetText(std::string(60, 'w'));
+  EXPECT_FLOAT_EQ(f.Scroll(), 600.0f - 384.0f) << "a new text is shown from where its cursor is";
+}
+
+TEST_F(TextFieldTest, ADoublePressSelectsTheWordUnderIt) {
+  TextInput& f = Field("Ann Smith-2");
+  const Rect r = f.rectTransform()->ScreenRect();
+  const float scale = r.size.x / f.rectTransform()->CanvasRect().size.x;
+  // The screen x of the middle of letter `i` (headless letters are 10 units wide).
+  const auto mid = [&](int i) {
+    return r.min.x + (TextInput::kTextInset + 10.0f * static_cast<float>(i) + 5.0f) * scale;
+  };
+  const float y = r.Center().y;
+  const auto press = [&](int letter) {
+    events().PointerDown(Vec2(mid(letter), y));
+    events().PointerUp(Vec2(mid(letter), y));
+  };
+  struct Case {
+    int letter;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {5, "Ann [Smith]-2"},   // letters run to the sign
+      {1, "[Ann] Smith-2"},   // from the start
+      {3, "Ann[ ]Smith-2"},   // a space is a run of its own
+      {9, "Ann Smith[-]2"},   // so is a sign
+      {10, "Ann Smith-[2]"},  // to the end
+  };
+  for (const Case& c : cases) {
+    press(c.letter);
+    press(c.letter);
+    EXPECT_EQ(Shown(f), c.shown) << "letter " << c.letter;
+    client.time().BeginFrame(1.0f);
+  }
+  // Two presses further apart than a double press are two clicks: the cursor is placed.
+  press(5);
+  client.time().BeginFrame(TextInput::kDoublePressSeconds + 0.1f);
+  press(5);
+  EXPECT_EQ(Shown(f), "Ann S|mith-2") << "a tie between two boundaries goes to the left one";
+  // Nor do two quick presses far apart make one.
+  client.time().BeginFrame(1.0f);
+  press(1);
+  press(7);
+  EXPECT_EQ(Shown(f), "Ann Smi|th-2");
+}
+
 }  // namespace
 }  // namespace gb::test

@@ -1,7 +1,10 @@
 #include "platform/ui/TextInput.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
+#include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/RectTransform.h"
 
@@ -57,8 +60,12 @@ float TextInput::Width(std::string_view text, float size) {
 void TextInput::Set(std::string text, bool notify) {
   std::string cleaned = Clean(text, characterLimit > 0 ? characterLimit : -1);
   cursor_ = anchor_ = cleaned.size();
-  if (cleaned == text_) return;
+  if (cleaned == text_) {
+    KeepCursorInView();
+    return;
+  }
   text_ = std::move(cleaned);
+  KeepCursorInView();
   if (notify) onValueChanged.Raise(text_);
 }
 
@@ -104,11 +111,56 @@ void TextInput::Select(std::size_t begin, std::size_t end) {
   };
   anchor_ = boundary(begin);
   cursor_ = boundary(end);
+  KeepCursorInView();
 }
 
 void TextInput::MoveTo(std::size_t offset, bool extend) {
   cursor_ = offset;
   if (!extend) anchor_ = cursor_;
+  KeepCursorInView();
+}
+
+float TextInput::VisibleWidth() const {
+  const auto* rect = gameObject().GetComponent<RectTransform>();
+  if (rect == nullptr) return 0.0f;
+  return std::max(0.0f, rect->CanvasRect().size.x - 2.0f * kTextInset);
+}
+
+void TextInput::KeepCursorInView() {
+  const float visible = VisibleWidth();
+  const float total = Width(text_, fontSize);
+  if (visible <= 0.0f || total <= visible) {
+    scroll_ = 0.0f;
+    return;
+  }
+  const float caret = Width(std::string_view(text_).substr(0, cursor_), fontSize);
+  if (caret - scroll_ > visible) scroll_ = caret - visible;
+  if (caret < scroll_) scroll_ = caret;
+  scroll_ = std::clamp(scroll_, 0.0f, total - visible);
+}
+
+namespace {
+
+// Letters and digits (any byte of a letter beyond ASCII counts as one), spaces, other signs.
+int WordClass(unsigned char c) {
+  if (c == ' ' || c == '\t') return 0;
+  if (c >= 0x80 || std::isalnum(c) != 0 || c == '_') return 1;
+  return 2;
+}
+
+}  // namespace
+
+void TextInput::SelectWordAt(std::size_t offset) {
+  if (text_.empty()) return;
+  offset = std::min(offset, text_.size());
+  // At the end, or between two words, the word is the one that ends here.
+  std::size_t at = offset == text_.size() ? Previous(offset) : offset;
+  const int kind = WordClass(static_cast<unsigned char>(text_[at]));
+  std::size_t begin = at;
+  while (begin > 0 && WordClass(static_cast<unsigned char>(text_[Previous(begin)])) == kind) begin = Previous(begin);
+  std::size_t end = Next(at);
+  while (end < text_.size() && WordClass(static_cast<unsigned char>(text_[end])) == kind) end = Next(end);
+  Select(begin, end);
 }
 
 void TextInput::ReplaceSelection(std::string_view utf8) {
@@ -125,6 +177,7 @@ void TextInput::ReplaceSelection(std::string_view utf8) {
   std::string t = text_.substr(0, begin) + inserted + text_.substr(end);
   text_ = std::move(t);
   cursor_ = anchor_ = begin + inserted.size();
+  KeepCursorInView();
   onValueChanged.Raise(text_);
 }
 
@@ -223,13 +276,28 @@ std::size_t TextInput::OffsetAt(float x) const {
   return best;
 }
 
+std::size_t TextInput::LetterAt(float x) const {
+  std::size_t o = 0;
+  while (o < text_.size() && Width(std::string_view(text_).substr(0, Next(o)), fontSize) <= x) o = Next(o);
+  return o;
+}
+
 float TextInput::LocalX(const Vec2& screen_position) const {
   const auto* rect = gameObject().GetComponent<RectTransform>();
   if (rect == nullptr) return 0.0f;
   const Rect screen = rect->ScreenRect();
   const Rect canvas = rect->CanvasRect();
   const float scale = canvas.size.x > 0.0f ? screen.size.x / canvas.size.x : 1.0f;
-  return (screen_position.x - screen.min.x) / scale - kTextInset;
+  return (screen_position.x - screen.min.x) / scale - kTextInset + scroll_;
+}
+
+bool TextInput::DoublePress(float x) {
+  const double now = client().time().GameTime();
+  const bool second = lastPressTime_ >= 0.0 && now - lastPressTime_ <= kDoublePressSeconds &&
+                      std::abs(x - lastPressX_) <= fontSize * 0.5f;
+  lastPressTime_ = second ? -1.0 : now;
+  lastPressX_ = x;
+  return second;
 }
 
 void TextInput::OnPointerDown(const PointerEventData& event) {
@@ -241,7 +309,12 @@ void TextInput::OnPointerDown(const PointerEventData& event) {
     return;
   }
   focusedByPress_ = false;
-  MoveTo(OffsetAt(LocalX(event.position)), false);
+  const float x = LocalX(event.position);
+  if (DoublePress(x)) {
+    SelectWordAt(LetterAt(x));
+    return;
+  }
+  MoveTo(OffsetAt(x), false);
 }
 
 void TextInput::OnDrag(const PointerEventData& event) {

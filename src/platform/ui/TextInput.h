@@ -10,9 +10,13 @@
 // points); control characters are dropped. onValueChanged is raised on every change,
 // onEndEdit with the final text when the edit ends (Return, or the focus leaving).
 //
+// A double press (two presses on the focused field within kDoublePressSeconds and a few
+// units of each other) selects the word under it.
+//
 // Where a press lands in the text needs the drawn glyphs' widths: the drawing backend sets
 // TextInput::measure; without one (headless) every letter is half the font size wide.
-// The text does not scroll: a field is made wide enough for what it takes.
+// A text wider than the field scrolls sideways, as little as keeps the cursor in view
+// (Scroll(): the canvas units of text hidden on the left); the backend draws it clipped.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -38,6 +42,7 @@ class TextInput : public Selectable, public IPointerClickHandler, public IDragHa
   Vec4 textColor{1.0f};
   // Canvas units between the field's left edge and its text.
   static constexpr float kTextInset = 8.0f;
+  static constexpr float kDoublePressSeconds = 0.4f;
 
   // The width of `text` drawn at `size`, in the same units.
   using Measure = std::function<float(std::string_view text, float size)>;
@@ -80,6 +85,11 @@ class TextInput : public Selectable, public IPointerClickHandler, public IDragHa
 
   // The byte offset nearest to `x` canvas units right of the text's left edge.
   std::size_t OffsetAt(float x) const;
+  // Canvas units of the text scrolled out of view on the left (0 while it fits).
+  float Scroll() const { return scroll_; }
+  // Selects the word (a run of letters and digits, of spaces, or of other signs) at
+  // `offset`.
+  void SelectWordAt(std::size_t offset);
 
   void OnPointerClick(const PointerEventData& event) override;
   void OnPointerDown(const PointerEventData& event) override;
@@ -91,6 +101,14 @@ class TextInput : public Selectable, public IPointerClickHandler, public IDragHa
   // Replaces the selection with `utf8` (cleaned, within the limit).
   void ReplaceSelection(std::string_view utf8);
   void MoveTo(std::size_t offset, bool extend);
+  // Scrolls as little as puts the cursor in view, and no further than the text's end.
+  void KeepCursorInView();
+  // The text's room in the field, in canvas units (0: unknown, nothing scrolls).
+  float VisibleWidth() const;
+  // The offset of the letter drawn at `x` (text units), the text's size right of it.
+  std::size_t LetterAt(float x) const;
+  // A press at `x` (text units) on the focused field: the second of a double press?
+  bool DoublePress(float x);
   std::size_t Previous(std::size_t offset) const;
   std::size_t Next(std::size_t offset) const;
   // Canvas units right of the text's left edge of a pointer's screen position.
@@ -103,6 +121,11 @@ class TextInput : public Selectable, public IPointerClickHandler, public IDragHa
   bool focused_ = false;
   // The press that gave the focus selects all; its click must not place the cursor.
   bool focusedByPress_ = false;
+  float scroll_ = 0.0f;
+  // The last press on the focused field (game time, text units); a double press's second
+  // press starts afresh.
+  double lastPressTime_ = -1.0;
+  float lastPressX_ = 0.0f;
 };
 
 }  // namespace gb

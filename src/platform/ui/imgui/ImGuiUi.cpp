@@ -44,6 +44,12 @@ struct Painter {
 
   ImVec2 P(const Vec2& p) const { return ImVec2(p.x, screenHeight - p.y); }
 
+  // Draws after it are cut to `r` (intersected with the clip in force) until PopClip.
+  void PushClip(const gb::Rect& r) const {
+    list->PushClipRect(P(Vec2(r.min.x, r.Max().y)), P(Vec2(r.Max().x, r.min.y)), true);
+  }
+  void PopClip() const { list->PopClipRect(); }
+
   void Rect(const gb::Rect& r, const Vec4& colour, float alpha, float rounding = 0.0f) const {
     list->AddRectFilled(P(Vec2(r.min.x, r.Max().y)), P(Vec2(r.Max().x, r.min.y)), Colour(colour, alpha), rounding);
   }
@@ -212,14 +218,19 @@ void ImGuiUi::DrawElements(Client& client) {
         paint.Rect(r, field->color, alpha, rounding * 0.5f);
         paint.Outline(r, field->Focused() ? Vec4(0.95f, 0.75f, 0.25f, 1) : Vec4(1, 1, 1, 0.25f), alpha, rounding * 0.5f,
                       1.5f * scale);
-        Rect inner{r.min + Vec2(8.0f * scale, 0), r.size - Vec2(16.0f * scale, 0)};
+        const float inset = TextInput::kTextInset * scale;
+        Rect inner{r.min + Vec2(inset, 0), r.size - Vec2(2.0f * inset, 0)};
         const bool empty = field->Text().empty();
         const std::string& shown = empty && !field->Focused() ? field->placeholder : field->Text();
         const float size = field->fontSize * scale;
+        // A text wider than the field is scrolled and cut at the field's inner edges (the
+        // caret may stand on the right one).
+        const float scroll = field->Scroll() * scale;
+        paint.PushClip(Rect{inner.min - Vec2(2.0f * scale, 0), inner.size + Vec2(4.0f * scale, 0)});
         if (field->Focused()) {
           // The selection behind the text, the caret at the cursor.
           const auto at = [&](std::size_t offset) {
-            return inner.min.x + paint.Width(std::string_view(field->Text()).substr(0, offset), size);
+            return inner.min.x - scroll + paint.Width(std::string_view(field->Text()).substr(0, offset), size);
           };
           const float bottom = r.Center().y - size * 0.6f;
           if (field->SelectionEnd() > field->SelectionStart()) {
@@ -233,7 +244,11 @@ void ImGuiUi::DrawElements(Client& client) {
           }
         }
         const Vec4 colour = empty ? Vec4(Vec3(field->textColor), 0.45f) : field->textColor;
-        paint.Text({{shown, colour, false}}, inner, size, TextAlign::Left, alpha, textPieces_);
+        Rect text = inner;
+        text.min.x -= scroll;
+        text.size.x += scroll;
+        paint.Text({{shown, colour, false}}, text, size, TextAlign::Left, alpha, textPieces_);
+        paint.PopClip();
       } else if (auto* label = dynamic_cast<Label*>(c)) {
         paint.Text(label->Runs(), r, label->fontSize * scale, label->alignment, alpha, textPieces_);
       } else if (auto* graphic = dynamic_cast<Graphic*>(c)) {
