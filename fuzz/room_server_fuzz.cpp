@@ -8,7 +8,7 @@
 // sources: src/platform/net/NetValue.cpp src/common/Printable.cpp src/common/Log.cpp
 // sources: server/RoomStreams.cpp server/SqliteAccountStore.cpp server/PostgresAccountStore.cpp
 // sources: server/PostgresSchema.cpp server/PgConnection.cpp server/Cluster.cpp
-// sources: server/ConnectToken.cpp
+// sources: server/ConnectToken.cpp src/platform/net/wire/StreamsView.cpp
 // flags: -DSPDLOG_SHARED_LIB -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL
 // flags: -I/usr/include/postgresql
 // flags: -lspdlog -lsodium -lsqlite3 -lpq -pthread

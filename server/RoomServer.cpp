@@ -120,12 +120,12 @@ bool RoomServer::SendTo(PeerId peer, const M& message, wire::Channel channel) {
   return true;
 }
 
-void RoomServer::SendEncoded(PeerId peer, wire::Channel channel) {
+void RoomServer::SendBytes(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) {
   ++counters_.messagesOut;
-  counters_.bytesOut += buffer_.size();
-  output_.Send(peer, channel, buffer_);
+  counters_.bytesOut += packet.size();
+  output_.Send(peer, channel, packet);
   if (channel != wire::Channel::Reliable) return;
-  if (auto it = peers_.find(peer); it != peers_.end()) CountSent(it->second, buffer_.size());
+  if (auto it = peers_.find(peer); it != peers_.end()) CountSent(it->second, packet.size());
 }
 
 template <class M>
@@ -191,29 +191,26 @@ void RoomServer::CloseIdleLogins(double now) {
 
 // ---------------------------------------------------------------- state streams
 
-void RoomServer::RelayStreams(Room& room, const wire::Streams& m, bool as_received) {
-  if (!(as_received && StampSender(packet_, m.sender)) && !EncodeOrLog(m)) return;
+// The packet as it came, with the sender's number written in (and, when entries were
+// refused, only the kept ones): it was read whole and found good, and encoding it again
+// would cost as much as reading it.
+void RoomServer::RelayStreams(Room& room, int sender, const wire::StreamsView& m,
+                              std::span<const wire::StreamsView::Entry> kept, double now) {
   std::uint32_t views[wire::kMaxStreamEntries];
+  std::span<const std::uint8_t> pieces[1 + wire::kMaxStreamEntries];
   std::size_t n = 0;
-  for (const auto& e : m.entries) views[n++] = e.viewId;
-  if (room.streams.Empty()) flushQueue_.push_back({now_ + config_.flushInterval * stretch_, &room});
-  room.streams.Add(m.sender, RoomStreams::ViewsKey(std::span(views, n)), buffer_, now_);
-}
-
-// The packet as it came with the sender's number written in, into buffer_: it was read
-// whole and found good, and encoding it again would cost as much as reading it.
-bool RoomServer::StampSender(std::span<const std::uint8_t> packet, int sender) {
-  if (packet.size() < wire::kHeaderBytes) return false;
-  wire::ReadStream r(packet.subspan(wire::kHeaderBytes));
-  std::uint32_t claimed = 0;
-  if (!wire::VarU32(r, claimed)) return false;
-  const auto body = packet.last(r.Remaining());
-  buffer_.assign(packet.begin(), packet.begin() + wire::kHeaderBytes);
-  wire::WriteStream w(buffer_);
-  auto number = static_cast<std::uint32_t>(sender);
-  if (!wire::VarU32(w, number)) return false;
-  buffer_.insert(buffer_.end(), body.begin(), body.end());
-  return true;
+  for (const auto& e : kept) views[n++] = e.viewId;
+  std::size_t parts = 1;
+  if (kept.size() == m.Entries().size()) {
+    wire::WriteHeaderAndSender(wire::Kind::Streams, sender, streamFront_);
+    pieces[parts++] = m.AfterSender();
+  } else {
+    m.WriteFront(sender, static_cast<std::uint32_t>(kept.size()), streamFront_);
+    for (const auto& e : kept) pieces[parts++] = m.Bytes(e);
+  }
+  pieces[0] = streamFront_;
+  if (room.streams.Empty()) flushQueue_.push_back({now + config_.flushInterval * stretch_, &room});
+  room.streams.Add(sender, RoomStreams::ViewsKey(std::span(views, n)), std::span(pieces, parts), now);
 }
 
 void RoomServer::FlushRoom(Room& room, bool shed) {
@@ -355,7 +352,6 @@ void RoomServer::OnDisconnect(PeerId peer, double now, bool lost_link) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
   log::Debug("Peer {} ({}) {}", peer, it->second.address, lost_link ? "lost its link" : "disconnected");
-  now_ = now;
   if (lost_link && it->second.room != nullptr && !it->second.resumeSecret.empty()) {
     KeepSeat(it->second, now, std::move(undelivered));
   } else {
@@ -372,57 +368,54 @@ void RoomServer::OnPacket(PeerId peer, std::span<const std::uint8_t> packet, dou
   Peer& p = it->second;
   ++counters_.messagesIn;
   counters_.bytesIn += packet.size();
-  packetBytes_ = packet.size();
-  packet_ = packet;
-  now_ = now;
-  const std::uint8_t kindByte = packet.size() >= wire::kHeaderBytes ? packet[3] : 0;
-  const char* kind = wire::KindName(kindByte);
-  if (!p.limiter.Allow(now)) {
-    Refuse(p, Refusal::RateLimited, kind);
-    return;
-  }
-  if (packet.size() > config_.maxMessageBytes) {
-    Refuse(p, Refusal::TooLarge, kind);
+  const wire::PacketHeader header = wire::ReadHeader(packet);
+  const Inbound in{packet, now, wire::KindName(header.kind)};
+  if (!p.limiter.Allow(now)) return Refuse(p, Refusal::RateLimited, in.kind);
+  if (packet.size() > config_.maxMessageBytes) return Refuse(p, Refusal::TooLarge, in.kind);
+  // State streams are the bulk of what arrives, and the relay needs only their view ids.
+  if (header.Is(wire::Kind::Streams)) {
+    if (!streamsIn_.Read(packet)) return RefuseUnreadable(p, in);
+    if (!p.authenticated) return Refuse(p, Refusal::NotAuthenticated, in.kind);
+    Handle(p, streamsIn_, in);
+    DropNotReading();
     return;
   }
   wire::Decoded d = wire::Decode(packet);
-  if (d.status == wire::DecodeStatus::UnknownKind) {
-    Refuse(p, Refusal::UnknownKind, kind);
-    return;
-  }
+  if (d.status == wire::DecodeStatus::UnknownKind) return Refuse(p, Refusal::UnknownKind, in.kind);
   if (d.status == wire::DecodeStatus::WrongVersion) {
     SendTo(p.id, wire::AuthFailed{fmt::format("Protocol version {} is not supported; this server speaks {}", d.version,
                                               wire::kProtocolVersion)});
-    Refuse(p, Refusal::Malformed, kind);
+    Refuse(p, Refusal::Malformed, in.kind);
     Drop(p, wire::CloseReason::WrongVersion,
          fmt::format("{} (protocol {})", config_.gameVersion, wire::kProtocolVersion));
     return;
   }
-  if (d.status != wire::DecodeStatus::Ok) {
-    Refuse(p, Refusal::Malformed, kind);
-    Drop(p, wire::CloseReason::Unreadable, fmt::format("the server could not read a {} message", kind));
-    return;
-  }
+  if (d.status != wire::DecodeStatus::Ok) return RefuseUnreadable(p, in);
   const bool isHello =
       std::holds_alternative<wire::Hello>(d.message) || std::holds_alternative<wire::Resume>(d.message);
   const bool isPing = std::holds_alternative<wire::Ping>(d.message);
-  if (!p.authenticated && !isHello && !isPing) {
-    Refuse(p, Refusal::NotAuthenticated, kind);
-    return;
-  }
-  HandleMessage(p, d.message, kind);
+  if (!p.authenticated && !isHello && !isPing) return Refuse(p, Refusal::NotAuthenticated, in.kind);
+  HandleMessage(p, d.message, in);
   DropNotReading();
 }
 
-void RoomServer::HandleMessage(Peer& p, wire::Message& message, const char* kind) {
+void RoomServer::RefuseUnreadable(Peer& p, const Inbound& in) {
+  Refuse(p, Refusal::Malformed, in.kind);
+  Drop(p, wire::CloseReason::Unreadable, fmt::format("the server could not read a {} message", in.kind));
+}
+
+void RoomServer::HandleMessage(Peer& p, wire::Message& message, const Inbound& in) {
   std::visit(
       [&](auto& m) {
         using M = std::decay_t<decltype(m)>;
-        if constexpr (wire::ServerReceives(M::kKind)) {
-          Handle(p, m);
+        if constexpr (std::is_same_v<M, wire::Streams>) {
+          // OnPacket reads streams before this; should one come here, it is read the same way.
+          if (streamsIn_.Read(in.packet)) Handle(p, streamsIn_, in);
+        } else if constexpr (wire::ServerReceives(M::kKind)) {
+          Handle(p, m, in);
         } else {
           // A server-to-client kind sent to the server.
-          Refuse(p, Refusal::UnknownKind, kind);
+          Refuse(p, Refusal::UnknownKind, in.kind);
         }
       },
       message);
@@ -472,7 +465,7 @@ bool RoomServer::RefuseHello(Peer& p, const wire::Hello& m) {
   return false;
 }
 
-void RoomServer::Handle(Peer& p, wire::Hello& m) {
+void RoomServer::Handle(Peer& p, wire::Hello& m, const Inbound& in) {
   if (p.authenticated) {
     Refuse(p, Refusal::NotAuthenticated, "hello (already logged in)");
     return;
@@ -503,9 +496,9 @@ void RoomServer::Handle(Peer& p, wire::Hello& m) {
       return;
     }
     // Per host: a device's connections come from one address, each from its own port.
-    RateLimiter& creations = NewAccountBucket(HostOf(p.address), now_);
-    AuthResult r = accounts_->Authenticate(m.authParams, creations.Available(now_));
-    if (r.created) creations.Allow(now_);
+    RateLimiter& creations = NewAccountBucket(HostOf(p.address), in.now);
+    AuthResult r = accounts_->Authenticate(m.authParams, creations.Available(in.now));
+    if (r.created) creations.Allow(in.now);
     if (!r.ok) {
       ++counters_.loginFailures;
       if (r.refusedNewAccount) ++counters_.refusals[static_cast<std::size_t>(Refusal::TooManyAccounts)];
@@ -616,7 +609,7 @@ RateLimiter& RoomServer::NewAccountBucket(const std::string& address, double now
   return it->second;
 }
 
-void RoomServer::Handle(Peer& p, wire::SetNickname& m) {
+void RoomServer::Handle(Peer& p, wire::SetNickname& m, const Inbound&) {
   if (const std::string why = UnsafeTextReason(m.nickname); !why.empty()) {
     RefuseAndTell(p, Refusal::UnsafeName, wire::Kind::SetNickname, 0, "Nickname refused: " + why);
     return;
@@ -628,9 +621,9 @@ void RoomServer::Handle(Peer& p, wire::SetNickname& m) {
   }
 }
 
-void RoomServer::Handle(Peer& p, wire::Ping& m) { SendTo(p.id, wire::Pong{m.token}); }
+void RoomServer::Handle(Peer& p, wire::Ping& m, const Inbound&) { SendTo(p.id, wire::Pong{m.token}); }
 
-void RoomServer::Handle(Peer& p, wire::CreateRoom& m) {
+void RoomServer::Handle(Peer& p, wire::CreateRoom& m, const Inbound&) {
   auto fail = [&](int code, std::string message) {
     SendTo(p.id,
            wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::CreateRoom), code, std::move(message)});
@@ -714,7 +707,7 @@ Room* RoomServer::FindMatch(const Peer& p, const wire::JoinRandom& m) {
   return best;
 }
 
-void RoomServer::Handle(Peer& p, wire::JoinRandom& m) {
+void RoomServer::Handle(Peer& p, wire::JoinRandom& m, const Inbound&) {
   if (p.room != nullptr) {
     SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::JoinRandom), kCodeInvalid,
                                        "Already in a room"});
@@ -743,7 +736,7 @@ void RoomServer::Handle(Peer& p, wire::JoinRandom& m) {
   Join(p, *room, wire::Operation::JoinRandom);
 }
 
-void RoomServer::Handle(Peer& p, wire::JoinRoom& m) {
+void RoomServer::Handle(Peer& p, wire::JoinRoom& m, const Inbound&) {
   auto fail = [&](int code, std::string message) {
     SendTo(p.id, wire::OperationFailed{static_cast<std::uint8_t>(wire::Operation::JoinRoom), code, std::move(message)});
   };
@@ -835,7 +828,7 @@ void RoomServer::Join(Peer& p, Room& room, wire::Operation operation) {
             Printable(player.nickname), room.Players().size(), room.maxPlayers);
 }
 
-void RoomServer::Handle(Peer& p, wire::LeaveRoom&) {
+void RoomServer::Handle(Peer& p, wire::LeaveRoom&, const Inbound&) {
   if (p.room == nullptr) {
     Refuse(p, Refusal::NotInRoom, "leave-room");
     return;
@@ -917,7 +910,7 @@ bool RoomServer::InCurrentScene(Peer& p, std::uint32_t epoch, const char* kind) 
   return true;
 }
 
-void RoomServer::Handle(Peer& p, wire::SetRoomProps& m) {
+void RoomServer::Handle(Peer& p, wire::SetRoomProps& m, const Inbound&) {
   if (p.room == nullptr) return Refuse(p, Refusal::NotInRoom, "set-room-properties");
   Room& room = *p.room;
   if (room.Master() != p.number) return Refuse(p, Refusal::NotMaster, "set-room-properties");
@@ -937,7 +930,7 @@ void RoomServer::Handle(Peer& p, wire::SetRoomProps& m) {
   Broadcast(room, wire::RoomProps{p.number, m.props, room.isOpen, room.isVisible}, -1);
 }
 
-void RoomServer::Handle(Peer& p, wire::LoadScene& m) {
+void RoomServer::Handle(Peer& p, wire::LoadScene& m, const Inbound&) {
   if (p.room == nullptr) return Refuse(p, Refusal::NotInRoom, "load-scene");
   Room& room = *p.room;
   if (room.Master() != p.number) return Refuse(p, Refusal::NotMaster, "load-scene");
@@ -947,7 +940,7 @@ void RoomServer::Handle(Peer& p, wire::LoadScene& m) {
   Broadcast(room, wire::LoadScene{p.number, m.scene, room.Epoch()}, -1);
 }
 
-void RoomServer::Handle(Peer& p, wire::Instantiate& m) {
+void RoomServer::Handle(Peer& p, wire::Instantiate& m, const Inbound& in) {
   if (!InCurrentScene(p, m.epoch, "instantiate")) return;
   Room& room = *p.room;
   const bool ownRange =
@@ -956,13 +949,13 @@ void RoomServer::Handle(Peer& p, wire::Instantiate& m) {
   if (m.roomObject && room.Master() != p.number) return Refuse(p, Refusal::NotMaster, "room-object instantiate");
   m.sender = p.number;
   m.owner = m.roomObject ? 0 : p.number;
-  if (const KeepVerdict v = room.AddCreation(m, packetBytes_); v != KeepVerdict::Kept) {
+  if (const KeepVerdict v = room.AddCreation(m, in.packet.size()); v != KeepVerdict::Kept) {
     return RefuseKept(p, v, wire::Kind::Instantiate, m.viewId);
   }
   Broadcast(room, m, p.number);
 }
 
-void RoomServer::Handle(Peer& p, wire::Destroy& m) {
+void RoomServer::Handle(Peer& p, wire::Destroy& m, const Inbound&) {
   if (!InCurrentScene(p, m.epoch, "destroy")) return;
   Room& room = *p.room;
   if (room.FindView(m.viewId) == nullptr) return Refuse(p, Refusal::UnknownView, "destroy");
@@ -972,7 +965,7 @@ void RoomServer::Handle(Peer& p, wire::Destroy& m) {
   Broadcast(room, m, p.number);
 }
 
-void RoomServer::Handle(Peer& p, wire::Ownership& m) {
+void RoomServer::Handle(Peer& p, wire::Ownership& m, const Inbound&) {
   if (!InCurrentScene(p, m.epoch, "ownership")) return;
   Room& room = *p.room;
   const int owner = room.OwnerOf(m.viewId);
@@ -1000,7 +993,7 @@ void RoomServer::Handle(Peer& p, wire::Ownership& m) {
   Broadcast(room, m, -1);
 }
 
-void RoomServer::Handle(Peer& p, wire::Rpc& m) {
+void RoomServer::Handle(Peer& p, wire::Rpc& m, const Inbound& in) {
   if (!InCurrentScene(p, m.epoch, "remote-call")) return;
   Room& room = *p.room;
   const int owner = room.OwnerOf(m.viewId);
@@ -1018,11 +1011,11 @@ void RoomServer::Handle(Peer& p, wire::Rpc& m) {
   // Stamped here and kept with the call: receivers of the master's announcements check
   // it, also when the call is replayed after that master has left.
   m.fromMaster = p.number == room.Master();
-  m.relayMs = static_cast<std::uint32_t>(std::llround(now_ * 1000.0));
+  m.relayMs = static_cast<std::uint32_t>(std::llround(in.now * 1000.0));
   switch (audience) {
     case wire::RpcAudience::Others: Broadcast(room, m, p.number); break;
     case wire::RpcAudience::OthersBuffered:
-      if (const KeepVerdict v = room.KeepCall(m, packetBytes_, owner == 0); v != KeepVerdict::Kept) {
+      if (const KeepVerdict v = room.KeepCall(m, in.packet.size(), owner == 0); v != KeepVerdict::Kept) {
         return RefuseKept(p, v, wire::Kind::Rpc, m.viewId);
       }
       Broadcast(room, m, p.number);
@@ -1034,7 +1027,7 @@ void RoomServer::Handle(Peer& p, wire::Rpc& m) {
       break;
     case wire::RpcAudience::AllViaServer: Broadcast(room, m, -1); break;
     case wire::RpcAudience::AllBufferedViaServer:
-      if (const KeepVerdict v = room.KeepCall(m, packetBytes_, owner == 0); v != KeepVerdict::Kept) {
+      if (const KeepVerdict v = room.KeepCall(m, in.packet.size(), owner == 0); v != KeepVerdict::Kept) {
         return RefuseKept(p, v, wire::Kind::Rpc, m.viewId);
       }
       Broadcast(room, m, -1);
@@ -1056,26 +1049,23 @@ void RoomServer::RefuseKept(Peer& p, KeepVerdict verdict, wire::Kind kind, std::
   RefuseAndTell(p, Refusal::KeptTooMuch, kind, view_id, "Not sent: " + why);
 }
 
-void RoomServer::Handle(Peer& p, wire::Streams& m) {
-  if (!InCurrentScene(p, m.epoch, "state-streams")) return;
+void RoomServer::Handle(Peer& p, const wire::StreamsView& m, const Inbound& in) {
+  if (!InCurrentScene(p, m.Epoch(), "state-streams")) return;
   Room& room = *p.room;
   // Each entry is checked on its own: a bad one costs only itself.
-  const std::size_t sent = m.entries.size();
-  std::erase_if(m.entries, [&](const wire::StreamEntry& e) {
+  keptEntries_.clear();
+  for (const auto& e : m.Entries()) {
     const int owner = room.OwnerOf(e.viewId);
     if (owner < 0) {
       Refuse(p, Refusal::UnknownView, "state-stream");
-      return true;
-    }
-    if ((owner == 0 ? room.Master() : owner) != p.number) {
+    } else if ((owner == 0 ? room.Master() : owner) != p.number) {
       Refuse(p, Refusal::NotController, "state-stream");
-      return true;
+    } else {
+      keptEntries_.push_back(e);
     }
-    return false;
-  });
-  if (m.entries.empty()) return;
-  m.sender = p.number;
-  RelayStreams(room, m, m.entries.size() == sent);
+  }
+  if (keptEntries_.empty()) return;
+  RelayStreams(room, p.number, m, keptEntries_, in.now);
 }
 
 // ---------------------------------------------------------------- seats kept over a lost link
@@ -1151,8 +1141,9 @@ void RoomServer::KeepMissed(RoomPlayer& seat, std::span<const std::uint8_t> pack
   if (seat.missedBytes + packet.size() > config_.missedBytes) {
     seat.missedTooMuch = true;
     seat.missed.clear();
-    seat.awayUntil = now_;
-    awaySeats_.push_front({now_, {}, 0});  // a wake-up: the seat is found by its time
+    // Due at once: the next pump gives it up, whatever its time.
+    seat.awayUntil = -std::numeric_limits<double>::infinity();
+    awaySeats_.push_front({seat.awayUntil, {}, 0});  // a wake-up: the seat is found by its time
     log::Warning("Player {} missed more than {} KiB while its link was down; its seat is given up", seat.number,
                  config_.missedBytes / 1024);
     return;
@@ -1184,7 +1175,7 @@ void RoomServer::ExpireAwaySeats(double now) {
   }
 }
 
-void RoomServer::Handle(Peer& p, wire::Resume& m) {
+void RoomServer::Handle(Peer& p, wire::Resume& m, const Inbound& in) {
   if (p.authenticated) return Refuse(p, Refusal::NotAuthenticated, "resume (already logged in)");
   Room* room = nullptr;
   RoomPlayer* seat = FindSeatBySecret(m.secret, room);
@@ -1208,7 +1199,7 @@ void RoomServer::Handle(Peer& p, wire::Resume& m) {
       seat->undelivered = output_.Abandon(old->first);
       peers_.erase(old);
     }
-    room->SetAway(seat->number, true, now_ + config_.resumeGrace);
+    room->SetAway(seat->number, true, in.now + config_.resumeGrace);
   }
   // What the old connection sent that never arrived: the last of what it had not delivered.
   if (m.received > seat->sentBeforeAway || seat->sentBeforeAway - m.received > seat->undelivered.size()) {
@@ -1255,10 +1246,7 @@ void RoomServer::Handle(Peer& p, wire::Resume& m) {
   r.missed = static_cast<std::uint32_t>(again.size() + missed.size());
   SendTo(p.id, r);
   for (auto* list : {&again, &missed}) {
-    for (auto& packet : *list) {
-      buffer_ = std::move(packet);
-      SendEncoded(p.id, wire::Channel::Reliable);
-    }
+    for (const auto& packet : *list) SendBytes(p.id, wire::Channel::Reliable, packet);
   }
   Broadcast(*room, wire::PlayerAway{number, false, master}, -1);
   log::Info("Room {}: player {} is back ({} messages it missed sent again)", Printable(room->Name()), number, r.missed);

@@ -17,6 +17,8 @@
 
 #include "platform/net/Transport.h"
 #include "platform/net/wire/Codec.h"
+#include "platform/net/wire/PacketHeader.h"
+#include "platform/net/wire/StreamsView.h"
 #include "server/Cluster.h"
 #include "server/GameRoomPlugin.h"
 #include "server/RateLimiter.h"
@@ -140,7 +142,8 @@ class RoomServer {
   bool EncodeOrLog(const M& message);
   template <class M>
   bool SendTo(PeerId peer, const M& message, wire::Channel channel = wire::Channel::Reliable);
-  void SendEncoded(PeerId peer, wire::Channel channel);
+  void SendEncoded(PeerId peer, wire::Channel channel) { SendBytes(peer, channel, buffer_); }
+  void SendBytes(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet);
   template <class M>
   void Broadcast(Room& room, const M& message, int except, wire::Channel channel = wire::Channel::Reliable);
   void Refuse(Peer& peer, Refusal reason, const char* kind);
@@ -156,22 +159,33 @@ class RoomServer {
   // Closes the connections whose login is overdue.
   void CloseIdleLogins(double now);
 
-  void HandleMessage(Peer& p, wire::Message& message, const char* kind);
-  void Handle(Peer& p, wire::Hello& m);
-  void Handle(Peer& p, wire::Resume& m);
-  void Handle(Peer& p, wire::CreateRoom& m);
-  void Handle(Peer& p, wire::JoinRandom& m);
-  void Handle(Peer& p, wire::JoinRoom& m);
-  void Handle(Peer& p, wire::LeaveRoom& m);
-  void Handle(Peer& p, wire::SetNickname& m);
-  void Handle(Peer& p, wire::SetRoomProps& m);
-  void Handle(Peer& p, wire::Ping& m);
-  void Handle(Peer& p, wire::LoadScene& m);
-  void Handle(Peer& p, wire::Instantiate& m);
-  void Handle(Peer& p, wire::Destroy& m);
-  void Handle(Peer& p, wire::Ownership& m);
-  void Handle(Peer& p, wire::Rpc& m);
-  void Handle(Peer& p, wire::Streams& m);
+  // What the server knows of the message it handles besides its fields, passed to every
+  // handler: the packet as it came (a kept message costs the room its size), when it
+  // came, and its kind's name for the log.
+  struct Inbound {
+    std::span<const std::uint8_t> packet;
+    double now = 0.0;
+    const char* kind = "unknown";
+  };
+  // Refuses an unreadable packet and closes its sender's connection.
+  void RefuseUnreadable(Peer& p, const Inbound& in);
+  void HandleMessage(Peer& p, wire::Message& message, const Inbound& in);
+  void Handle(Peer& p, wire::Hello& m, const Inbound& in);
+  void Handle(Peer& p, wire::Resume& m, const Inbound& in);
+  void Handle(Peer& p, wire::CreateRoom& m, const Inbound& in);
+  void Handle(Peer& p, wire::JoinRandom& m, const Inbound& in);
+  void Handle(Peer& p, wire::JoinRoom& m, const Inbound& in);
+  void Handle(Peer& p, wire::LeaveRoom& m, const Inbound& in);
+  void Handle(Peer& p, wire::SetNickname& m, const Inbound& in);
+  void Handle(Peer& p, wire::SetRoomProps& m, const Inbound& in);
+  void Handle(Peer& p, wire::Ping& m, const Inbound& in);
+  void Handle(Peer& p, wire::LoadScene& m, const Inbound& in);
+  void Handle(Peer& p, wire::Instantiate& m, const Inbound& in);
+  void Handle(Peer& p, wire::Destroy& m, const Inbound& in);
+  void Handle(Peer& p, wire::Ownership& m, const Inbound& in);
+  void Handle(Peer& p, wire::Rpc& m, const Inbound& in);
+  // State streams are not decoded into a message: the relay reads their view ids only.
+  void Handle(Peer& p, const wire::StreamsView& m, const Inbound& in);
 
   // A room operation while the last room is still on its way to the peer: refused.
   bool StillSending(Peer& p, wire::Operation operation);
@@ -219,9 +233,6 @@ class RoomServer {
   std::map<std::string, std::unique_ptr<RoomPlugin>> plugins_;
   std::uint64_t roomSerial_ = 0;
   std::uint64_t anonymousUsers_ = 0;
-  // The message being handled: its size and arrival time.
-  std::size_t packetBytes_ = 0;
-  double now_ = 0.0;
   // New accounts made per address.
   std::unordered_map<std::string, RateLimiter> newAccounts_;
   std::vector<std::uint8_t> buffer_;
@@ -267,11 +278,16 @@ class RoomServer {
   std::uint32_t windowPumps_ = 0;
   std::uint32_t windowBehind_ = 0;
   void UpdateStretch(double now, bool behind);
-  // The packet being handled, as it came.
-  std::span<const std::uint8_t> packet_;
-  void RelayStreams(Room& room, const wire::Streams& m, bool as_received);
-  bool StampSender(std::span<const std::uint8_t> packet, int sender);
+  // Takes the sender's streams about `kept` (of m's entries, in order) into the room's next
+  // flush, written once, straight into the room's buffer.
+  void RelayStreams(Room& room, int sender, const wire::StreamsView& m, std::span<const wire::StreamsView::Entry> kept,
+                    double now);
   void FlushRoom(Room& room, bool shed);
+  // Scratch of the stream relay, reused from packet to packet: the packet read, the entries
+  // kept of it, and the bytes the relayed copy starts with.
+  wire::StreamsView streamsIn_;
+  std::vector<wire::StreamsView::Entry> keptEntries_;
+  std::vector<std::uint8_t> streamFront_;
 };
 
 }  // namespace gb::server

@@ -34,14 +34,15 @@ std::uint64_t RoomStreams::ViewsKey(std::span<const std::uint32_t> view_ids) {
   return h;
 }
 
-void RoomStreams::Add(int sender, std::uint64_t views, std::span<const std::uint8_t> packet, double now) {
+void RoomStreams::Add(int sender, std::uint64_t views, std::span<const std::span<const std::uint8_t>> pieces,
+                      double now) {
   Entry e;
   e.at = now;
   e.offset = static_cast<std::uint32_t>(arena_.size());
-  e.size = static_cast<std::uint32_t>(packet.size());
   e.sender = sender;
   e.views = views;
-  arena_.insert(arena_.end(), packet.begin(), packet.end());
+  for (const auto& piece : pieces) arena_.insert(arena_.end(), piece.begin(), piece.end());
+  e.size = static_cast<std::uint32_t>(arena_.size() - e.offset);
   entries_.push_back(e);
 }
 

@@ -49,7 +49,12 @@ class RoomStreams {
  public:
   // `views` identifies the set of views the message is about (see ViewsKey); `packet` is
   // the encoded message, copied once; `now` is when it was taken in.
-  void Add(int sender, std::uint64_t views, std::span<const std::uint8_t> packet, double now);
+  void Add(int sender, std::uint64_t views, std::span<const std::uint8_t> packet, double now) {
+    Add(sender, views, std::span(&packet, 1), now);
+  }
+  // The same for a message given in pieces, written one after another: the relay writes a
+  // packet as it came, with the sender's number in front, without assembling it first.
+  void Add(int sender, std::uint64_t views, std::span<const std::span<const std::uint8_t>> pieces, double now);
   bool Empty() const { return entries_.empty(); }
   std::size_t Count() const { return entries_.size(); }
   // Sends what waits to the listeners and forgets it. `shed`: the server is behind.

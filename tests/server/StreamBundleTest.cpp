@@ -148,6 +148,42 @@ TEST_F(StreamBundleTest, AStreamIsRelayedWithItsRealSenderAndOtherwiseAsItCame) 
   EXPECT_EQ(out.datagrams[1][0], Bytes(stamped));
 }
 
+TEST_F(StreamBundleTest, RefusedEntriesLeaveTheOthersAsTheyCameInTheirOrder) {
+  const std::uint32_t second = View(2, 2);
+  core.OnPacket(2, Bytes(wire::Instantiate{0, 0, second, 2, false, 0, "Players/Player", Vec3(0), Quat(1, 0, 0, 0), {}}),
+                0);
+  const wire::StreamEntry mine{View(2), {Vec3(1, 2, 3), std::int32_t{-5}}};
+  const wire::StreamEntry partial{second, {std::int32_t{4}, std::string("x")}, 0b110, 3};
+  const wire::StreamEntry others{View(3), {std::int32_t{1}}};
+  const wire::StreamEntry unknown{View(2, 9), {false}};
+  struct Case {
+    const char* what;
+    std::vector<wire::StreamEntry> sent;
+    std::vector<wire::StreamEntry> relayed;
+    std::uint64_t refused;
+  };
+  const Case cases[] = {
+      {"one between two of its own", {mine, others, partial}, {mine, partial}, 1},
+      {"the first", {unknown, partial, mine}, {partial, mine}, 1},
+      {"all but one", {others, unknown, mine, others}, {mine}, 3},
+      {"all", {others, unknown}, {}, 2},
+  };
+  std::uint32_t sequence = 0;
+  for (const Case& c : cases) {
+    out.datagrams.clear();
+    const std::uint64_t before = core.Counters().TotalRefused();
+    core.OnPacket(2, Bytes(wire::Streams{7, 0, ++sequence, c.sent}), 0);
+    core.FlushBundles();
+    EXPECT_EQ(core.Counters().TotalRefused() - before, c.refused) << c.what;
+    if (c.relayed.empty()) {
+      EXPECT_TRUE(out.datagrams[1].empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(out.datagrams[1].size(), 1u) << c.what;
+    EXPECT_EQ(out.datagrams[1][0], Bytes(wire::Streams{2, 0, sequence, c.relayed})) << c.what;
+  }
+}
+
 TEST_F(StreamBundleTest, StreamsBeyondOneDatagramSplitWithoutLossOrReordering) {
   std::vector<std::pair<int, std::uint32_t>> sent;
   for (std::uint32_t i = 0; i < 12; ++i) {
