@@ -2,7 +2,9 @@
 // The light clients of the relay benchmarks: each stands for a player that streams its
 // character's state into a room of 20 over ENet, as the game does, without a game client
 // around it. A LoadGroup is one load thread's ENet host with the clients of its rooms; the
-// latency figures come from a send time carried in each stream.
+// latency figures come from a send time carried in each stream. A sealed group speaks as
+// `gasbound play` does to a real server: each client makes the session's key exchange and
+// seals and opens every packet with the session's own ClientHandshake and SessionCipher.
 #include <enet/enet.h>
 #include <pthread.h>
 #include <sched.h>
@@ -19,7 +21,10 @@
 #include <vector>
 
 #include "platform/net/EnetLibrary.h"
+#include "platform/net/session/Handshake.h"
+#include "platform/net/session/SessionCipher.h"
 #include "platform/net/wire/Codec.h"
+#include "platform/net/wire/PacketHeader.h"
 
 namespace gb {
 
@@ -102,15 +107,23 @@ inline std::int32_t MicrosSince(Clock::time_point start) {
   return static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
 }
 
+struct LoadOptions {
+  // Rooms are named room prefix + number.
+  std::string roomPrefix = "load-";
+  // With a token prefix the clients log in with the game's custom authentication (token
+  // prefix + client index), so the account service is part of the load; without one they
+  // log in as to a server without accounts.
+  std::string tokenPrefix;
+  // Every link a sealed session (the server must speak it: SealedServerTransport).
+  bool sealed = false;
+};
+
 // One load thread: its own ENet host with the clients of its rooms.
 class LoadGroup {
  public:
-  // Rooms are named room_prefix + number. With a token prefix the clients log in with the
-  // game's custom authentication (token prefix + client index), so the account service is
-  // part of the load; without one they log in as to a server without accounts.
   LoadGroup(int first_room, int rooms, int per_room, std::uint16_t port, Clock::time_point start,
-            const std::string& room_prefix = "load-", std::string token_prefix = "")
-      : start_(start), tokenPrefix_(std::move(token_prefix)) {
+            LoadOptions options = {})
+      : start_(start), tokenPrefix_(std::move(options.tokenPrefix)), sealed_(options.sealed) {
     host_ = enet_host_create(nullptr, static_cast<std::size_t>(rooms * per_room), 2, 0, 0);
     // One socket stands for hundreds of clients here, each of which would have its own:
     // ENet's 256 KiB would overflow whenever this thread is not scheduled for a moment,
@@ -121,10 +134,10 @@ class LoadGroup {
     for (int r = 0; r < rooms; ++r) {
       for (int i = 0; i < per_room; ++i) {
         Bot b;
-        b.room = room_prefix + std::to_string(first_room + r);
+        b.room = options.roomPrefix + std::to_string(first_room + r);
         b.token = tokenPrefix_ + std::to_string(first_room * per_room + static_cast<int>(bots_.size()));
         b.creator = i == 0;
-        bots_.push_back(b);
+        bots_.push_back(std::move(b));
       }
     }
   }
@@ -141,7 +154,8 @@ class LoadGroup {
       bool all = true;
       for (std::size_t i = 0; i < bots_.size(); ++i) {
         Bot& b = bots_[i];
-        if (b.stage == Stage::Connected) {
+        // A sealed link logs in once its session is open.
+        if (b.stage == Stage::Connected && !b.handshake) {
           if (tokenPrefix_.empty()) {
             Send(b, wire::Hello{"1.10", "bot", 0, {}});
           } else {
@@ -207,6 +221,9 @@ class LoadGroup {
   std::uint64_t sentMeasured = 0;
   // Connections the server closed or that timed out after everyone was seated.
   std::uint64_t disconnects = 0;
+  // Key exchanges the server refused or that did not check out; packets that did not open.
+  std::uint64_t handshakeFailures = 0;
+  std::uint64_t unopened = 0;
 
  private:
   enum class Stage { Connecting, Connected, LoggingIn, LoggedIn, Joining, Joined, InRoom, Gone };
@@ -216,6 +233,9 @@ class LoadGroup {
     std::string token;
     bool creator = false;
     Stage stage = Stage::Connecting;
+    // The key exchange until the server's accept is in; the session's seal after it.
+    std::unique_ptr<session::ClientHandshake> handshake;
+    std::unique_ptr<session::SessionCipher> cipher;
     int number = 0;
     std::uint32_t view = 0;
     std::uint32_t sequence = 0;
@@ -223,6 +243,8 @@ class LoadGroup {
   };
   void Connect(std::size_t i) {
     bots_[i].stage = Stage::Connecting;
+    bots_[i].handshake.reset();
+    bots_[i].cipher.reset();
     bots_[i].peer = enet_host_connect(host_, &address_, 2, 0);
     bots_[i].peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(i));
   }
@@ -231,9 +253,49 @@ class LoadGroup {
   template <class M>
   void Send(Bot& b, const M& m, wire::Channel channel = wire::Channel::Reliable) {
     wire::Encode(m, buffer_);
-    ENetPacket* p = enet_packet_create(buffer_.data(), buffer_.size(),
+    SendBytes(b, buffer_, channel);
+  }
+  void SendBytes(Bot& b, std::span<const std::uint8_t> bytes, wire::Channel channel) {
+    if (b.cipher) {
+      b.cipher->Seal(channel, bytes, sealedOut_);
+      bytes = sealedOut_;
+    }
+    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(),
                                        channel == wire::Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     enet_peer_send(b.peer, static_cast<enet_uint8>(channel), p);
+  }
+  void Greet(Bot& b) {
+    b.handshake = std::make_unique<session::ClientHandshake>(wire::kProtocolVersion);
+    const auto greeting = b.handshake->Greeting();
+    enet_peer_send(b.peer, 0, enet_packet_create(greeting.data(), greeting.size(), ENET_PACKET_FLAG_RELIABLE));
+  }
+  // The server's answer to the greeting: the session opens, and the empty sealed packet
+  // that confirms its keys goes back (the server opens the session on it). Any key will do:
+  // the benchmark started the server.
+  void Accept(Bot& b, std::span<const std::uint8_t> bytes) {
+    session::ClientHandshake::Answer a = b.handshake->Read(bytes);
+    if (a.kind != session::ClientHandshake::Answer::Kind::Accepted) {
+      ++handshakeFailures;
+      b.handshake.reset();
+      b.stage = Stage::Gone;
+      return;
+    }
+    b.cipher = std::make_unique<session::SessionCipher>(a.keys.send, a.keys.receive);
+    a.keys.Wipe();
+    b.handshake.reset();
+    SendBytes(b, {}, wire::Channel::Reliable);
+  }
+  void Receive(Bot& b, const ENetEvent& e) {
+    const std::span<const std::uint8_t> bytes(e.packet->data, e.packet->dataLength);
+    if (b.handshake) return Accept(b, bytes);
+    if (!b.cipher) return Handle(b, bytes);
+    opened_.assign(bytes.begin(), bytes.end());
+    const auto channel = e.channelID == 1 ? wire::Channel::Unreliable : wire::Channel::Reliable;
+    if (b.cipher->Open(channel, opened_) != session::SessionCipher::Opened::Ok) {
+      ++unopened;
+      return;
+    }
+    Handle(b, opened_);
   }
 
   void Service(enet_uint32 wait_ms = 0) {
@@ -243,13 +305,14 @@ class LoadGroup {
       Bot& b = bots_[reinterpret_cast<std::uintptr_t>(e.peer->data)];
       if (e.type == ENET_EVENT_TYPE_CONNECT) {
         b.stage = Stage::Connected;
+        if (sealed_) Greet(b);
       } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && b.stage == Stage::InRoom) {
         ++disconnects;
         b.stage = Stage::Gone;
       } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && b.stage == Stage::Connecting) {
         Connect(static_cast<std::size_t>(&b - bots_.data()));  // the handshake timed out: again
       } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-        Handle(b, std::span<const std::uint8_t>(e.packet->data, e.packet->dataLength));
+        Receive(b, e);
         enet_packet_destroy(e.packet);
       }
     }
@@ -269,7 +332,7 @@ class LoadGroup {
     }
     // Streams are the bulk: read the send time straight from the packet's tail (a float
     // value's tag and 4 bytes) before paying for a full decode of anything else.
-    if (bytes.size() > 9 && bytes[3] == static_cast<std::uint8_t>(wire::Kind::Streams)) {
+    if (bytes.size() > 9 && wire::ReadHeader(bytes).Is(wire::Kind::Streams)) {
       if (measuring_ != nullptr && measuring_->load()) {
         float stamp = 0;
         std::memcpy(&stamp, bytes.data() + bytes.size() - 4, 4);
@@ -291,8 +354,11 @@ class LoadGroup {
   ENetAddress address_{};
   std::vector<Bot> bots_;
   std::vector<std::uint8_t> buffer_;
+  std::vector<std::uint8_t> sealedOut_;
+  std::vector<std::uint8_t> opened_;
   Clock::time_point start_;
   std::string tokenPrefix_;
+  bool sealed_ = false;
   const std::atomic<bool>* measuring_ = nullptr;
 };
 

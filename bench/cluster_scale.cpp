@@ -13,7 +13,12 @@
 //                        service; 100 rooms: 2,000 clients a server, 8,000 over four), from
 //                        load threads of its own (one per 20 rooms); delivery, p99 of e2e and
 //                        whether the load was held (delivery >= 99 %, p99 < 50 ms, no lost
-//                        connection), per server and in all.
+//                        connection), per server and in all. Every link is a sealed session,
+//                        as the servers speak only that: the light clients make the key
+//                        exchange and seal and open with the session's own code.
+// Every client of the benchmark comes from 127.0.0.1: the servers it starts are set to let one
+// host have that many connections and key exchanges at once (their defaults stand for a
+// public server and refuse such a host).
 // The machine is shared: read the figures beside the load average the run prints.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -149,10 +154,16 @@ class ServerThread {
     options_.statusInterval = 0.0;
     options_.config.maxPeers = max_peers;
     options_.config.maxRooms = 1000;
-    // Every light client is a new device of 127.0.0.1.
+    // Every light client is a new device of 127.0.0.1, connecting in waves.
     options_.config.newAccountsBurst = 1e9;
     options_.config.newAccountsPerHour = 1e9;
     options_.config.joins.perHost = 1 << 30;
+    options_.config.admission = {1e9, 1e9, 1 << 20, 1 << 20};
+    options_.config.handshakesPerHost = 1 << 20;
+    options_.config.handshakeTimeout = 30.0;
+    // The servers' identity key, made on first start: one file of the benchmark's for all.
+    options_.keyFile =
+        (std::filesystem::temp_directory_path() / ("gb_bench_cluster_" + std::to_string(::getpid()) + ".key")).string();
     options_.onListening = [this](std::uint16_t) { listening_ = true; };
     thread_ = std::thread([this] {
       PinThisThread(true, "cluster-server");
@@ -268,9 +279,12 @@ void BM_ClusterLoad(benchmark::State& state) {
     const int roomsPerGroup = roomsPerServer / groupsPerServer;
     for (int s = 0; s < servers; ++s) {
       for (int g = 0; g < groupsPerServer; ++g) {
+        LoadOptions options;
+        options.roomPrefix = "s" + std::to_string(s) + "-load-";
+        options.tokenPrefix = "s" + std::to_string(s) + "-device-";
+        options.sealed = true;
         load[static_cast<std::size_t>(s)].push_back(std::make_unique<LoadGroup>(
-            g * roomsPerGroup, roomsPerGroup, kPerRoom, nodes[static_cast<std::size_t>(s)]->Port(), start,
-            "s" + std::to_string(s) + "-load-", "s" + std::to_string(s) + "-device-"));
+            g * roomsPerGroup, roomsPerGroup, kPerRoom, nodes[static_cast<std::size_t>(s)]->Port(), start, options));
       }
     }
     std::atomic<bool> stop{false}, measuring{false};
@@ -296,7 +310,7 @@ void BM_ClusterLoad(benchmark::State& state) {
     stop = true;
     for (auto& t : threads) t.join();
     Histogram all;
-    std::uint64_t sentAll = 0, lostAll = 0;
+    std::uint64_t sentAll = 0, lostAll = 0, unsealed = 0;
     int held = 0;
     for (int s = 0; s < servers; ++s) {
       Histogram one;
@@ -305,6 +319,7 @@ void BM_ClusterLoad(benchmark::State& state) {
         one.Merge(g->latency);
         sent += g->sentMeasured;
         lost += g->disconnects;
+        unsealed += g->handshakeFailures + g->unopened;
       }
       const double expected = static_cast<double>(sent) * (kPerRoom - 1);
       const double delivery = expected > 0 ? static_cast<double>(one.count) / expected : 0.0;
@@ -324,6 +339,8 @@ void BM_ClusterLoad(benchmark::State& state) {
     state.counters["e2e_p50_ms"] = all.PercentileMs(0.50);
     state.counters["e2e_p99_ms"] = all.PercentileMs(0.99);
     state.counters["lost_connections"] = static_cast<double>(lostAll);
+    // Key exchanges refused and packets that did not open at the clients (0 expected).
+    state.counters["unsealed"] = static_cast<double>(unsealed);
     state.counters["setup_s"] = setupSeconds;
     state.counters["setup_failed_groups"] = failed.load();
   }

@@ -16,6 +16,11 @@
 //   BM_RelayCeiling/H/F  the largest load one server thread holds: up by 25 rooms to the
 //                        first load not held, then by 5 from the last held; then delivery,
 //                        shedding and lost connections at 1.5 and 2 times that load.
+//   BM_SealedRelayCeiling/H/F, BM_SealedRoomsUnderLoad/R/H/F  the same with every link a
+//                        sealed session, as `gasbound server` runs them: the load clients
+//                        make the key exchange and seal and open every packet, the server
+//                        opens each one and seals each datagram it sends once per peer.
+//                        Compare with the plain ones of the same run.
 //   GB_BENCH_PIN=1 gives the server thread a core of its own (see PinThisThread).
 //   (Logins a second, on SQLite and PostgreSQL side by side: bench_cluster_scale.)
 #include <benchmark/benchmark.h>
@@ -40,6 +45,8 @@
 #include "common/Log.h"
 #include "platform/net/EnetLibrary.h"
 #include "platform/net/EnetServerTransport.h"
+#include "platform/net/session/SealedServerTransport.h"
+#include "platform/net/session/ServerIdentity.h"
 #include "platform/net/wire/Codec.h"
 #include "server/AccountService.h"
 #include "server/RoomServer.h"
@@ -115,21 +122,30 @@ struct StreamWait {
   std::uint64_t copies = 0;
 };
 
-LoadFigures RunLoad(int rooms, double rate, double flush_ms) {
+LoadFigures RunLoad(int rooms, double rate, double flush_ms, bool sealed = false) {
   LoadFigures out;
   const int perRoom = 20;
   const int groups = rooms >= 10 ? 10 : 1;
   const double seconds = 5.0;
   {
-    auto transport = std::make_unique<EnetServerTransport>();
+    auto enet = std::make_unique<EnetServerTransport>();
     server::ServerConfig config;
     config.flushInterval = flush_ms / 1000.0;
-    if (!transport->Bind("127.0.0.1", 0, static_cast<std::size_t>(rooms * perRoom + 16), 64 * 1024)) {
+    if (!enet->Bind("127.0.0.1", 0, static_cast<std::size_t>(rooms * perRoom + 16), 64 * 1024)) {
       return out;
     }
     // Every load client comes from 127.0.0.1, in waves: no per-host limit here.
-    transport->SetAdmission({1e9, 1e9, 1 << 20, 1 << 20});
-    const std::uint16_t port = transport->Port();
+    enet->SetAdmission({1e9, 1e9, 1 << 20, 1 << 20});
+    const std::uint16_t port = enet->Port();
+    std::unique_ptr<ServerTransport> transport = std::move(enet);
+    if (sealed) {
+      static const auto identity = session::ServerIdentity::Ephemeral();
+      // As many key exchanges at once as one wave of connections brings from 127.0.0.1.
+      session::SealedServerOptions sealing;
+      sealing.handshakesPerHost = 1 << 20;
+      sealing.handshakeTimeout = 30.0;
+      transport = std::make_unique<session::SealedServerTransport>(std::move(transport), *identity, sealing);
+    }
     server::ServerHost host(std::move(transport), config, nullptr);
     std::atomic<bool> stopServer{false};
     std::atomic<double> busy{0.0};
@@ -190,7 +206,10 @@ LoadFigures RunLoad(int rooms, double rate, double flush_ms) {
     std::vector<std::unique_ptr<LoadGroup>> load;
     for (int g = 0; g < groups; ++g) {
       const int first = g * rooms / groups;
-      load.push_back(std::make_unique<LoadGroup>(first, (g + 1) * rooms / groups - first, perRoom, port, start));
+      LoadOptions options;
+      options.sealed = sealed;
+      load.push_back(
+          std::make_unique<LoadGroup>(first, (g + 1) * rooms / groups - first, perRoom, port, start, options));
     }
     std::atomic<bool> ready{true};
     std::atomic<int> seated{0};
@@ -244,11 +263,14 @@ LoadFigures RunLoad(int rooms, double rate, double flush_ms) {
         static_cast<double>(after.streamDatagrams - before.streamDatagrams) / seconds / clients;
     out.counters["received"] = static_cast<double>(all.count);
     out.counters["setup_s"] = setupSeconds.load();
-    std::uint64_t sent = 0, disconnects = 0;
+    std::uint64_t sent = 0, disconnects = 0, unsealed = 0;
     for (auto& l : load) {
       sent += l->sentMeasured;
       disconnects += l->disconnects;
+      unsealed += l->handshakeFailures + l->unopened;
     }
+    // Sealed: key exchanges refused and packets that did not open at the clients (0 expected).
+    if (sealed) out.counters["unsealed"] = static_cast<double>(unsealed);
     const double expected = static_cast<double>(sent) * (perRoom - 1);
     out.counters["delivery"] = expected > 0 ? static_cast<double>(all.count) / expected : 0.0;
     out.counters["relayed_per_s"] = static_cast<double>(all.count) / seconds;
@@ -265,11 +287,11 @@ LoadFigures RunLoad(int rooms, double rate, double flush_ms) {
   return out;
 }
 
-void BM_RoomsUnderLoad(benchmark::State& state) {
+void RoomsUnderLoad(benchmark::State& state, bool sealed) {
   log::SetPrinting(false);
   for (auto _ : state) {
     const LoadFigures f = RunLoad(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)),
-                                  static_cast<double>(state.range(2)));
+                                  static_cast<double>(state.range(2)), sealed);
     if (!f.ok) {
       state.SkipWithError("the server could not bind, or the clients could not be seated");
       break;
@@ -279,6 +301,8 @@ void BM_RoomsUnderLoad(benchmark::State& state) {
   }
   log::SetPrinting(true);
 }
+void BM_RoomsUnderLoad(benchmark::State& state) { RoomsUnderLoad(state, false); }
+void BM_SealedRoomsUnderLoad(benchmark::State& state) { RoomsUnderLoad(state, true); }
 // flush_ms 0 is the server as it was (streams sent at the end of each pump).
 BENCHMARK(BM_RoomsUnderLoad)
     ->ArgsProduct({{1, 25, 50, 100}, {20}, {0, 10}})
@@ -300,12 +324,18 @@ BENCHMARK(BM_RoomsUnderLoad)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+BENCHMARK(BM_SealedRoomsUnderLoad)
+    ->ArgsProduct({{1, 25, 100, 200}, {20}, {0, 10}})
+    ->ArgNames({"rooms", "hz", "flush_ms"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // Searches up by 25 rooms to the first load not held, then by 5 from the last held one.
 // Then the shedding figure: the held load times 1.5 and 2 (more rooms while ENet takes
 // them, else a higher rate), where delivery falls but the server should neither stall nor
 // lose its peers.
-void BM_RelayCeiling(benchmark::State& state) {
+void RelayCeiling(benchmark::State& state, bool sealed) {
   log::SetPrinting(false);
   const double rate = static_cast<double>(state.range(0));
   const double flushMs = static_cast<double>(state.range(1));
@@ -313,7 +343,7 @@ void BM_RelayCeiling(benchmark::State& state) {
     int held = 0;
     LoadFigures best;
     auto tryRooms = [&](int rooms) {
-      const LoadFigures f = RunLoad(rooms, rate, flushMs);
+      const LoadFigures f = RunLoad(rooms, rate, flushMs, sealed);
       if (!f.Held()) return false;
       held = rooms;
       best = f;
@@ -332,8 +362,8 @@ void BM_RelayCeiling(benchmark::State& state) {
     state.counters["held_cpu_us_per_relayed"] = best.counters.at("server_cpu_us_per_relayed");
     for (const double factor : {1.5, 2.0}) {
       const bool byRooms = held * factor <= kMostRooms;
-      const LoadFigures f =
-          byRooms ? RunLoad(static_cast<int>(held * factor), rate, flushMs) : RunLoad(held, rate * factor, flushMs);
+      const LoadFigures f = byRooms ? RunLoad(static_cast<int>(held * factor), rate, flushMs, sealed)
+                                    : RunLoad(held, rate * factor, flushMs, sealed);
       const std::string name = factor == 1.5 ? "x1.5_" : "x2_";
       if (!f.ok) {
         state.counters[name + "seated"] = 0;
@@ -349,7 +379,16 @@ void BM_RelayCeiling(benchmark::State& state) {
   }
   log::SetPrinting(true);
 }
+void BM_RelayCeiling(benchmark::State& state) { RelayCeiling(state, false); }
+void BM_SealedRelayCeiling(benchmark::State& state) { RelayCeiling(state, true); }
 BENCHMARK(BM_RelayCeiling)
+    ->ArgsProduct({{20}, {0, 10, 20}})
+    ->ArgNames({"hz", "flush_ms"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+// The sealed ceiling is what `gasbound server` holds; run it beside the plain one.
+BENCHMARK(BM_SealedRelayCeiling)
     ->ArgsProduct({{20}, {0, 10, 20}})
     ->ArgNames({"hz", "flush_ms"})
     ->Iterations(1)
