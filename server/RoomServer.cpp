@@ -197,20 +197,20 @@ void RoomServer::CloseIdleLogins(double now) {
 void RoomServer::RelayStreams(Room& room, int sender, const wire::StreamsView& m,
                               std::span<const wire::StreamsView::Entry> kept, double now) {
   std::uint32_t views[wire::kMaxStreamEntries];
-  std::span<const std::uint8_t> pieces[1 + wire::kMaxStreamEntries];
   std::size_t n = 0;
   for (const auto& e : kept) views[n++] = e.viewId;
-  std::size_t parts = 1;
+  streamPieces_.clear();
   if (kept.size() == m.Entries().size()) {
     wire::WriteHeaderAndSender(wire::Kind::Streams, sender, streamFront_);
-    pieces[parts++] = m.AfterSender();
+    streamPieces_.push_back(streamFront_);
+    streamPieces_.push_back(m.AfterSender());
   } else {
     m.WriteFront(sender, static_cast<std::uint32_t>(kept.size()), streamFront_);
-    for (const auto& e : kept) pieces[parts++] = m.Bytes(e);
+    streamPieces_.push_back(streamFront_);
+    for (const auto& e : kept) streamPieces_.push_back(m.Bytes(e));
   }
-  pieces[0] = streamFront_;
   if (room.streams.Empty()) flushQueue_.push_back({now + config_.flushInterval * stretch_, &room});
-  room.streams.Add(sender, RoomStreams::ViewsKey(std::span(views, n)), std::span(pieces, parts), now);
+  room.streams.Add(sender, RoomStreams::ViewsKey(std::span(views, n)), streamPieces_, now);
 }
 
 void RoomServer::FlushRoom(Room& room, bool shed) {

@@ -284,10 +284,11 @@ class RoomServer {
                     double now);
   void FlushRoom(Room& room, bool shed);
   // Scratch of the stream relay, reused from packet to packet: the packet read, the entries
-  // kept of it, and the bytes the relayed copy starts with.
+  // kept of it, the bytes the relayed copy starts with and the pieces it is written from.
   wire::StreamsView streamsIn_;
   std::vector<wire::StreamsView::Entry> keptEntries_;
   std::vector<std::uint8_t> streamFront_;
+  std::vector<std::span<const std::uint8_t>> streamPieces_;
 };
 
 }  // namespace gb::server
