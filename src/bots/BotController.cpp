@@ -117,7 +117,7 @@ void BotController::Apply(const BotCommand& cmd, GameRoomLogic& logic) {
 // A tap on a slot's entry switches to it; a tap on its replace button swaps the weapon
 // stood on into it.
 void BotController::TapWeaponPanel(const BotCommand& cmd, GameRoomLogic& logic) {
-  GameUI* hud = logic.gameUI.get();
+  GameUI* hud = logic.links.gameUI.get();
   GameUIGunPanel* panel = hud != nullptr ? hud->gunPanel.get() : nullptr;
   if (panel == nullptr) return;
   if (cmd.switchSlot >= 0) {
@@ -139,13 +139,13 @@ void BotController::Release() {
 }
 
 void BotController::WatchResult(GameRoomLogic& logic) {
-  GameUI* hud = logic.gameUI.get();
+  GameUI* hud = logic.links.gameUI.get();
   if (resultShownAt_ >= 0.0 || hud == nullptr || !hud->resultPanel) return;
   if (hud->resultPanel->gameObject().ActiveInHierarchy()) resultShownAt_ = client().time().GameTime();
 }
 
 void BotController::PressNextMatch(GameRoomLogic& logic) {
-  GameUI* hud = logic.gameUI.get();
+  GameUI* hud = logic.links.gameUI.get();
   if (!nextMatch || resultShownAt_ < 0.0 || hud == nullptr || !hud->resultPanel) return;
   if (client().time().GameTime() - resultShownAt_ < nextMatchDelay) return;
   // A click as the panel's own button takes it: nothing happens while it is not usable.

@@ -74,7 +74,7 @@ bool BotPerception::Fill(GameRoomLogic& logic, BotView& view) {
   view = BotView{};
   Scene& scene = logic.scene();
   view.time = scene.client().time().GameTime();
-  Actor* self = logic.localPlayer.get();
+  Actor* self = logic.local.actor.get();
   FillRooms(logic, view);
   if (self == nullptr) return false;
   if (dropAt_ < 0.0) dropAt_ = view.time;
@@ -86,7 +86,7 @@ bool BotPerception::Fill(GameRoomLogic& logic, BotView& view) {
   FillMonsters(scene, view);
   FillItems(scene, view);
   FillShots(view);
-  FillHud(logic.gameUI.get(), view);
+  FillHud(logic.links.gameUI.get(), view);
   return true;
 }
 
@@ -117,11 +117,11 @@ void BotPerception::FillSelf(const Actor& self, BotView& view) const {
 
 void BotPerception::FillRooms(GameRoomLogic& logic, BotView& view) {
   // The rooms' places do not change during a match; their states do.
-  if (roomsOf_ != &logic.scene() || rooms_.size() != logic.roomTiles.size()) {
+  if (roomsOf_ != &logic.scene() || rooms_.size() != logic.zone.tiles.size()) {
     if (roomsOf_ != &logic.scene()) dropAt_ = -1.0;
     roomsOf_ = &logic.scene();
     rooms_.clear();
-    for (const Ref<RoomTile>& ref : logic.roomTiles) {
+    for (const Ref<RoomTile>& ref : logic.zone.tiles) {
       if (!ref) continue;
       BotView::Room room;
       room.tileID = ref->tileID;
@@ -133,7 +133,7 @@ void BotPerception::FillRooms(GameRoomLogic& logic, BotView& view) {
   }
   view.rooms = rooms_;
   std::size_t i = 0;
-  for (const Ref<RoomTile>& ref : logic.roomTiles) {
+  for (const Ref<RoomTile>& ref : logic.zone.tiles) {
     if (!ref) continue;
     if (i >= view.rooms.size()) break;
     BotView::Room& room = view.rooms[i];
@@ -144,10 +144,10 @@ void BotPerception::FillRooms(GameRoomLogic& logic, BotView& view) {
     }
     ++i;
   }
-  view.dangerCenter = logic.roomDangerCenter;
-  view.dangerRadius = logic.roomDangerRadius;
-  view.dangerSpeed = logic.roomDangerRadiusDecreaseSpeed;
-  view.livePlayers = logic.livePlayerCount;
+  view.dangerCenter = logic.zone.center;
+  view.dangerRadius = logic.zone.radius;
+  view.dangerSpeed = logic.zone.decreaseSpeed;
+  view.livePlayers = logic.roster.liveCount;
 }
 
 void BotPerception::FillCharacters(Scene& scene, const Actor& self, BotView& view) const {

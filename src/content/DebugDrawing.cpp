@@ -17,7 +17,7 @@ namespace gb {
 void DebugDrawing::Make() {
   GameObject* root = scene().CreateObject("DebugDrawing", &transform());
   root_ = Ref<GameObject>(root);
-  for (const Ref<RoomTile>& tile : logic->roomTiles) {
+  for (const Ref<RoomTile>& tile : logic->zone.tiles) {
     const LevelRoom* room = tile ? tile->gameObject().GetComponent<LevelRoom>() : nullptr;
     if (room == nullptr) continue;
     const Vec3 c = room->Center();
@@ -43,7 +43,7 @@ void DebugDrawing::LateUpdate() {
   if (!on) return;
   const Palette& palette = client().Get<PaletteChoice>().Current();
   std::size_t i = 0;
-  for (const Ref<RoomTile>& tile : logic->roomTiles) {
+  for (const Ref<RoomTile>& tile : logic->zone.tiles) {
     if (!tile || i >= rooms_.size()) continue;
     LineRenderer* line = rooms_[i++].get();
     if (line == nullptr) continue;
@@ -51,10 +51,10 @@ void DebugDrawing::LateUpdate() {
                   : tile->IsPreDanger() ? palette.HealthAmber()
                                         : Vec4(1.0f);
   }
-  const float r = std::max(logic->roomDangerRadius, 0.0f);
+  const float r = std::max(logic->zone.radius, 0.0f);
   for (int s = 0; s <= kCircleSegments; ++s) {
     const float a = 6.2831853f * static_cast<float>(s) / kCircleSegments;
-    circle_->SetPosition(s, logic->roomDangerCenter + Vec3(std::cos(a) * r, 0.2f, std::sin(a) * r));
+    circle_->SetPosition(s, logic->zone.center + Vec3(std::cos(a) * r, 0.2f, std::sin(a) * r));
   }
 }
 

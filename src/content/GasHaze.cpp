@@ -74,8 +74,8 @@ bool GasHaze::WallShown(int tile_id, Side side) const {
 
 void GasHaze::Build() {
   if (tiles.empty() && logic) {
-    tiles = logic->roomTiles;
-    ring = logic->dangerCircle;
+    tiles = logic->zone.tiles;
+    ring = logic->links.dangerCircle;
   }
   if (tiles.empty()) return;
   built_ = true;

@@ -37,10 +37,8 @@ void GameRoomLogic::Awake() {
     netView_->RegisterRpc("RPCKillAllNotJoinedPlayers", this, &GameRoomLogic::RPCKillAllNotJoinedPlayers);
     netView_->RegisterRpc("RPCDangerRoom", this, &GameRoomLogic::RPCDangerRoom);
   }
-  if (playerCamera) postProcessing = playerCamera->gameObject().GetComponent<PostProcessing>();
-  joinedRoomPlayerCount = 0;
-  roster.clear();
-  for (const NetPlayer& player : PreparedPlayers()) roster.push_back(RosterEntry{player});
+  if (links.playerCamera) links.postProcessing = links.playerCamera->gameObject().GetComponent<PostProcessing>();
+  roster.Reset(PreparedPlayers());
   RoomTile::RestartIds(client());
   Actor::StaticEvents& events = Actor::Events(client());
   createHandle_ = events.ActorCreateDelegate.Add([this](Actor* actor) { PlayerJoin(actor); });
@@ -51,23 +49,24 @@ void GameRoomLogic::Awake() {
   // server's order of hit points, so every client stops hurting the same winner at once.
   HitAuthority::Of(client()).SetRoster(
       *this, [this](int player_id) { return !CheckPlayerAlive(player_id); },
-      [this] { return !leavingRoom && roster.size() >= 2 && livePlayerCount == 1; });
+      [this] { return !result.leavingRoom && roster.entries.size() >= 2 && roster.liveCount == 1; });
   HitPlausibility::Of(client()).Reset();
   reconnectingHandle_ = net().reconnecting.Add([this] {
-    if (gameUI) gameUI->ShowMessage("Reconnecting...", static_cast<float>(net().ResumeGrace()));
+    if (links.gameUI) links.gameUI->ShowMessage("Reconnecting...", static_cast<float>(net().ResumeGrace()));
   });
   reconnectedHandle_ = net().reconnected.Add([this] {
-    if (gameUI) gameUI->ShowMessage("Reconnected", 2.0f);
+    if (links.gameUI) links.gameUI->ShowMessage("Reconnected", 2.0f);
   });
   // A player whose link is down keeps its character, which stands still: its tag says why.
   awayHandle_ = net().playerAwayChanged.Add([this](int number, bool away) {
-    if (matchHud && matchHud->nameTags) matchHud->nameTags->SetStateText(number, away ? "Reconnecting..." : "");
+    if (links.matchHud && links.matchHud->nameTags)
+      links.matchHud->nameTags->SetStateText(number, away ? "Reconnecting..." : "");
   });
 }
 
 void GameRoomLogic::OnDestroy() {
   // From here on the characters that go with the scene raise no recounts or panels.
-  leavingRoom = true;
+  result.leavingRoom = true;
   Actor::StaticEvents& events = Actor::Events(client());
   events.ActorCreateDelegate.Remove(createHandle_);
   events.ActorDestroyDelegate.Remove(destroyHandle_);
@@ -77,40 +76,36 @@ void GameRoomLogic::OnDestroy() {
   net().reconnecting.Remove(reconnectingHandle_);
   net().reconnected.Remove(reconnectedHandle_);
   net().playerAwayChanged.Remove(awayHandle_);
-  if (gameUI) {
-    gameUI->RemoveNextMatchListener(nextMatchHandle_);
-    gameUI->miniMapToggleAction.Remove(miniMapToggleHandle_);
+  if (links.gameUI) {
+    links.gameUI->RemoveNextMatchListener(nextMatchHandle_);
+    links.gameUI->miniMapToggleAction.Remove(miniMapToggleHandle_);
   }
 }
 
 void GameRoomLogic::Update() {
   const float dt = client().time().DeltaTime();
-  roomDangerRadius -= roomDangerRadiusDecreaseSpeed * dt;
+  zone.Shrink(dt);
   if (net().IsMasterClient()) {
     CheckRoomDanger();
-    if (waitForJoinTimer > 0.0f) {
-      waitForJoinTimer -= dt;
-      if (waitForJoinTimer <= 0.0f) {
-        KillAllNotJoinedPlayers();
-        CalculatePlayerLive();
-      }
+    if (clock.Tick(dt)) {
+      KillAllNotJoinedPlayers();
+      CalculatePlayerLive();
     }
   }
-  if (dangerCircle) dangerCircle->SetRadius(roomDangerRadius);
-  if (matchHud) {
-    matchHud->SetDangerZone(GasForecast::Zone{roomDangerCenter, roomDangerRadius, roomDangerRadiusDecreaseSpeed},
-                            roomTiles);
+  if (links.dangerCircle) links.dangerCircle->SetRadius(zone.radius);
+  if (links.matchHud) {
+    links.matchHud->SetDangerZone(GasForecast::Zone{zone.center, zone.radius, zone.decreaseSpeed}, zone.tiles);
   }
 }
 
 void GameRoomLogic::OnNetSerialize(NetStream& stream) {
   if (stream.IsWriting()) {
     // Whole seconds, rounded up: a new master goes on from at most a second more.
-    stream.SendNext(static_cast<int>(std::ceil(waitForJoinTimer)));
+    stream.SendNext(static_cast<int>(std::ceil(clock.waitTimer)));
     return;
   }
   const int timer = stream.ReceiveNext<int>();
-  if (!stream.Failed()) waitForJoinTimer = static_cast<float>(timer);
+  if (!stream.Failed()) clock.waitTimer = static_cast<float>(timer);
 }
 
 void GameRoomLogic::OnLeftRoom() { log::Info("Left Room"); }
@@ -123,12 +118,12 @@ void GameRoomLogic::OnDisconnected(DisconnectCause cause) {
 
 void GameRoomLogic::OnPlayerLeftRoom(const NetPlayer& player) {
   log::Info("Player Disconnected: {0}", player.nickname);
-  SetPlayerDied(player.number);
+  roster.SetDied(player.number);
   CalculatePlayerLive();
 }
 
 void GameRoomLogic::NextMatch() {
-  leavingRoom = true;
+  result.leavingRoom = true;
   net().LeaveRoom();
 }
 

@@ -18,6 +18,12 @@
 
 #include "common/Event.h"
 #include "common/MathTypes.h"
+#include "match/DangerZone.h"
+#include "match/GameRoomLinks.h"
+#include "match/MatchClock.h"
+#include "match/MatchLocalPlayer.h"
+#include "match/MatchResult.h"
+#include "match/MatchRoster.h"
 #include "platform/engine/Ref.h"
 #include "platform/net/NetCallbacks.h"
 #include "platform/net/NetObserver.h"
@@ -26,22 +32,9 @@
 namespace gb {
 
 class Actor;
-class Camera;
 class Client;
-class FollowCameraRig;
-class GameObject;
-class GameMiniMap;
-class GameUI;
-class MatchHud;
-class LevelGenerator;
-class NavMeshSurface;
-class GameMonsterManager;
-class NetClient;
 class NetworkView;
-class PostProcessing;
-struct PostProcessProfile;
 class RoomTile;
-class ShapeCircle;
 
 class GameRoomLogic : public NetCallbacks, public NetObserver {
  public:
@@ -57,61 +50,20 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   static constexpr float kRewardExp = 12.3f;
   static constexpr int kRewardGold = 1234;
 
-  // Scene configuration.
-  Ref<GameUI> gameUI;
-  // The HUD's reading of the match: told the roster at set-up and the zone every frame.
-  Ref<MatchHud> matchHud;
-  // The level generator; the set-up seeds it and generates the level.
-  Ref<LevelGenerator> dungeon;
-  Ref<Camera> playerCamera;
-  Ref<FollowCameraRig> playerCameraRig;
-  Ref<NavMeshSurface> navMeshSurface;
-  // The monster spawner; the set-up hands it the level's monster spawn points.
-  Ref<GameMonsterManager> monsterManager;
-  // Taken from the player camera; the camera may go first (a weak handle).
-  Ref<PostProcessing> postProcessing;
-  std::shared_ptr<PostProcessProfile> deathEffect;
-  float roomDangerRadiusStartDelay = 30.0f;
-  float roomDangerRadiusDecreaseSpeed = 1.5f;
-  float roomDangerTipDistance = 30.0f;
-  float waitForJoinDuration = 30.0f;
-  Ref<ShapeCircle> dangerCircle;
-  // The big map view that the HUD's minimap toggle shows and hides.
-  Ref<GameObject> bigMap;
-  // The minimap view; the set-up gives it the level and the local character to follow.
-  Ref<GameMiniMap> miniMap;
-  // Without a generator the level is the rooms the scene already holds (tools and tests
-  // that place rooms by hand), with this bounding box.
-  Vec3 placedLevelCenter{0.0f};
-  Vec3 placedLevelSize{0.0f};
-  // Off: this client makes no character of its own (a player that never gets into the level).
-  bool spawnLocalPlayer = true;
-
-  // Set up before the first frame.
-  // The local character (the control layer's player once it is made).
-  Ref<Actor> localPlayer;
-  std::vector<int> playerIDs;
-  std::vector<Ref<RoomTile>> roomTiles;
-  std::vector<Vec3> playerSpawnPoints;
-  float roomDangerRadius = 0.0f;
-  Vec3 roomDangerCenter{0.0f};
-
-  // Match state.
-  int killed = 0;
-  bool leavingRoom = false;
-  std::vector<std::string> deadPlayers;
-  int playerRank = 0;
-  float waitForJoinTimer = 0.0f;
-  // The match's players, in roster order, copied from the prepared players when the
-  // controller wakes: a new snapshot taken meanwhile (the next match's) leaves it alone.
-  struct RosterEntry {
-    NetPlayer player;
-    bool joined = false;  // its character has appeared in this scene
-    bool died = false;    // killed, gone, or counted out
-  };
-  std::vector<RosterEntry> roster;
-  int joinedRoomPlayerCount = 0;
-  int livePlayerCount = 0;
+  // The parts of the match, each its own type.
+  // What the scene builder links in: the HUD, the level generator, cameras, the map views.
+  GameRoomLinks links;
+  // The gas ring and the level's rooms it passes over.
+  DangerZone zone;
+  // The wait for players that never arrive.
+  MatchClock clock;
+  // The match's players, joined and out, and the live count.
+  MatchRoster roster;
+  // The local player's kills and rank, the dead, and whether this client is leaving.
+  MatchResult result;
+  // This client's own character and where it may be placed.
+  MatchLocalPlayer local;
+  using RosterEntry = MatchRoster::Entry;
 
   // --- roster
   void PlayerJoinedRoom(int player_id);
@@ -152,13 +104,10 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   void OnNetSerialize(NetStream& stream) override;
 
  private:
-  RosterEntry* FindRosterEntry(int player_id);
-  const RosterEntry* FindRosterEntry(int player_id) const;
   std::string LocalPlayerName() const;
   int TotalPlayers() const;
   void ShowCounts();
 
-  void SetPlayerDied(int player_id);
   void RefreshDiedList();
   int PlayerAliveCount(bool exclude_unjoined) const;
   void CalculatePlayerLive();

@@ -1,6 +1,4 @@
 // GameRoomLogic: the shrinking danger zone and the danger state of the level's rooms.
-#include <glm/geometric.hpp>
-
 #include "match/GameRoomLogic.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/GameObject.h"
@@ -12,34 +10,21 @@
 namespace gb {
 
 void GameRoomLogic::SetUpDangerZone(const Vec3& level_center, const Vec3& level_size) {
-  roomDangerCenter = level_center;
-  roomDangerRadius = RoomDangerRules::StartRadius(level_size.x * 0.5f, level_size.z * 0.5f,
-                                                  roomDangerRadiusDecreaseSpeed, roomDangerRadiusStartDelay);
-  if (dangerCircle) dangerCircle->transform().SetPosition(Vec3(level_center.x, 0.0f, level_center.z));
+  zone.SetUp(level_center, level_size);
+  if (links.dangerCircle) links.dangerCircle->transform().SetPosition(Vec3(level_center.x, 0.0f, level_center.z));
 }
 
-void GameRoomLogic::SetUpRoomTiles(const std::vector<RoomTile*>& tiles) {
-  roomTiles.clear();
-  for (RoomTile* tile : tiles) {
-    tile->distanceToDangerCenter = glm::distance(tile->transform().Position(), roomDangerCenter);
-    roomTiles.emplace_back(tile);
-  }
-}
+void GameRoomLogic::SetUpRoomTiles(const std::vector<RoomTile*>& tiles) { zone.SetTiles(tiles); }
 
-RoomTile* GameRoomLogic::GetRoomTileByID(int tile_id) const {
-  for (const Ref<RoomTile>& tile : roomTiles) {
-    if (tile && tile->tileID == tile_id) return tile.get();
-  }
-  return nullptr;
-}
+RoomTile* GameRoomLogic::GetRoomTileByID(int tile_id) const { return zone.TileById(tile_id); }
 
 void GameRoomLogic::CheckRoomDanger() {
-  for (const Ref<RoomTile>& ref : roomTiles) {
+  for (const Ref<RoomTile>& ref : zone.tiles) {
     RoomTile* tile = ref.get();
     if (tile == nullptr) continue;
     // The call runs here at once, so the tile's state is already new for the next frame.
-    switch (RoomDangerRules::Check(roomDangerRadius, tile->distanceToDangerCenter, roomDangerTipDistance,
-                                   tile->IsDanger(), tile->IsPreDanger())) {
+    switch (RoomDangerRules::Check(zone.radius, tile->distanceToDangerCenter, zone.tipDistance, tile->IsDanger(),
+                                   tile->IsPreDanger())) {
       case RoomDangerRules::Call::MakeDanger: SendDangerRoom(tile->tileID, false); break;
       case RoomDangerRules::Call::Warn: SendDangerRoom(tile->tileID, true); break;
       case RoomDangerRules::Call::None: break;

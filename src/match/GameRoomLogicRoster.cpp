@@ -18,39 +18,20 @@
 
 namespace gb {
 
-GameRoomLogic::RosterEntry* GameRoomLogic::FindRosterEntry(int player_id) {
-  for (RosterEntry& entry : roster) {
-    if (entry.player.number == player_id) return &entry;
-  }
-  return nullptr;
-}
-
-const GameRoomLogic::RosterEntry* GameRoomLogic::FindRosterEntry(int player_id) const {
-  return const_cast<GameRoomLogic*>(this)->FindRosterEntry(player_id);
-}
-
 std::string GameRoomLogic::LocalPlayerName() const { return net().LocalPlayer().nickname; }
 
 int GameRoomLogic::TotalPlayers() const { return ActorManager::Instance(scene()).Count(); }
 
 void GameRoomLogic::ShowCounts() {
-  if (gameUI && gameUI->topPanel) gameUI->topPanel->SetCountText(killed, livePlayerCount);
+  if (links.gameUI && links.gameUI->topPanel) links.gameUI->topPanel->SetCountText(result.killed, roster.liveCount);
 }
 
-void GameRoomLogic::PlayerJoinedRoom(int player_id) {
-  RosterEntry* entry = FindRosterEntry(player_id);
-  if (entry == nullptr || entry->joined) return;
-  entry->joined = true;
-  ++joinedRoomPlayerCount;
-}
+void GameRoomLogic::PlayerJoinedRoom(int player_id) { roster.MarkJoined(player_id); }
 
-bool GameRoomLogic::CheckPlayerAlive(int player_id) const {
-  const RosterEntry* entry = FindRosterEntry(player_id);
-  return entry != nullptr && !entry->died;
-}
+bool GameRoomLogic::CheckPlayerAlive(int player_id) const { return roster.IsAlive(player_id); }
 
 void GameRoomLogic::PlayerJoin(Actor* actor) {
-  if (leavingRoom) return;
+  if (result.leavingRoom) return;
   const int p = actor->OwnerId();
   PlayerJoinedRoom(p);
   // Not in the roster, or already counted out: removed again at once.
@@ -59,17 +40,13 @@ void GameRoomLogic::PlayerJoin(Actor* actor) {
 }
 
 void GameRoomLogic::PlayerLeave(Actor* actor) {
-  if (!leavingRoom) CalculatePlayerLive();
-}
-
-void GameRoomLogic::SetPlayerDied(int player_id) {
-  if (RosterEntry* entry = FindRosterEntry(player_id)) entry->died = true;
+  if (!result.leavingRoom) CalculatePlayerLive();
 }
 
 void GameRoomLogic::RefreshDiedList() {
-  if (leavingRoom) return;
+  if (result.leavingRoom) return;
   ActorManager& actors = ActorManager::Instance(scene());
-  for (RosterEntry& entry : roster) {
+  for (RosterEntry& entry : roster.entries) {
     if (entry.died || !entry.joined) continue;
     Actor* actor = actors.FindActor(entry.player.number, false);
     if (actor == nullptr || actor->Died()) entry.died = true;
@@ -77,26 +54,21 @@ void GameRoomLogic::RefreshDiedList() {
 }
 
 int GameRoomLogic::PlayerAliveCount(bool exclude_unjoined) const {
-  if (leavingRoom) return 0;
-  int alive = 0;
-  for (const RosterEntry& entry : roster) {
-    if (entry.died) continue;
-    if (exclude_unjoined && !entry.joined) continue;
-    ++alive;
-  }
-  return alive;
+  if (result.leavingRoom) return 0;
+  return roster.AliveCount(exclude_unjoined);
 }
 
 void GameRoomLogic::CalculatePlayerLive() {
-  if (leavingRoom) return;
+  if (result.leavingRoom) return;
   RefreshDiedList();
-  livePlayerCount = PlayerAliveCount(false);
+  roster.liveCount = PlayerAliveCount(false);
   ShowCounts();
-  Actor* local = localPlayer.get();
-  if (livePlayerCount == 1 && local != nullptr && !local->Died()) {
-    playerRank = 1;
-    if (gameUI && gameUI->resultPanel) {
-      gameUI->resultPanel->ShowResult(LocalPlayerName(), 1, TotalPlayers(), killed, kRewardExp, kRewardGold);
+  Actor* character = local.actor.get();
+  if (roster.liveCount == 1 && character != nullptr && !character->Died()) {
+    result.playerRank = 1;
+    if (links.gameUI && links.gameUI->resultPanel) {
+      links.gameUI->resultPanel->ShowResult(LocalPlayerName(), 1, TotalPlayers(), result.killed, kRewardExp,
+                                            kRewardGold);
     }
   }
 }
@@ -113,25 +85,23 @@ void GameRoomLogic::RPCKillAllNotJoinedPlayers() {
   // A forged count-out would let forged removals (-3) of everyone not yet in through.
   if (!HitAuthority::Of(client()).AcceptMasterCall(netView_, "RPCKillAllNotJoinedPlayers")) return;
   // No recount here: the sender recounts right after sending, the others at their next.
-  for (RosterEntry& entry : roster) {
-    if (!entry.joined) entry.died = true;
-  }
+  roster.CountOutNotJoined();
 }
 
 void GameRoomLogic::PlayerKilled(int killer_id, int dead_id) {
-  if (leavingRoom) return;
+  if (result.leavingRoom) return;
   NetClient& network = net();
   // Outside a room the local number is -1, which is also the gas killer id: only a real
   // player number counts as the local player's kill.
   const int local_number = network.LocalNumber();
   if (local_number > 0 && killer_id == local_number) {
-    ++killed;
+    ++result.killed;
     ShowCounts();
   }
   const std::vector<NetPlayer> players = network.PlayerList();
   const std::optional<NetPlayer> dead = RoomPlayerListExt::FindPlayerWithID(players, dead_id);
   const std::string dead_name = dead ? dead->nickname : "(Noname)";
-  deadPlayers.push_back(dead_name);
+  result.deadPlayers.push_back(dead_name);
   const std::optional<NetPlayer> killer = RoomPlayerListExt::FindPlayerWithID(players, killer_id);
   std::string killer_name;
   if (killer) {
@@ -139,14 +109,15 @@ void GameRoomLogic::PlayerKilled(int killer_id, int dead_id) {
   } else {
     killer_name = KillerId::IsMonster(killer_id) ? "(Monster)" : "(VOID)";
   }
-  if (gameUI) gameUI->ShowMessage(fmt::format("{0} killed {1}", killer_name, dead_name), 3.0f);
+  if (links.gameUI) links.gameUI->ShowMessage(fmt::format("{0} killed {1}", killer_name, dead_name), 3.0f);
   // The count from before this death: the dead player is ranked among those alive then.
-  playerRank = livePlayerCount;
+  result.playerRank = roster.liveCount;
   CalculatePlayerLive();
   if (local_number > 0 && dead_id == local_number) {
-    if (postProcessing && deathEffect) postProcessing->profile = deathEffect;
-    if (gameUI && gameUI->resultPanel) {
-      gameUI->resultPanel->ShowResult(LocalPlayerName(), playerRank, TotalPlayers(), killed, kRewardExp, kRewardGold);
+    if (links.postProcessing && links.deathEffect) links.postProcessing->profile = links.deathEffect;
+    if (links.gameUI && links.gameUI->resultPanel) {
+      links.gameUI->resultPanel->ShowResult(LocalPlayerName(), result.playerRank, TotalPlayers(), result.killed,
+                                            kRewardExp, kRewardGold);
     }
   }
 }

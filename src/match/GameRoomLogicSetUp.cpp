@@ -29,36 +29,36 @@ namespace gb {
 void GameRoomLogic::Start() { SetUp(); }
 
 void GameRoomLogic::SetUp() {
-  waitForJoinTimer = waitForJoinDuration;
-  if (gameUI) {
-    gameUI->HidePanel(GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::ResultPanel);
+  clock.Start();
+  if (links.gameUI) {
+    links.gameUI->HidePanel(GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::ResultPanel);
   }
   const std::vector<RoomTile*> tiles = BuildLevel();
-  if (navMeshSurface) navMeshSurface->BuildNavMesh();
+  if (links.navMeshSurface) links.navMeshSurface->BuildNavMesh();
   SetUpRoomTiles(tiles);
   CollectSpawnPoints(tiles);
-  playerIDs.clear();
-  for (const NetPlayer& p : net().PlayerList()) playerIDs.push_back(p.number);
-  std::sort(playerIDs.begin(), playerIDs.end());
+  roster.playerIDs.clear();
+  for (const NetPlayer& p : net().PlayerList()) roster.playerIDs.push_back(p.number);
+  std::sort(roster.playerIDs.begin(), roster.playerIDs.end());
 
-  Actor* local = spawnLocalPlayer ? SpawnLocalPlayer() : nullptr;
-  Transform* follow = local != nullptr ? &local->transform() : nullptr;
-  if (playerCameraRig) {
-    playerCameraRig->SetTarget(follow);
-    playerCameraRig->SetEnabled(true);
-    if (follow != nullptr) playerCameraRig->SetPosition(follow->Position());
+  Actor* character = local.spawn ? SpawnLocalPlayer() : nullptr;
+  Transform* follow = character != nullptr ? &character->transform() : nullptr;
+  if (links.playerCameraRig) {
+    links.playerCameraRig->SetTarget(follow);
+    links.playerCameraRig->SetEnabled(true);
+    if (follow != nullptr) links.playerCameraRig->SetPosition(follow->Position());
   }
-  if (miniMap) {
-    miniMap->followTarget = local != nullptr ? Ref<GameObject>(&local->gameObject()) : Ref<GameObject>();
-    miniMap->dungeon = dungeon;
-    miniMap->gameObject().SetActive(true);
+  if (links.miniMap) {
+    links.miniMap->followTarget = character != nullptr ? Ref<GameObject>(&character->gameObject()) : Ref<GameObject>();
+    links.miniMap->dungeon = links.dungeon;
+    links.miniMap->gameObject().SetActive(true);
   }
-  if (gameUI) {
+  if (links.gameUI) {
     Ref<GameRoomLogic> self(this);
-    nextMatchHandle_ = gameUI->AddNextMatchListener([self] {
+    nextMatchHandle_ = links.gameUI->AddNextMatchListener([self] {
       if (self) self->NextMatch();
     });
-    miniMapToggleHandle_ = gameUI->miniMapToggleAction.Add([self](bool on) {
+    miniMapToggleHandle_ = links.gameUI->miniMapToggleAction.Add([self](bool on) {
       if (self) self->MiniMapToggleAction(on);
     });
   }
@@ -66,20 +66,18 @@ void GameRoomLogic::SetUp() {
   audio.SetMusicFollow(follow);
   audio.PlayMusic("GameMusic");
   SpawnItems();
-  if (matchHud) {
-    std::vector<NetPlayer> players;
-    for (const RosterEntry& entry : roster) players.push_back(entry.player);
-    matchHud->SetRoster(players);
-    matchHud->Show();
+  if (links.matchHud) {
+    links.matchHud->SetRoster(roster.Players());
+    links.matchHud->Show();
   }
 }
 
 std::vector<RoomTile*> GameRoomLogic::BuildLevel() {
-  if (!dungeon) {
-    SetUpDangerZone(placedLevelCenter, placedLevelSize);
+  if (!links.dungeon) {
+    SetUpDangerZone(links.placedLevelCenter, links.placedLevelSize);
     return scene().FindComponents<RoomTile>(true);
   }
-  LevelGenerator& generator = *dungeon;
+  LevelGenerator& generator = *links.dungeon;
   generator.seed = Shared(client()).dungeonSeed;
   const EventHandle attach = generator.roomCreated.Add([](LevelRoom& room) { RoomTile::AttachTo(room); });
   const bool built = generator.Generate();
@@ -93,35 +91,36 @@ std::vector<RoomTile*> GameRoomLogic::BuildLevel() {
 }
 
 void GameRoomLogic::CollectSpawnPoints(const std::vector<RoomTile*>& tiles) {
-  playerSpawnPoints.clear();
-  if (monsterManager) monsterManager->monsterSpawnPoints.clear();
+  local.spawnPoints.clear();
+  GameMonsterManager* monsters = links.monsterManager.get();
+  if (monsters != nullptr) monsters->monsterSpawnPoints.clear();
   for (RoomTile* tile : tiles) {
     for (const Ref<GameObject>& spawn : tile->playerSpawnPoints) {
-      if (spawn) playerSpawnPoints.push_back(spawn->transform().Position());
+      if (spawn) local.spawnPoints.push_back(spawn->transform().Position());
     }
-    if (!monsterManager) continue;
+    if (monsters == nullptr) continue;
     for (const Ref<GameObject>& spawn : tile->monsterSpawnPoints) {
-      if (spawn) monsterManager->monsterSpawnPoints.push_back(spawn->transform().Position());
+      if (spawn) monsters->monsterSpawnPoints.push_back(spawn->transform().Position());
     }
   }
 }
 
 Actor* GameRoomLogic::SpawnLocalPlayer() {
-  if (playerSpawnPoints.empty()) {
+  if (local.spawnPoints.empty()) {
     log::Error("The level has no player spawn point: no character for this player");
     return nullptr;
   }
-  const int k = client().random().Range(0, static_cast<int>(playerSpawnPoints.size()));
-  Actor* actor = LocalCharacter::Create(client(), playerSpawnPoints[static_cast<std::size_t>(k)]);
-  localPlayer = Ref<Actor>(actor);
+  const int k = client().random().Range(0, static_cast<int>(local.spawnPoints.size()));
+  Actor* actor = LocalCharacter::Create(client(), local.spawnPoints[static_cast<std::size_t>(k)]);
+  local.actor = Ref<Actor>(actor);
   return actor;
 }
 
 void GameRoomLogic::SpawnItems() {
   if (!net().IsMasterClient()) return;
   std::vector<RoomTile*> tiles;
-  if (dungeon) {
-    GameObject* root = dungeon->Root() != nullptr ? dungeon->Root() : dungeon->Level();
+  if (links.dungeon) {
+    GameObject* root = links.dungeon->Root() != nullptr ? links.dungeon->Root() : links.dungeon->Level();
     if (root != nullptr) tiles = root->GetComponentsInChildren<RoomTile>();
   } else {
     tiles = scene().FindComponents<RoomTile>(true);
@@ -143,7 +142,7 @@ void GameRoomLogic::SpawnItems() {
 }
 
 void GameRoomLogic::MiniMapToggleAction(bool on_off) {
-  if (bigMap) bigMap->SetActive(on_off);
+  if (links.bigMap) links.bigMap->SetActive(on_off);
 }
 
 void GameRoomLogic::OnConnectedToMaster() { CommonNetwork::JoinRandomRoom(net(), CommonNetwork::GroupOf(client())); }

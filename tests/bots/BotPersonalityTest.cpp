@@ -41,7 +41,7 @@ class BotPersonalityTest : public ::testing::Test {
   void Place(Actor* actor, const Vec3& at) { actor->transform().SetPosition(at); }
   RoomTile* RoomOf(Client& viewer, Actor* actor) {
     GameRoomLogic* logic = match.Logic(viewer);
-    for (const Ref<RoomTile>& tile : logic->roomTiles) {
+    for (const Ref<RoomTile>& tile : logic->zone.tiles) {
       if (tile && tile == actor->currentRoom) return tile.get();
     }
     return nullptr;
@@ -85,14 +85,14 @@ INSTANTIATE_TEST_SUITE_P(Personalities, LeavesWarnedRoom, ::testing::Values(P::O
 
 TEST_F(BotPersonalityTest, AHiderIsAliveWhenTheGasHoldsMostRooms) {
   Start(P::Hidensive, [](GameRoomLogic& logic) {
-    logic.roomDangerRadiusStartDelay = 2.0f;
-    logic.roomDangerRadiusDecreaseSpeed = 3.0f;
+    logic.zone.startDelay = 2.0f;
+    logic.zone.decreaseSpeed = 3.0f;
   });
   GameRoomLogic* logic = match.Logic(match.C(0));
   auto dangerous_share = [&] {
     int danger = 0;
-    for (const Ref<RoomTile>& tile : logic->roomTiles) danger += tile && tile->IsDanger() ? 1 : 0;
-    return static_cast<float>(danger) / static_cast<float>(logic->roomTiles.size());
+    for (const Ref<RoomTile>& tile : logic->zone.tiles) danger += tile && tile->IsDanger() ? 1 : 0;
+    return static_cast<float>(danger) / static_cast<float>(logic->zone.tiles.size());
   };
   ASSERT_TRUE(match.room.StepUntil([&] { return dangerous_share() >= 0.75f; }, 90.0f));
   EXPECT_FALSE(Ann()->Died());

@@ -65,32 +65,32 @@ TEST(MapViewsTest, InAMatchTheMinimapFollowsTheCharacterAndTheMapKeyOpensTheWhol
   Client& ann = m.C(0);
   GameRoomLogic& logic = *m.Logic(ann);
   Actor& me = *m.Local(ann);
-  ASSERT_TRUE(logic.miniMap);
-  ASSERT_TRUE(logic.bigMap);
+  ASSERT_TRUE(logic.links.miniMap);
+  ASSERT_TRUE(logic.links.bigMap);
   m.room.StepFor(0.1f);
-  EXPECT_EQ(logic.miniMap->transform().Position(), me.transform().Position());
+  EXPECT_EQ(logic.links.miniMap->transform().Position(), me.transform().Position());
   EXPECT_TRUE(me.minimapIndicator->ActiveSelf()) << "the local marker shows";
   // The HUD's minimap shows what the minimap camera draws.
   Image* picture = m.Hud(ann)->miniMapPanel->GetComponentInChildren<Image>();
   ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->texture(), logic.miniMap->miniMapCamera->targetTexture);
-  EXPECT_TRUE(logic.miniMap->miniMapCamera->ShowsLayer(MapViewsBuilder::kMapOnlyLayer));
-  EXPECT_FALSE(logic.playerCamera->ShowsLayer(MapViewsBuilder::kMapOnlyLayer)) << "the marker is for maps only";
+  EXPECT_EQ(picture->texture(), logic.links.miniMap->miniMapCamera->targetTexture);
+  EXPECT_TRUE(logic.links.miniMap->miniMapCamera->ShowsLayer(MapViewsBuilder::kMapOnlyLayer));
+  EXPECT_FALSE(logic.links.playerCamera->ShowsLayer(MapViewsBuilder::kMapOnlyLayer)) << "the marker is for maps only";
 
-  EXPECT_FALSE(logic.bigMap->ActiveSelf());
+  EXPECT_FALSE(logic.links.bigMap->ActiveSelf());
   auto& keys = dynamic_cast<ScriptedInput&>(IInput::Of(ann));
   keys.TapKey(Key::M);
   m.room.StepFor(0.1f);
-  ASSERT_TRUE(logic.bigMap->ActiveSelf());
-  auto* big = logic.bigMap->GetComponent<GameBigMap>();
-  const LevelBounds& box = logic.dungeon->Bounds();
-  EXPECT_EQ(logic.bigMap->transform().Position(), box.center);
+  ASSERT_TRUE(logic.links.bigMap->ActiveSelf());
+  auto* big = logic.links.bigMap->GetComponent<GameBigMap>();
+  const LevelBounds& box = logic.links.dungeon->Bounds();
+  EXPECT_EQ(logic.links.bigMap->transform().Position(), box.center);
   EXPECT_FLOAT_EQ(big->bigMapCamera->orthographicSize,
                   GameBigMap::FitOrthographicSize(box.size, big->bigMapCamera->Aspect()));
   EXPECT_TRUE(big->bigMapCamera->Orthographic());
   keys.TapKey(Key::M);
   m.room.StepFor(0.1f);
-  EXPECT_FALSE(logic.bigMap->ActiveSelf());
+  EXPECT_FALSE(logic.links.bigMap->ActiveSelf());
 }
 
 }  // namespace

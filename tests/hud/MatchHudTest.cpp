@@ -340,7 +340,7 @@ TEST_F(MatchHudTest, GasLineCountsTheZoneDownToTheRoomAndPointsAtTheSafestRoom) 
   m->room.StepFor(0.5f);
   GasLine& gas = *HudOf(*m, ann).gasLine;
   const float d = me->currentRoom->distanceToDangerCenter;
-  const int seconds = static_cast<int>(std::ceil((logic.roomDangerRadius - d) / logic.roomDangerRadiusDecreaseSpeed));
+  const int seconds = static_cast<int>(std::ceil((logic.zone.radius - d) / logic.zone.decreaseSpeed));
   EXPECT_EQ(gas.text->PlainText(), "Gas reaches this room in " + std::to_string(seconds) + " s");
   EXPECT_TRUE(gas.text->gameObject().ActiveSelf());
   // It counts down with the zone.
@@ -348,7 +348,7 @@ TEST_F(MatchHudTest, GasLineCountsTheZoneDownToTheRoomAndPointsAtTheSafestRoom) 
   EXPECT_EQ(gas.text->PlainText(), "Gas reaches this room in " + std::to_string(seconds - 3) + " s");
   // The arrow points at the middle room, to the left on the screen.
   ASSERT_GE(gas.TargetRoom(), 0);
-  EXPECT_EQ(logic.roomTiles[static_cast<std::size_t>(gas.TargetRoom())]->tileID, 1);
+  EXPECT_EQ(logic.zone.tiles[static_cast<std::size_t>(gas.TargetRoom())]->tileID, 1);
   EXPECT_TRUE(gas.arrow->gameObject().ActiveSelf());
   EXPECT_NEAR(std::abs(gas.arrow->angle), 3.14159f, 0.2f) << "pointing left";
   // Once the room is in gas.

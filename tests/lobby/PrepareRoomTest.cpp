@@ -155,7 +155,7 @@ TEST_F(PrepareRoomTest, FixedSeedGivesEveryMatchTheSameLevel) {
     EXPECT_EQ(GameRoomLogic::Shared(c->client()).dungeonSeed, 1234);
     GameRoomLogic* logic = c->client().scene().FindComponent<GameRoomLogic>(true);
     ASSERT_NE(logic, nullptr);
-    EXPECT_EQ(logic->dungeon->seed, 1234);
+    EXPECT_EQ(logic->links.dungeon->seed, 1234);
   }
 }
 

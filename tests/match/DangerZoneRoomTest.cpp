@@ -49,8 +49,8 @@ class DangerZoneRoomTest : public ::testing::Test {
   // the same start radius (50 + 15 x 3 = 95), rooms warned 2 s before their danger.
   void QuickZone() {
     m.configure = [](GameRoomLogic& logic) {
-      logic.roomDangerRadiusDecreaseSpeed = 15.0f;
-      logic.roomDangerRadiusStartDelay = 3.0f;
+      logic.zone.decreaseSpeed = 15.0f;
+      logic.zone.startDelay = 3.0f;
     };
   }
 
@@ -60,7 +60,7 @@ class DangerZoneRoomTest : public ::testing::Test {
 TEST_F(DangerZoneRoomTest, MasterWarnsAndPoisonsRoomsOnSchedule) {
   m.Start();
   GameRoomLogic* ann = m.Logic(m.C(0));
-  EXPECT_FLOAT_EQ(ann->roomDangerCenter.x, 0.0f);
+  EXPECT_FLOAT_EQ(ann->zone.center.x, 0.0f);
   const std::vector<float> distances{50.0f, 0.0f, 120.0f};
   for (int id = 1; id <= 3; ++id) EXPECT_FLOAT_EQ(m.Tile(m.C(1), id)->distanceToDangerCenter, distances[id - 1]);
   // Seconds after the master's set-up, and what every client shows then. Room 1 (distance
@@ -124,8 +124,8 @@ TEST_F(DangerZoneRoomTest, LateClientMissesEarlierCallsAndDrawsItsOwnRing) {
   EXPECT_EQ(m.Tile(dan, 2)->State(), State::PreDanger) << "later calls reach him";
   // Each client shrinks its own radius from its own set-up.
   const double offset = m.setUpTime.at("Dan") - m.setUpTime.at("Ann");
-  const float annRing = m.Logic(m.C(0))->dangerCircle->Radius();
-  const float danRing = m.Logic(dan)->dangerCircle->Radius();
+  const float annRing = m.Logic(m.C(0))->links.dangerCircle->Radius();
+  const float danRing = m.Logic(dan)->links.dangerCircle->Radius();
   EXPECT_NEAR(danRing - annRing, 15.0 * offset, 0.1);
   EXPECT_EQ(m.Tile(dan, 2)->distanceToDangerCenter, 0.0f);
 }
@@ -133,12 +133,12 @@ TEST_F(DangerZoneRoomTest, LateClientMissesEarlierCallsAndDrawsItsOwnRing) {
 TEST_F(DangerZoneRoomTest, RingFollowsTheRadiusAndHidesBelowZero) {
   QuickZone();
   m.Start();
-  ShapeCircle* ring = m.Logic(m.C(1))->dangerCircle.get();
+  ShapeCircle* ring = m.Logic(m.C(1))->links.dangerCircle.get();
   auto* renderer = ring->gameObject().GetComponent<MeshRenderer>();
   for (double t : {0.1, 4.0, 6.0}) {
     RunTo(t);
     const float r = ring->Radius();
-    EXPECT_FLOAT_EQ(r, m.Logic(m.C(1))->roomDangerRadius);
+    EXPECT_FLOAT_EQ(r, m.Logic(m.C(1))->zone.radius);
     EXPECT_TRUE(renderer->Enabled());
     EXPECT_EQ(static_cast<int>(ring->RingMeshData()->VertexCount()), RingMesh::VertexCountFor(r)) << t;
     EXPECT_EQ(ring->RingMeshData()->Triangles().size(), 3 * ring->RingMeshData()->VertexCount());

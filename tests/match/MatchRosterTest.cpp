@@ -44,7 +44,7 @@ void Kill(MatchRoom& m, Client& shooter, Client& victim, int killer_id) {
 
 bool PostProcessIsDeathLook(MatchRoom& m, Client& c) {
   GameRoomLogic* logic = m.Logic(c);
-  return logic->postProcessing && logic->postProcessing->profile == logic->deathEffect;
+  return logic->links.postProcessing && logic->links.postProcessing->profile == logic->links.deathEffect;
 }
 
 TEST(MatchRosterTest, FiveAliveAndTheLocalPlayerDiesRanksFifth) {
@@ -71,7 +71,7 @@ TEST(MatchRosterTest, FiveAliveAndTheLocalPlayerDiesRanksFifth) {
   EXPECT_FALSE(PostProcessIsDeathLook(m, ben));
   EXPECT_EQ(m.KillCountText(ben), "1");
   EXPECT_EQ(m.KillCountText(m.C(0)), "0");
-  EXPECT_EQ(m.Logic(eve)->deadPlayers, (std::vector<std::string>{"Eve"}));
+  EXPECT_EQ(m.Logic(eve)->result.deadPlayers, (std::vector<std::string>{"Eve"}));
   m.room.StepFor(3.1f);
   EXPECT_FALSE(m.MessageShown(m.C(0))) << "the kill message goes after 3 s";
 }
@@ -100,10 +100,10 @@ TEST(MatchRosterTest, LastTwoPlayersLoserRanksSecondWinnerFirstOnEveryClient) {
   EXPECT_EQ(m.ResultKills(ben), "1") << "the monster's kill is not his";
   EXPECT_EQ(m.ResultExp(ben), "12.3%");
   EXPECT_EQ(m.ResultGold(ben), "1234");
-  EXPECT_EQ(m.Logic(ben)->playerRank, 1);
+  EXPECT_EQ(m.Logic(ben)->result.playerRank, 1);
   EXPECT_FALSE(PostProcessIsDeathLook(m, ben));
   EXPECT_EQ(m.ResultRank(cid), "3") << "a dead player's panel keeps its own rank";
-  EXPECT_EQ(m.Logic(cid)->deadPlayers, (std::vector<std::string>{"Cid", "Ann"}));
+  EXPECT_EQ(m.Logic(cid)->result.deadPlayers, (std::vector<std::string>{"Cid", "Ann"}));
 }
 
 // Ann and Ben, the last two, shoot each other dead in one frame (each hit sent from its
@@ -295,10 +295,10 @@ TEST(MatchRosterTest, TheRosterIsTheMatchsOwnAndADeathAfterTheCameraWentIsSafe) 
   GameRoomLogic::Shared(ben).preparedPlayers.clear();
   // Ben's camera goes before his character dies (the scene tears down in any order).
   GameRoomLogic* benLogic = m.Logic(ben);
-  ASSERT_TRUE(benLogic->playerCamera);
-  ben.scene().Destroy(&benLogic->playerCamera->gameObject());
+  ASSERT_TRUE(benLogic->links.playerCamera);
+  ben.scene().Destroy(&benLogic->links.playerCamera->gameObject());
   m.room.StepFor(0.1f);
-  EXPECT_FALSE(benLogic->postProcessing) << "the handle saw its camera go";
+  EXPECT_FALSE(benLogic->links.postProcessing) << "the handle saw its camera go";
   Kill(m, cid, ben, m.Number(cid));
   for (Client* c : {&ann, &ben, &cid}) {
     EXPECT_FALSE(m.Logic(*c)->CheckPlayerAlive(m.Number(ben))) << c->Name();
@@ -317,8 +317,8 @@ TEST(MatchRosterTest, MasterLeavingDuringTheWaitHandsOnTheStreamedWholeSeconds) 
   Client& ben = m.C(1);
   Client& cid = m.C(2);
   m.room.StepFor(10.3f, 0.05f);
-  const float annTimer = m.Logic(ann)->waitForJoinTimer;
-  const float benTimer = m.Logic(ben)->waitForJoinTimer;
+  const float annTimer = m.Logic(ann)->clock.waitTimer;
+  const float benTimer = m.Logic(ben)->clock.waitTimer;
   EXPECT_EQ(benTimer, std::ceil(benTimer)) << "the others hold whole seconds";
   EXPECT_GE(benTimer, annTimer);
   EXPECT_LE(benTimer - annTimer, 1.2f);
@@ -332,7 +332,7 @@ TEST(MatchRosterTest, MasterLeavingDuringTheWaitHandsOnTheStreamedWholeSeconds) 
   }
   // Ben goes on from his last whole second and counts Dan out when it has run down.
   // (He has counted down for a frame since he took over.)
-  const float handedOver = m.Logic(ben)->waitForJoinTimer;
+  const float handedOver = m.Logic(ben)->clock.waitTimer;
   EXPECT_NEAR(handedOver, std::round(handedOver), 0.05f);
   m.room.StepFor(std::round(handedOver) - 0.5f, 0.05f);
   EXPECT_TRUE(m.Logic(ben)->CheckPlayerAlive(m.Number(m.C(3))));
@@ -401,7 +401,7 @@ TEST(MatchRosterTest, NothingIsShownAfterNextMatchAndTheRoadLeadsToANewPrepareRo
   EXPECT_EQ(m.Local(ben), nullptr) << "his character went with the room";
   logic->PlayerKilled(1, 3);
   EXPECT_FALSE(m.MessageShown(ben));
-  EXPECT_EQ(logic->deadPlayers.size(), 0u);
+  EXPECT_EQ(logic->result.deadPlayers.size(), 0u);
   // Back on the master server he joins no closed room: he makes his own and, as its
   // master, takes it to the prepare room.
   ASSERT_TRUE(m.room.StepUntil([&] { return ben.scene().Name() == "PrepareRoom"; }));

@@ -61,8 +61,8 @@ TEST(MatchSetUpTest, MasterFillsAboutThreeInTenItemSpotsEveryOneOnEveryClient) {
 TEST(MatchSetUpTest, SingleSpawnPointStartsEveryPlayerThere) {
   MatchRoom m({"Ann", "Ben", "Cid"});  // one room, one player spawn point
   m.Start();
-  const Vec3 spawn = m.Logic(m.C(0))->playerSpawnPoints.at(0);
-  ASSERT_EQ(m.Logic(m.C(0))->playerSpawnPoints.size(), 1u);
+  const Vec3 spawn = m.Logic(m.C(0))->local.spawnPoints.at(0);
+  ASSERT_EQ(m.Logic(m.C(0))->local.spawnPoints.size(), 1u);
   for (int i = 0; i < m.Count(); ++i) {
     const Vec3 at = m.Local(m.C(i))->transform().Position();
     EXPECT_LT(glm::distance(Vec3(at.x, 0.0f, at.z), Vec3(spawn.x, 0.0f, spawn.z)), 0.6f) << m.C(i).Name();
@@ -76,8 +76,8 @@ TEST(MatchSetUpTest, SetUpHidesTheLaterPanelsAndKnowsTheRoster) {
     GameRoomLogic* logic = m.Logic(m.C(i));
     EXPECT_FALSE(m.ResultShown(m.C(i)));
     EXPECT_FALSE(m.MessageShown(m.C(i)));
-    EXPECT_EQ(logic->playerIDs, (std::vector<int>{m.Number(m.C(0)), m.Number(m.C(1))}));
-    EXPECT_EQ(logic->localPlayer.get(), m.Local(m.C(i)));
+    EXPECT_EQ(logic->roster.playerIDs, (std::vector<int>{m.Number(m.C(0)), m.Number(m.C(1))}));
+    EXPECT_EQ(logic->local.actor.get(), m.Local(m.C(i)));
   }
 }
 

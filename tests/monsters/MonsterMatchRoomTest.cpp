@@ -37,7 +37,7 @@ class MonsterMatchRoomTest : public ::testing::TestWithParam<int> {
  protected:
   MonsterMatchRoomTest() {
     m.configure = [](GameRoomLogic& logic) {
-      GameMonsterManager& spawner = *logic.monsterManager;
+      GameMonsterManager& spawner = *logic.links.monsterManager;
       spawner.spawnStartDelay = 1.0f;
       spawner.spawnInterval = 4.0f;
       spawner.maxZombiePerSpawm = 2;
@@ -57,7 +57,7 @@ class MonsterMatchRoomTest : public ::testing::TestWithParam<int> {
   }
   std::vector<Mob*> Mobs(Client& c) { return c.scene().FindComponents<Mob>(true); }
   int Items(Client& c) { return static_cast<int>(c.scene().FindComponents<Item>(true).size()); }
-  GameMonsterManager& Spawner(Client& c) { return *m.Logic(c)->monsterManager; }
+  GameMonsterManager& Spawner(Client& c) { return *m.Logic(c)->links.monsterManager; }
   // Ben aims at the nearest living monster as a player does, with the aim stick: his
   // controller turns him and holds the trigger (the laser follows his facing).
   bool AimAtNearestMonster() {

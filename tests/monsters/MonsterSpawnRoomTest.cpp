@@ -18,14 +18,14 @@ class MonsterSpawnRoomTest : public MonsterFixture {
   // Waves 1 s after the start and then every 2 s, `per_wave` at a time, at most `slots`.
   void Schedule(int per_wave, int slots) {
     m.configure = [per_wave, slots](GameRoomLogic& logic) {
-      GameMonsterManager& spawner = *logic.monsterManager;
+      GameMonsterManager& spawner = *logic.links.monsterManager;
       spawner.spawnStartDelay = 1.0f;
       spawner.spawnInterval = 2.0f;
       spawner.maxZombiePerSpawm = per_wave;
       spawner.maxZombieCount = slots;
     };
   }
-  GameMonsterManager& Spawner(Client& c) { return *m.Logic(c)->monsterManager; }
+  GameMonsterManager& Spawner(Client& c) { return *m.Logic(c)->links.monsterManager; }
   // The hand-placed room has no monster spawn points: every client gets two in room 1.
   void GiveSpawnPoints() {
     for (Client* c : All()) Spawner(*c).monsterSpawnPoints = {Vec3(3.0f, 0.0f, 3.0f), Vec3(-3.0f, 0.0f, 3.0f)};

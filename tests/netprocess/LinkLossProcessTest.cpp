@@ -86,23 +86,23 @@ class LinkLossProcessTest : public ::testing::Test {
     for (auto& c : clients) {
       GameRoomLogic* logic =
           c->SceneName() == "GameRoom" ? c->client().scene().FindComponent<GameRoomLogic>() : nullptr;
-      if (logic == nullptr || !logic->localPlayer) return false;
+      if (logic == nullptr || !logic->local.actor) return false;
     }
     return true;
   }
   // The character this client drives, if it is its own.
   Actor* OwnCharacter(GameClient& c) {
     GameRoomLogic* logic = c.client().scene().FindComponent<GameRoomLogic>();
-    if (logic == nullptr || !logic->localPlayer) return nullptr;
-    NetworkView* view = logic->localPlayer->gameObject().GetComponent<NetworkView>();
-    return view != nullptr && view->IsMine() ? logic->localPlayer.get() : nullptr;
+    if (logic == nullptr || !logic->local.actor) return nullptr;
+    NetworkView* view = logic->local.actor->gameObject().GetComponent<NetworkView>();
+    return view != nullptr && view->IsMine() ? logic->local.actor.get() : nullptr;
   }
 
   // What the name tag over a player's character says on this client.
   std::string TagStateOn(GameClient& c, int player) {
     GameRoomLogic* logic = c.client().scene().FindComponent<GameRoomLogic>();
-    if (logic == nullptr || !logic->matchHud || !logic->matchHud->nameTags) return "(no tags)";
-    const NameTags::Tag* tag = logic->matchHud->nameTags->TagOf(player);
+    if (logic == nullptr || !logic->links.matchHud || !logic->links.matchHud->nameTags) return "(no tags)";
+    const NameTags::Tag* tag = logic->links.matchHud->nameTags->TagOf(player);
     return tag == nullptr ? "(no tag)" : tag->stateText;
   }
 

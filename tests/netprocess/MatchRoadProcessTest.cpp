@@ -75,9 +75,9 @@ TEST(MatchRoadProcessTest, TwoClientsGoFromTheMenuIntoOneMatchWithOneSeed) {
   for (auto& c : clients) {
     GameRoomLogic* logic = c->client().scene().FindComponent<GameRoomLogic>(true);
     ASSERT_NE(logic, nullptr);
-    EXPECT_EQ(logic->dungeon->seed, seed);
+    EXPECT_EQ(logic->links.dungeon->seed, seed);
     EXPECT_EQ(logic->PreparedPlayers().size(), 2u);
-    hashes.push_back(logic->dungeon->Hash());
+    hashes.push_back(logic->links.dungeon->Hash());
   }
   EXPECT_EQ(hashes[0], hashes[1]) << "the same level on both";
   EXPECT_EQ(clients[0]->net().CurrentRoom() != nullptr, true);

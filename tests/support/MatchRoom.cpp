@@ -93,12 +93,12 @@ void MatchRoom::LoadGameRoom() {
 void MatchRoom::Configure(Client& client, GameRoomLogic& logic) {
   if (configure) configure(logic);
   if (!level.seed) {
-    logic.dungeon = Ref<LevelGenerator>();
-    logic.placedLevelCenter = level.center;
-    logic.placedLevelSize = level.size;
+    logic.links.dungeon = Ref<LevelGenerator>();
+    logic.links.placedLevelCenter = level.center;
+    logic.links.placedLevelSize = level.size;
     BuildRooms(logic.scene());
   }
-  logic.spawnLocalPlayer = holdBack.count(client.Name()) == 0;
+  logic.local.spawn = holdBack.count(client.Name()) == 0;
   if (!playerControl) {
     if (auto* control = logic.gameObject().GetComponent<PlayerLogic>()) logic.scene().Destroy(control);
   }

@@ -83,7 +83,7 @@ TEST_F(PlayerWindowTest, ALiveCharacterWalksAimsAndReadsItsHud) {
   ASSERT_NE(me, nullptr);
   GameUI* hud = match.Hud(ann());
   ASSERT_NE(hud, nullptr);
-  Camera* camera = match.Logic(ann())->playerCamera.get();
+  Camera* camera = match.Logic(ann())->links.playerCamera.get();
   ASSERT_NE(camera, nullptr);
   Frames(10);
   const Vec3 start = me->transform().Position();
@@ -115,14 +115,14 @@ TEST_F(PlayerWindowTest, ALiveCharacterWalksAimsAndReadsItsHud) {
   platform->input().HandleEvent(KeyEvent(SDL_SCANCODE_M, false));
   Frames(2);
   GameRoomLogic& logic = *match.Logic(ann());
-  ASSERT_TRUE(logic.bigMap->ActiveInHierarchy());
+  ASSERT_TRUE(logic.links.bigMap->ActiveInHierarchy());
   const Image8 big = Shot();
   EXPECT_TRUE(SavePng("test_artifacts/player_bigmap.png", big));
   platform->input().HandleEvent(KeyEvent(SDL_SCANCODE_M, true));
   Frames(1);
   platform->input().HandleEvent(KeyEvent(SDL_SCANCODE_M, false));
   Frames(1);
-  EXPECT_FALSE(logic.bigMap->ActiveInHierarchy());
+  EXPECT_FALSE(logic.links.bigMap->ActiveInHierarchy());
   platform->input().HandleEvent(MouseEvent(SDL_MOUSEBUTTONUP, mx, my));
   Frames(2);
   EXPECT_EQ(GameInput::Of(ann()).GetAxis(GameInput::InputAxis::AimY), 0.0f);

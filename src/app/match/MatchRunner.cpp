@@ -87,8 +87,8 @@ std::uint64_t HpEvent(int owner, float hp, float armor) {
 
 // The roster player this client still counts alive when it counts one (0 otherwise).
 int WinnerSeenBy(const GameRoomLogic& logic) {
-  if (logic.livePlayerCount != 1) return 0;
-  for (const GameRoomLogic::RosterEntry& entry : logic.roster) {
+  if (logic.roster.liveCount != 1) return 0;
+  for (const GameRoomLogic::RosterEntry& entry : logic.roster.entries) {
     if (!entry.died) return entry.player.number;
   }
   return 0;
@@ -97,7 +97,7 @@ int WinnerSeenBy(const GameRoomLogic& logic) {
 // The rank on the client's own result panel, as its player reads it (0: not shown). The
 // controller's playerRank follows every later death, the panel keeps the player's own.
 int RankShownBy(const GameRoomLogic& logic) {
-  const GameUI* hud = logic.gameUI.get();
+  const GameUI* hud = logic.links.gameUI.get();
   if (hud == nullptr || !hud->resultPanel || !hud->resultPanel->rankText) return 0;
   if (!hud->resultPanel->gameObject().ActiveInHierarchy()) return 0;
   const std::string& text = hud->resultPanel->rankText->Text();
@@ -258,7 +258,7 @@ bool MatchRunner::Start(std::string& error) {
     Actor::Events(client).DieEventDelegate.Add([raw, &client](int killer, int dead) {
       if (client.scene().Name() != kGameRoom || &client.scene() != raw->matchScene) return;
       const GameRoomLogic* logic = client.scene().FindComponent<GameRoomLogic>();
-      if (logic == nullptr || logic->leavingRoom) return;
+      if (logic == nullptr || logic->result.leavingRoom) return;
       raw->deaths.push_back({client.time().GameTime() - raw->matchStart, killer, dead});
     });
     // Every character's hit points as this client applies them, for the history digest.
@@ -306,9 +306,9 @@ void MatchRunner::OnSceneLoaded(Seat& seat, Scene& scene) {
   if (auto* logic = scene.FindComponent<GameRoomLogic>()) {
     seat.logic = Ref<GameRoomLogic>(logic);
     // Before the set-up (the controller's first frame) computes the start radius.
-    if (options_.zoneStartDelay) logic->roomDangerRadiusStartDelay = *options_.zoneStartDelay;
-    if (options_.zoneSpeed) logic->roomDangerRadiusDecreaseSpeed = *options_.zoneSpeed;
-    if (options_.waitForJoin) logic->waitForJoinDuration = *options_.waitForJoin;
+    if (options_.zoneStartDelay) logic->zone.startDelay = *options_.zoneStartDelay;
+    if (options_.zoneSpeed) logic->zone.decreaseSpeed = *options_.zoneSpeed;
+    if (options_.waitForJoin) logic->clock.waitDuration = *options_.waitForJoin;
   }
 }
 
@@ -410,7 +410,7 @@ bool MatchRunner::AllInMatch() const {
   const NetRoom* first_room = seats_.empty() ? nullptr : seats_[0]->game->net().CurrentRoom();
   for (const auto& seat : seats_) {
     GameRoomLogic* logic = LogicOf(*seat);
-    if (logic == nullptr || logic->localPlayer.get() == nullptr) return false;
+    if (logic == nullptr || logic->local.actor.get() == nullptr) return false;
     const NetRoom* room = seat->game->net().CurrentRoom();
     if (room == nullptr || first_room == nullptr || room->Name() != first_room->Name()) return false;
     if (static_cast<int>(logic->PreparedPlayers().size()) < options_.players) return false;
@@ -511,7 +511,7 @@ bool MatchRunner::AllOver() const {
     if (seat->seatLost) continue;
     GameRoomLogic* logic = LogicOf(*seat);
     if (logic == nullptr) return false;
-    if (logic->livePlayerCount > 1 || !seat->bot->MatchOver()) return false;
+    if (logic->roster.liveCount > 1 || !seat->bot->MatchOver()) return false;
   }
   return true;
 }
@@ -529,11 +529,11 @@ MatchClientReport MatchRunner::Read(Seat& seat, double game_seconds) const {
   if (GameRoomLogic* logic = LogicOf(seat)) {
     r.winner = WinnerSeenBy(*logic);
     r.rank = RankShownBy(*logic);
-    r.kills = logic->killed;
-    if (logic->dungeon) r.levelHash = logic->dungeon->Hash();
+    r.kills = logic->result.killed;
+    if (logic->links.dungeon) r.levelHash = logic->links.dungeon->Hash();
     // Its own character, still this client's to drive.
-    if (logic->localPlayer) {
-      const NetworkView* view = logic->localPlayer->gameObject().GetComponent<NetworkView>();
+    if (logic->local.actor) {
+      const NetworkView* view = logic->local.actor->gameObject().GetComponent<NetworkView>();
       r.inCharacter = view != nullptr && view->IsMine() && view->OwnerNumber() == net.LocalNumber();
     }
   }
