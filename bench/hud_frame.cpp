@@ -26,6 +26,7 @@
 #include "hud/GameUI.h"
 #include "hud/GameUIBottomPanel.h"
 #include "hud/GameUIRightBottomPanel.h"
+#include "hud/PlayerHudLink.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -134,7 +135,7 @@ struct Hud {
     box->isStatic = true;
     if (!withHud) return;
     logic = scene.CreateObject("Logic")->AddComponent<gb::PlayerLogic>();
-    logic->gameUI = gb::Ref<gb::GameUI>(ui);
+    gb::PlayerHudLink::Connect(*logic, *ui);
     logic->playerCamera = gb::Ref<gb::Camera>(camera);
   }
 

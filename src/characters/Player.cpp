@@ -8,7 +8,6 @@
 #include "common/ConstData.h"
 #include "common/KillerId.h"
 #include "data/MathExt.h"
-#include "monsters/Mob.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/IAudio.h"
@@ -244,9 +243,7 @@ void Player::OnTriggerStay(Collider& other) {
   RoomTile* tile = object.GetComponent<RoomTile>();
   if (tile == nullptr) return;
   // The monsters of the room the character stands in take it as their target.
-  for (const Ref<Mob>& mob : tile->mobs) {
-    if (Mob* m = mob.get(); m != nullptr && !m->IsDestroyed()) m->SetTarget(actor);
-  }
+  tile->characterStays.Raise(gameObject());
   if (tile->IsDanger()) stayInDangerRoom = true;
 }
 

@@ -1,15 +1,11 @@
 #include "characters/PlayerLogic.h"
 
+#include "characters/ActionCoolDowns.h"
 #include "characters/Actor.h"
 #include "characters/GameInput.h"
 #include "characters/Player.h"
 #include "common/ConstData.h"
 #include "common/Log.h"
-#include "hud/GameUI.h"
-#include "hud/GameUIBottomPanel.h"
-#include "hud/GameUIGunPanel.h"
-#include "hud/GameUIGunPanelItem.h"
-#include "hud/GameUIRightBottomPanel.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetClient.h"
@@ -19,11 +15,6 @@
 namespace gb {
 
 bool PlayerLogic::InitPlayer(const Vec3& position) {
-  // Entry 0 stays for the default gun; the others show as guns are taken.
-  if (gameUI && gameUI->gunPanel) {
-    gameUI->gunPanel->ShowHideItem(1, false);
-    gameUI->gunPanel->ShowHideItem(2, false);
-  }
   const int skin = skinId > 0 ? skinId : client().random().Range(1, kSkinCount + 1);
   // The character's creation steps (registration, the create event, the skin) run inside.
   GameObject* character =
@@ -33,57 +24,9 @@ bool PlayerLogic::InitPlayer(const Vec3& position) {
     log::Error("The local character ({0}) could not be created", kPlayerResource);
     return false;
   }
-  // Before the character's first frame: the first-aid count its Actor raises on start and
-  // the default gun its Player takes on start reach the HUD.
   player = character->AddComponent<Player>();
-  BindCharacter();
-  BindHud();
+  characterMade.Raise(*player);
   return true;
-}
-
-void PlayerLogic::BindCharacter() {
-  Actor& actor = *player->actor;
-  Ref<PlayerLogic> self(this);
-  actor.GetNewGunDelegate.Add([self](int index, int gun_id) {
-    if (!self || !self->gameUI || !self->gameUI->gunPanel) return;
-    GameUIGunPanel& panel = *self->gameUI->gunPanel;
-    panel.ShowHideItem(index, true);
-    panel.SetIcon(index, gun_id);
-    panel.SetItemHighlight(index);
-  });
-  actor.HPChangeDelegate.Add([self](float hp, float max_hp) {
-    if (self && self->gameUI && self->gameUI->bottomPanel) self->gameUI->bottomPanel->SetHP(hp, max_hp);
-  });
-  actor.AmmoChangeDelegate.Add([self](int index, int clip_remain, int ammo_remain) {
-    if (!self || !self->gameUI || !self->gameUI->gunPanel) return;
-    if (GameUIGunPanelItem* item = self->gameUI->gunPanel->Item(index)) item->SetAmmo(clip_remain, ammo_remain);
-  });
-  actor.GunReloadProgressDelegate.Add([self](float percent, bool finished) {
-    if (self && self->gameUI && self->gameUI->bottomPanel) {
-      self->gameUI->bottomPanel->SetReloadProgress(percent, finished);
-    }
-  });
-  actor.FirstAidChangeDelegate.Add([self](int first_aid) {
-    if (self && self->gameUI && self->gameUI->rightBottomPanel) {
-      self->gameUI->rightBottomPanel->SetFirstAidCount(first_aid);
-    }
-  });
-  player->stepOnOffWeaponAction.Add([self](int, bool on_off) {
-    if (self && self->gameUI && self->gameUI->gunPanel) self->gameUI->gunPanel->ShowHideReplaceButton(on_off);
-  });
-}
-
-void PlayerLogic::BindHud() {
-  if (!gameUI) return;
-  Ref<Player> target = player;
-  gunSwitchHandle_ = gameUI->gunSwitchAction.Add([target](int slot) {
-    if (target) target->SwitchGun(slot);
-  });
-  gunReplaceHandle_ = gameUI->gunReplaceAction.Add([target](int slot) {
-    if (target) target->ReplaceGun(slot);
-  });
-  clickFireHandle_ =
-      gameUI->clickFireAction.Add([this](Vec3 mouse_pos, bool reset) { ClickFireAction(mouse_pos, reset); });
 }
 
 void PlayerLogic::OnDestroy() {
@@ -95,10 +38,6 @@ void PlayerLogic::OnDestroy() {
     input.SetAxis(GameInput::InputAxis::AimY, 0.0f);
     pointerAiming_ = false;
   }
-  if (!gameUI) return;
-  gameUI->clickFireAction.Remove(clickFireHandle_);
-  gameUI->gunSwitchAction.Remove(gunSwitchHandle_);
-  gameUI->gunReplaceAction.Remove(gunReplaceHandle_);
 }
 
 void PlayerLogic::Update() {
@@ -110,7 +49,7 @@ void PlayerLogic::Update() {
 
 void PlayerLogic::RollAction() {
   if (!player || player->actor == nullptr || player->actor->Died()) return;
-  GameUIRightBottomPanel* actions = gameUI ? gameUI->rightBottomPanel.get() : nullptr;
+  ActionCoolDowns* actions = actionButtons.get();
   if (actions != nullptr && actions->RollCoolingDown()) return;
   // The cool-down runs from the start of the roll; a refused roll starts none.
   if (player->Roll() && actions != nullptr) actions->RollStartCoolDown(player->actor->rollCoolDownDuration);
@@ -122,7 +61,7 @@ void PlayerLogic::ReloadAction() {
 
 void PlayerLogic::FirstAidAction() {
   if (!player || player->actor == nullptr || player->actor->Died()) return;
-  GameUIRightBottomPanel* actions = gameUI ? gameUI->rightBottomPanel.get() : nullptr;
+  ActionCoolDowns* actions = actionButtons.get();
   if (actions != nullptr && actions->FirstAidCoolingDown()) return;
   if (player->actor->FirstAid() && actions != nullptr) actions->FirstAidCoolDown(ConstData::FirstAidCoolDown);
 }

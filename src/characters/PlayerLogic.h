@@ -1,11 +1,12 @@
 #pragma once
-// PlayerLogic: the glue between the local player, the HUD and the local character. The
-// scene controller (prepare room, match) adds one to its object, hands it the HUD and the
-// player camera, and calls InitPlayer with a start position. InitPlayer creates the
-// character for the whole room, gives it its controller (Player) and wires the
-// character's events to the HUD panels and the HUD's weapon choices and pointer firing to
-// the character. Every frame it turns the one-frame virtual buttons into roll, reload
-// and first aid, with the cool-downs the action panel shows.
+// PlayerLogic: the local player's control of the local character. The scene builder
+// (prepare room, match) adds one to the controller's object, hands it the player camera
+// and connects it to the HUD (PlayerHudLink); the scene controller calls InitPlayer with
+// a start position. InitPlayer creates the character for the whole room, gives it its
+// controller (Player) and announces it (characterMade), so the HUD shows it and sends it
+// the weapon choices and pointer firing. Every frame it turns the one-frame virtual
+// buttons into roll, reload and first aid, held back by the cool-downs the HUD's action
+// buttons keep (actionButtons).
 //
 // Decided here: pointer firing is bound (a press held on the HUD's background aims at
 // the level point under the pointer and fires); roll and first aid are refused once the
@@ -17,8 +18,8 @@
 
 namespace gb {
 
+class ActionCoolDowns;
 class Camera;
-class GameUI;
 class Player;
 
 class PlayerLogic : public Component {
@@ -31,13 +32,18 @@ class PlayerLogic : public Component {
   // itself: screen rounding must not turn "on the character" into a random direction.
   static constexpr float kOverCharacter = 0.01f;
 
-  Ref<GameUI> gameUI;
+  // The roll and first-aid cool-downs; without them the actions are never held back.
+  Ref<ActionCoolDowns> actionButtons;
   Ref<Player> player;
   Ref<Camera> playerCamera;
   // The skin of the character InitPlayer makes; 0 draws one at random from 1..6.
   int skinId = 0;
 
-  // Creates and wires the local character. False when it could not be created (the
+  // Raised by InitPlayer once the character has its controller, before the character's
+  // first frame, so listeners see the events its Actor and Player raise on start.
+  Event<Player&> characterMade;
+
+  // Creates and announces the local character. False when it could not be created (the
   // reason is logged); nothing is wired then.
   bool InitPlayer(const Vec3& position);
   // Pointer aiming: the aim axes towards the level point under mouse_pos, or 0 on release.
@@ -47,17 +53,12 @@ class PlayerLogic : public Component {
   void OnDestroy() override;
 
  private:
-  void BindCharacter();
-  void BindHud();
   void RollAction();
   void ReloadAction();
   void FirstAidAction();
 
   // The aim axes hold a pointer aim of ours (the pointer is held on the level).
   bool pointerAiming_ = false;
-  EventHandle clickFireHandle_ = 0;
-  EventHandle gunSwitchHandle_ = 0;
-  EventHandle gunReplaceHandle_ = 0;
 };
 
 }  // namespace gb

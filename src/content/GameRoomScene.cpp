@@ -15,6 +15,7 @@
 #include "hud/GameMiniMap.h"
 #include "hud/GameUI.h"
 #include "hud/MatchHud.h"
+#include "hud/PlayerHudLink.h"
 #include "match/GameRoomLogic.h"
 #include "match/ShapeCircle.h"
 #include "monsters/GameMonsterManager.h"
@@ -75,7 +76,7 @@ GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   spawner->AddComponent<NetworkView>()->sceneViewId = kMonsterManagerViewId;
   logic->links.monsterManager = Ref<GameMonsterManager>(spawner->AddComponent<GameMonsterManager>());
   auto* control = object->AddComponent<PlayerLogic>();
-  control->gameUI = Ref<GameUI>(hud);
+  PlayerHudLink::Connect(*control, *hud);
   control->playerCamera = Ref<Camera>(rig.camera);
   const MapViewsBuilder::Views maps = MapViewsBuilder::Build(scene, *hud, *dungeon);
   logic->links.miniMap = maps.miniMap;

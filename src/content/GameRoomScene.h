@@ -5,6 +5,8 @@
 // character are set up on top of these before the first frame.
 #include <cstdint>
 
+#include "rules/SceneNames.h"
+
 namespace gb {
 
 class GameRoomLogic;
@@ -12,7 +14,7 @@ class Scene;
 
 class GameRoomScene {
  public:
-  static constexpr const char* kName = "GameRoom";
+  static constexpr const char* kName = SceneNames::kGameRoom;
   static constexpr std::uint32_t kControllerViewId = 1;
   static constexpr std::uint32_t kMonsterManagerViewId = 2;
 

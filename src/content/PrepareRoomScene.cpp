@@ -8,6 +8,7 @@
 #include "content/PlayerCameraBuilder.h"
 #include "content/SettingsPanelBuilder.h"
 #include "hud/GameUI.h"
+#include "hud/PlayerHudLink.h"
 #include "lobby/PrepareLogic.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -72,7 +73,7 @@ PrepareLogic* PrepareRoomScene::Build(Scene& scene) {
   logic->playerCamera = rig.camera;
   logic->playerCameraRig = rig.rig;
   auto* control = object->AddComponent<PlayerLogic>();
-  control->gameUI = hud;
+  PlayerHudLink::Connect(*control, *hud);
   control->playerCamera = rig.camera;
   return logic;
 }

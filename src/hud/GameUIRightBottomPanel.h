@@ -4,7 +4,7 @@
 // first aid show a shrinking cool-down overlay and are disabled while it runs; the
 // first-aid button shows the kits left and is disabled without one. The control asks
 // RollCoolingDown / FirstAidCoolingDown before it acts and starts the cool-downs.
-#include "platform/engine/Component.h"
+#include "characters/ActionCoolDowns.h"
 #include "platform/engine/Ref.h"
 
 namespace gb {
@@ -14,7 +14,7 @@ class GameObject;
 class Image;
 class Label;
 
-class GameUIRightBottomPanel : public Component {
+class GameUIRightBottomPanel : public ActionCoolDowns {
  public:
   // The on-screen aim stick's place; nothing here reads it.
   Ref<GameObject> shootStick;
@@ -24,14 +24,14 @@ class GameUIRightBottomPanel : public Component {
   Ref<Label> firstAidText;
   Ref<Image> firstAidCoolDownImage;
 
-  bool RollCoolingDown() const { return rollCoolDownTimer > 0.0f; }
-  bool FirstAidCoolingDown() const { return firstAidCoolDownTimer > 0.0f; }
+  bool RollCoolingDown() const override { return rollCoolDownTimer > 0.0f; }
+  bool FirstAidCoolingDown() const override { return firstAidCoolDownTimer > 0.0f; }
 
   void ReloadClicked();
   void RollClicked();
   void FirstAidClicked();
-  void RollStartCoolDown(float duration);
-  void FirstAidCoolDown(float duration);
+  void RollStartCoolDown(float duration) override;
+  void FirstAidCoolDown(float duration) override;
   // Also sets the first-aid button interactable exactly when count > 0, at once, even
   // during a cool-down.
   void SetFirstAidCount(int count);

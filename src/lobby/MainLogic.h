@@ -16,6 +16,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/net/DisconnectReport.h"
 #include "platform/net/NetCallbacks.h"
+#include "rules/SceneNames.h"
 
 namespace gb {
 
@@ -24,7 +25,7 @@ class MainUI;
 
 class MainLogic : public NetCallbacks {
  public:
-  static constexpr const char* kSceneName = "Main";
+  static constexpr const char* kSceneName = SceneNames::kMain;
 
   // What outlives the menu scene, per client.
   struct Statics {

@@ -6,7 +6,6 @@
 
 #include "characters/Actor.h"
 #include "common/Log.h"
-#include "content/GameRoomScene.h"
 #include "data/CoreDataManager.h"
 #include "hud/GameUI.h"
 #include "lobby/MainLogic.h"
@@ -23,6 +22,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/render/FollowCameraRig.h"
 #include "rules/HitAuthority.h"
+#include "rules/SceneNames.h"
 #include "weapons/Gun.h"
 
 namespace gb {
@@ -111,7 +111,7 @@ void PrepareLogic::RPCStartGame(int dungeon_seed) {
   GameRoomLogic::Shared(client()).dungeonSeed = dungeon_seed;
   GameRoomLogic::AddPlayersAtPrepare(client());
   log::Info("Start game with seed {}", dungeon_seed);
-  if (net().IsMasterClient()) net().LoadLevel(GameRoomScene::kName);
+  if (net().IsMasterClient()) net().LoadLevel(SceneNames::kGameRoom);
 }
 
 void PrepareLogic::OnPlayerEnteredRoom(const NetPlayer& player) {

@@ -14,6 +14,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/net/NetCallbacks.h"
 #include "platform/net/NetObserver.h"
+#include "rules/SceneNames.h"
 
 namespace gb {
 
@@ -25,7 +26,7 @@ class NetworkView;
 
 class PrepareLogic : public NetCallbacks, public NetObserver {
  public:
-  static constexpr const char* kSceneName = "PrepareRoom";
+  static constexpr const char* kSceneName = SceneNames::kPrepareRoom;
 
   Ref<GameUI> gameUI;
   Ref<Camera> playerCamera;

@@ -8,8 +8,7 @@
 #include "hud/GameMiniMap.h"
 #include "hud/GameUI.h"
 #include "hud/MatchHud.h"
-#include "lobby/CommonNetwork.h"
-#include "lobby/PrepareLogic.h"
+#include "match/CommonNetwork.h"
 #include "match/GameRoomLogic.h"
 #include "match/LocalCharacter.h"
 #include "monsters/GameMonsterManager.h"
@@ -23,6 +22,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/render/FollowCameraRig.h"
 #include "rules/RoomTile.h"
+#include "rules/SceneNames.h"
 
 namespace gb {
 
@@ -154,7 +154,7 @@ void GameRoomLogic::OnJoinRandomFailed(int code, const std::string& message) {
 void GameRoomLogic::OnJoinedRoom() {
   if (!net().IsMasterClient()) return;
   log::Info("Master Client load room");
-  net().LoadLevel(PrepareLogic::kSceneName);
+  net().LoadLevel(SceneNames::kPrepareRoom);
 }
 
 }  // namespace gb

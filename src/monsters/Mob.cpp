@@ -92,16 +92,17 @@ void Mob::OnTriggerEnter(Collider& other) {
   if (tile == nullptr) return;
   // The first room is home for life, however far the chase goes.
   stayRoom_ = Ref<RoomTile>(tile);
-  tile->mobs.emplace_back(this);
+  Ref<Mob> self(this);
+  roomListener_ = tile->characterStays.Add([self](GameObject& character) {
+    if (Mob* m = self.get(); m != nullptr && !m->IsDestroyed()) m->SetTarget(character.GetComponent<Actor>());
+  });
 }
 
 void Mob::LeaveRoom() {
   RoomTile* tile = stayRoom_.get();
   stayRoom_.reset();
   if (tile == nullptr) return;
-  auto& mobs = tile->mobs;
-  mobs.erase(std::remove_if(mobs.begin(), mobs.end(), [this](const Ref<Mob>& m) { return !m || m.get() == this; }),
-             mobs.end());
+  tile->characterStays.Remove(roomListener_);
 }
 
 // ------------------------------------------------------------------ targets

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/ConstData.h"
+#include "common/Event.h"
 #include "common/MathTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
@@ -132,6 +133,7 @@ class Mob : public Component, public NetObserver, public DamageTarget {
   Vec3 startPosition_{0.0f};
   Ref<Actor> targetPlayer_;
   Ref<RoomTile> stayRoom_;
+  EventHandle roomListener_ = 0;
   float disappearTimer_ = 0.0f;
   float fireTimer_ = 0.0f;
   float lostTargetTimer_ = 0.0f;

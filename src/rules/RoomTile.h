@@ -7,6 +7,7 @@
 // State changes come only from the match controller's danger call (or BackNormal).
 #include <vector>
 
+#include "common/Event.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
@@ -14,7 +15,6 @@ namespace gb {
 
 class GameObject;
 class LevelRoom;
-class Mob;
 
 class RoomTile : public Component {
  public:
@@ -44,8 +44,10 @@ class RoomTile : public Component {
 
   int tileID = 0;
   float distanceToDangerCenter = 0.0f;
-  // Monsters staying in this room; they add themselves on entering and leave when destroyed.
-  std::vector<Ref<Mob>> mobs;
+  // Raised every physics step a character stands in the room, with the character's object.
+  // The monsters staying in the room listen from their entering (in that order) until they
+  // are destroyed, and take the character as their target.
+  Event<GameObject&> characterStays;
 
   bool IsDanger() const { return state_ == RoomState::Danger; }
   bool IsPreDanger() const { return state_ == RoomState::PreDanger; }

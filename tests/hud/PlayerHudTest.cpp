@@ -19,6 +19,7 @@
 #include "hud/GameUIGunPanelItem.h"
 #include "hud/GameUILeftBottomPanel.h"
 #include "hud/GameUIRightBottomPanel.h"
+#include "hud/PlayerHudLink.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -67,7 +68,7 @@ class PlayerHudTest : public ::testing::Test {
     box->size = Vec3(100.0f, 1.0f, 100.0f);
     box->isStatic = true;
     logic = scene.CreateObject("Logic")->AddComponent<PlayerLogic>();
-    logic->gameUI = Ref<GameUI>(ui);
+    PlayerHudLink::Connect(*logic, *ui);
     logic->playerCamera = Ref<Camera>(camera);
   }
 

@@ -5,9 +5,9 @@
 #include <map>
 
 #include "common/ConstData.h"
-#include "lobby/CommonNetwork.h"
 #include "lobby/LobbyRoom.h"
 #include "lobby/MainUI.h"
+#include "match/CommonNetwork.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"

@@ -54,7 +54,7 @@ TEST_F(MobDamageRoomTest, PrefabIsAMonsterOnTheMonsterLayerInItsRoom) {
     EXPECT_FLOAT_EQ(mob->health, 100.0f);
     EXPECT_EQ(mob->monsterID, -1000);
     EXPECT_EQ(mob->StayRoom(), m.Tile(*c, 1)) << c->Name();
-    EXPECT_EQ(m.Tile(*c, 1)->mobs.size(), 1u);
+    EXPECT_TRUE(m.Tile(*c, 1)->characterStays.HasListeners());
     EXPECT_EQ(ViewOn(*c, id)->OwnerNumber(), 0) << "a new monster belongs to the room";
   }
 }
@@ -82,7 +82,7 @@ TEST_F(MobDamageRoomTest, TwoHitsOfSixtyKillOnEveryClientAndAThirdIsIgnored) {
     EXPECT_GE(pose, 0);
     EXPECT_LE(pose, 4);
     EXPECT_FALSE(mob->gameObject().GetComponent<CharacterController>()->Enabled()) << "a body blocks no shot";
-    EXPECT_TRUE(m.Tile(*c, 1)->mobs.empty()) << "the dead leave their room's list";
+    EXPECT_FALSE(m.Tile(*c, 1)->characterStays.HasListeners()) << "the dead stop listening in their room";
     EXPECT_EQ(mob->StayRoom(), nullptr);
   }
   MobOn(m.C(1), id)->Hit(60.0f, ben);

@@ -1,4 +1,4 @@
-#include "lobby/CommonNetwork.h"
+#include "match/CommonNetwork.h"
 
 #include "common/ConstData.h"
 #include "platform/engine/Client.h"
