@@ -14,23 +14,50 @@ if(GASBOUND_SANITIZE)
   target_link_options(gb_settings INTERFACE -fsanitize=address,undefined)
 endif()
 
-# gb_add_library(<name> DIRS <folders...> [DEPS <targets...>])
+# gb_include_view(<name> <folders...>)
+# A folder under the build tree holding one link per named src/ folder and nothing else;
+# GB_VIEW_<name> is its path. A library compiled against its view instead of src/ cannot
+# include another folder: "No such file or directory" stops the build. Made again at each
+# configure, so a folder taken off the list loses its link.
+function(gb_include_view name)
+  set(_view "${CMAKE_BINARY_DIR}/include-views/${name}")
+  file(REMOVE_RECURSE "${_view}")
+  file(MAKE_DIRECTORY "${_view}")
+  foreach(_f ${ARGN})
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/src/${_f}" "${_view}/${_f}" SYMBOLIC)
+  endforeach()
+  set(GB_VIEW_${name} "${_view}" PARENT_SCOPE)
+endfunction()
+
+# gb_add_library(<name> DIRS <folders...> [VIEW <include dirs...>] [PRIVATE_VIEW] [DEPS <targets...>])
 # One static library from every .cpp below the folders; headers are included as
-# "platform/engine/GameObject.h" relative to src/.
+# "platform/engine/GameObject.h". Without VIEW the include root is src/ (and the project
+# root, for "server/..."); with VIEW it is the given include views only. PRIVATE_VIEW keeps
+# the view to the library's own sources: the libraries above it bring their own.
 function(gb_add_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PRIVATE_VIEW" "" "DIRS;DEPS;VIEW" ${ARGN})
   set(_src "")
   foreach(_d ${ARG_DIRS})
     file(GLOB_RECURSE _more CONFIGURE_DEPENDS "${_d}/*.cpp")
     list(APPEND _src ${_more})
   endforeach()
+  set(_inc ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  if(ARG_VIEW)
+    set(_inc ${ARG_VIEW})
+  endif()
   if(_src)
+    set(_scope PUBLIC)
+    if(ARG_PRIVATE_VIEW)
+      set(_scope PRIVATE)
+    endif()
     add_library(${name} STATIC ${_src})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} ${_scope} ${_inc})
     target_link_libraries(${name} PUBLIC gb_settings ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+    if(NOT ARG_PRIVATE_VIEW)
+      target_include_directories(${name} INTERFACE ${_inc})
+    endif()
     target_link_libraries(${name} INTERFACE gb_settings ${ARG_DEPS})
   endif()
 endfunction()
