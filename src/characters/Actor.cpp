@@ -23,6 +23,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "rules/Damage.h"
 #include "rules/HitAuthority.h"
+#include "rules/RemoteCalls.h"
 #include "rules/RoomTile.h"
 
 namespace gb {
@@ -37,10 +38,10 @@ void Actor::Awake() {
   characterController = gameObject().GetComponent<CharacterController>();
   if (minimapIndicator) minimapIndicator->SetActive(false);
   if (netView != nullptr) {
-    netView->RegisterRpc("RPCHit", this, &Actor::RPCHit);
-    netView->RegisterRpc("RPCHeal", this, &Actor::RPCHeal);
-    netView->RegisterRpc("RPCChangeSkin", this, &Actor::RPCChangeSkin);
-    netView->RegisterRpc("RPCDropGun", this, &Actor::RPCDropGun);
+    netView->Register<calls::character::Hit>(this, &Actor::RPCHit);
+    netView->Register<calls::character::Heal>(this, &Actor::RPCHeal);
+    netView->Register<calls::character::ChangeSkin>(this, &Actor::RPCChangeSkin);
+    netView->Register<calls::character::DropGun>(this, &Actor::RPCDropGun);
   }
   ActorManager::Instance(scene()).ActorCreate(*this);
   registered_ = true;
@@ -89,8 +90,8 @@ void Actor::Hit(float damage, DamageType damage_type, const Vec3& hit_pos, const
   // character in the one order the server relayed them, so two nearly simultaneous fatal
   // hits are credited to the same killer everywhere (run at once on the sender, each
   // shooter's own hit would come first on his own client).
-  netView->RPC("RPCHit", RpcTarget::AllViaServer, damage, static_cast<int>(damage_type), hit_pos, hit_dir, from_id,
-               source.weaponId, source.firedAt);
+  netView->Send<calls::character::Hit>(RpcTarget::AllViaServer, damage, static_cast<int>(damage_type), hit_pos, hit_dir,
+                                       from_id, source.weaponId, source.firedAt);
 }
 
 void Actor::SendHit(const DamageRequest& hit) {
@@ -188,7 +189,7 @@ void Actor::Heal(float heal_point) {
   // Through the server like a hit, the owner's own heal too: applied at once on the owner,
   // a heal and a hit that cross would come in opposite orders on the owner and the others,
   // and the owner could live on at hit points the others saw run out.
-  netView->RPC("RPCHeal", RpcTarget::AllViaServer, heal_point);
+  netView->Send<calls::character::Heal>(RpcTarget::AllViaServer, heal_point);
 }
 
 void Actor::RPCHeal(float heal_point) {
@@ -197,7 +198,7 @@ void Actor::RPCHeal(float heal_point) {
 }
 
 void Actor::ApplyHeal(float heal_point) {
-  if (!HitAuthority::Of(client()).AcceptOwnerCall(netView, "RPCHeal")) return;
+  if (!HitAuthority::Of(client()).AcceptOwnerCall(netView, calls::character::Heal::kName)) return;
   if (!std::isfinite(heal_point) || heal_point < 0.0f) {
     log::Warning("Actor({0}): heal refused, {1} points", OwnerId(), heal_point);
     return;
@@ -239,11 +240,11 @@ void Actor::ChangeSkin(int skin_id) {
     RPCChangeSkin(skin_id);
     return;
   }
-  netView->RPC("RPCChangeSkin", RpcTarget::AllBuffered, skin_id);
+  netView->Send<calls::character::ChangeSkin>(RpcTarget::AllBuffered, skin_id);
 }
 
 void Actor::RPCChangeSkin(int skin_id) {
-  if (!HitAuthority::Of(client()).AcceptOwnerCall(netView, "RPCChangeSkin")) return;
+  if (!HitAuthority::Of(client()).AcceptOwnerCall(netView, calls::character::ChangeSkin::kName)) return;
   SetSkin(skin_id);
 }
 

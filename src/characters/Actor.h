@@ -2,7 +2,7 @@
 // Actor: the networked character. One copy exists on every client of the room; the
 // client that created it owns it, and its owner's player number names the character
 // everywhere. Hit points are not authoritative anywhere: whoever detects a hit broadcasts
-// "RPCHit" and every client applies it to its own copy, so every copy reaches 0 hit points
+// the hit call (calls::character::Hit) and every client applies it to its own copy, so every copy reaches 0 hit points
 // and raises the die event on its own client. The owner streams the current slot, the
 // rolling flag and the immortal flag to the other copies.
 //

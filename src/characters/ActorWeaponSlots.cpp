@@ -15,6 +15,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
 #include "rules/HitAuthority.h"
+#include "rules/RemoteCalls.h"
 #include "weapons/Gun.h"
 
 namespace gb {
@@ -122,7 +123,7 @@ void Actor::DropGun(int idx) {
   // The pickup keeps everything the gun held, clip and reserve together.
   const int carried = gun->ClipRemain() + gun->AmmoRemain();
   if (netView != nullptr) {
-    netView->RPC("RPCDropGun", RpcTarget::MasterClient, transform().Position(), gun_id, carried);
+    netView->Send<calls::character::DropGun>(RpcTarget::MasterClient, transform().Position(), gun_id, carried);
   } else {
     RPCDropGun(transform().Position(), gun_id, carried);
   }

@@ -22,6 +22,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/render/FollowCameraRig.h"
 #include "rules/HitAuthority.h"
+#include "rules/RemoteCalls.h"
 #include "rules/SceneNames.h"
 #include "weapons/Gun.h"
 
@@ -30,7 +31,7 @@ void PrepareLogic::Awake() {
   if (!net().IsConnected()) client().scenes().LoadScene(MainLogic::kSceneName);
   CoreDataManager::Init(client());
   netView_ = gameObject().GetComponent<NetworkView>();
-  if (netView_ != nullptr) netView_->RegisterRpc("RPCStartGame", this, &PrepareLogic::RPCStartGame);
+  if (netView_ != nullptr) netView_->Register<calls::prepare::StartGame>(this, &PrepareLogic::RPCStartGame);
 }
 
 void PrepareLogic::Start() {
@@ -103,11 +104,11 @@ void PrepareLogic::StartGame() {
   if (!net().IsMasterClient()) return;
   if (NetRoom* room = net().CurrentRoom()) room->SetIsOpen(false);
   const int seed = PickSeed();
-  if (netView_ != nullptr) netView_->RPC("RPCStartGame", RpcTarget::AllBufferedViaServer, seed);
+  if (netView_ != nullptr) netView_->Send<calls::prepare::StartGame>(RpcTarget::AllBufferedViaServer, seed);
 }
 
 void PrepareLogic::RPCStartGame(int dungeon_seed) {
-  if (!HitAuthority::Of(client()).AcceptMasterCall(netView_, "RPCStartGame")) return;
+  if (!HitAuthority::Of(client()).AcceptMasterCall(netView_, calls::prepare::StartGame::kName)) return;
   GameRoomLogic::Shared(client()).dungeonSeed = dungeon_seed;
   GameRoomLogic::AddPlayersAtPrepare(client());
   log::Info("Start game with seed {}", dungeon_seed);

@@ -5,7 +5,7 @@
 //
 // The master alone counts down, once a second player is in the room; when the countdown
 // runs out it closes the room (nobody joins between the roster snapshot and the match),
-// picks the seed and sends "RPCStartGame" through the server to everyone, itself
+// picks the seed and sends the start call (calls::prepare::StartGame) through the server to everyone, itself
 // included. Each client stores the seed and its roster; the master loads "GameRoom".
 //
 // The seed: the room's "MapSeed" (given by the room plug-in when the room was made) when

@@ -18,6 +18,7 @@
 #include "platform/render/PostProcessProfile.h"
 #include "rules/HitAuthority.h"
 #include "rules/HitPlausibility.h"
+#include "rules/RemoteCalls.h"
 #include "rules/RoomTile.h"
 
 namespace gb {
@@ -34,8 +35,8 @@ void GameRoomLogic::Awake() {
   if (!net().IsConnected()) client().scenes().LoadScene("Main");
   netView_ = gameObject().GetComponent<NetworkView>();
   if (netView_ != nullptr) {
-    netView_->RegisterRpc("RPCKillAllNotJoinedPlayers", this, &GameRoomLogic::RPCKillAllNotJoinedPlayers);
-    netView_->RegisterRpc("RPCDangerRoom", this, &GameRoomLogic::RPCDangerRoom);
+    netView_->Register<calls::match::KillAllNotJoinedPlayers>(this, &GameRoomLogic::RPCKillAllNotJoinedPlayers);
+    netView_->Register<calls::match::DangerRoom>(this, &GameRoomLogic::RPCDangerRoom);
   }
   if (links.playerCamera) links.postProcessing = links.playerCamera->gameObject().GetComponent<PostProcessing>();
   roster.Reset(PreparedPlayers());

@@ -4,6 +4,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkView.h"
 #include "rules/HitAuthority.h"
+#include "rules/RemoteCalls.h"
 #include "rules/RoomDangerRules.h"
 #include "rules/RoomTile.h"
 
@@ -35,14 +36,14 @@ void GameRoomLogic::CheckRoomDanger() {
 void GameRoomLogic::SendDangerRoom(int tile_id, bool pre_danger) {
   // Not kept for later joiners: a client that arrives later sees the room as it was.
   if (netView_ != nullptr) {
-    netView_->RPC("RPCDangerRoom", RpcTarget::All, tile_id, pre_danger);
+    netView_->Send<calls::match::DangerRoom>(RpcTarget::All, tile_id, pre_danger);
   } else {
     RPCDangerRoom(tile_id, pre_danger);
   }
 }
 
 void GameRoomLogic::RPCDangerRoom(int tile_id, bool pre_danger) {
-  if (!HitAuthority::Of(client()).AcceptMasterCall(netView_, "RPCDangerRoom")) return;
+  if (!HitAuthority::Of(client()).AcceptMasterCall(netView_, calls::match::DangerRoom::kName)) return;
   RoomTile* tile = GetRoomTileByID(tile_id);
   if (tile == nullptr) return;  // not a room of this client's level
   if (pre_danger) {

@@ -15,6 +15,7 @@
 #include "platform/render/PostProcessProfile.h"
 #include "rules/Damage.h"
 #include "rules/HitAuthority.h"
+#include "rules/RemoteCalls.h"
 
 namespace gb {
 
@@ -75,7 +76,7 @@ void GameRoomLogic::CalculatePlayerLive() {
 
 void GameRoomLogic::KillAllNotJoinedPlayers() {
   if (netView_ != nullptr) {
-    netView_->RPC("RPCKillAllNotJoinedPlayers", RpcTarget::AllBuffered);
+    netView_->Send<calls::match::KillAllNotJoinedPlayers>(RpcTarget::AllBuffered);
   } else {
     RPCKillAllNotJoinedPlayers();
   }
@@ -83,7 +84,7 @@ void GameRoomLogic::KillAllNotJoinedPlayers() {
 
 void GameRoomLogic::RPCKillAllNotJoinedPlayers() {
   // A forged count-out would let forged removals (-3) of everyone not yet in through.
-  if (!HitAuthority::Of(client()).AcceptMasterCall(netView_, "RPCKillAllNotJoinedPlayers")) return;
+  if (!HitAuthority::Of(client()).AcceptMasterCall(netView_, calls::match::KillAllNotJoinedPlayers::kName)) return;
   // No recount here: the sender recounts right after sending, the others at their next.
   roster.CountOutNotJoined();
 }

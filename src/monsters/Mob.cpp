@@ -27,6 +27,7 @@
 #include "platform/physics/Layers.h"
 #include "rules/Damage.h"
 #include "rules/HitAuthority.h"
+#include "rules/RemoteCalls.h"
 #include "rules/RoomTile.h"
 
 namespace gb {
@@ -66,8 +67,8 @@ void Mob::Awake() {
   // Full health from the moment the monster exists: a hit may arrive before its first frame.
   hp = hpMax;
   if (netView != nullptr) {
-    netView->RegisterRpc("RPCHit", this, &Mob::RPCHit);
-    netView->RegisterRpc("RPCFireProjectile", this, &Mob::RPCFireProjectile);
+    netView->Register<calls::monster::Hit>(this, &Mob::RPCHit);
+    netView->Register<calls::monster::FireProjectile>(this, &Mob::RPCFireProjectile);
   }
 }
 
@@ -242,7 +243,7 @@ void Mob::Fire() {
   const float scatter = std::tan(glm::radians(spreadAngle)) * glm::length(dir);
   dir += client().random().InsideUnitSphere() * scatter;
   dir.y = 0.0f;  // shots fly level
-  netView->RPC("RPCFireProjectile", RpcTarget::All, bulletID, bulletDamage, from, dir);
+  netView->Send<calls::monster::FireProjectile>(RpcTarget::All, bulletID, bulletDamage, from, dir);
 }
 
 void Mob::RPCFireProjectile(int bullet_id, int bullet_damage, Vec3 pos, Vec3 dir) {
@@ -293,7 +294,7 @@ void Mob::Hit(float damage, const Vec3& hit_pos, const Vec3& hit_dir, int from_i
     RPCHit(damage, hit_pos, hit_dir, from_id);
     return;
   }
-  netView->RPC("RPCHit", RpcTarget::All, damage, hit_pos, hit_dir, from_id);
+  netView->Send<calls::monster::Hit>(RpcTarget::All, damage, hit_pos, hit_dir, from_id);
 }
 
 void Mob::SendHit(const DamageRequest& hit) {

@@ -5,8 +5,8 @@
 // still; the first target takes it over (SetTarget moves ownership to the target's
 // client), and that client keeps driving it after it gives the target up, walking it home.
 //
-// Damage and death run on every copy by remote call ("RPCHit"); shots are remote calls
-// too ("RPCFireProjectile"), and every client flies its own pooled projectile. The target's
+// Damage and death run on every copy by remote call (calls::monster::Hit); shots are remote
+// calls too (calls::monster::FireProjectile), and every client flies its own pooled projectile. The target's
 // player number travels in the state stream; position and rotation in the TransformSync.
 //
 // Who removes a dead monster: its driver, once it has sunk. A monster nobody drives (killed

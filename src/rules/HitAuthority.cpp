@@ -8,6 +8,7 @@
 #include "platform/engine/Component.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
+#include "rules/RemoteCalls.h"
 
 namespace gb {
 namespace {
@@ -29,8 +30,8 @@ bool HitAuthority::AcceptOwnerCall(const NetworkView* view, std::string_view cal
 
 bool HitAuthority::AcceptHit(int victim_owner, int sender, int from_id, int damage_type) {
   if (Allowed(victim_owner, sender, from_id, damage_type)) return true;
-  return Refuse(sender, fmt::format("RPCHit on player {} refused: sent by player {}, killer id {}, damage type {}",
-                                    victim_owner, sender, from_id, damage_type));
+  return Refuse(sender, fmt::format("{} on player {} refused: sent by player {}, killer id {}, damage type {}",
+                                    calls::character::Hit::kName, victim_owner, sender, from_id, damage_type));
 }
 
 bool HitAuthority::Allowed(int victim_owner, int sender, int from_id, int damage_type) const {
@@ -48,8 +49,8 @@ bool HitAuthority::Allowed(int victim_owner, int sender, int from_id, int damage
 bool HitAuthority::AcceptMonsterHit(const NetworkView* view, int from_id) {
   const int sender = SenderOf(view);
   if (sender <= 0 || (from_id > 0 && from_id == sender)) return true;
-  return Refuse(sender, fmt::format("RPCHit on a monster of player {} refused: sent by player {}, killer id {}",
-                                    OwnerOf(view), sender, from_id));
+  return Refuse(sender, fmt::format("{} on a monster of player {} refused: sent by player {}, killer id {}",
+                                    calls::monster::Hit::kName, OwnerOf(view), sender, from_id));
 }
 
 bool HitAuthority::AcceptOwnerCall(int victim_owner, int sender, std::string_view call) {

@@ -9,6 +9,7 @@
 #include "platform/engine/Client.h"
 #include "platform/net/NetClient.h"
 #include "rules/HitHistory.h"
+#include "rules/RemoteCalls.h"
 
 namespace gb {
 
@@ -26,8 +27,8 @@ bool HitPlausibility::Accept(int victim, const HitHistory* shooter, int sender, 
   if (weapons_.empty()) return true;
   const std::string why = Judge(victim, shooter, sender, damage, weapon_id, fired_at, relay_time);
   if (why.empty()) return true;
-  return Refuse(sender,
-                fmt::format("RPCHit on player {} from player {} refused as implausible: {}", victim, sender, why));
+  return Refuse(sender, fmt::format("{} on player {} from player {} refused as implausible: {}",
+                                    calls::character::Hit::kName, victim, sender, why));
 }
 
 std::string HitPlausibility::Judge(int victim, const HitHistory* shooter, int sender, float damage, int weapon_id,

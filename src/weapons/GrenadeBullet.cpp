@@ -20,13 +20,14 @@
 #include "rules/Damage.h"
 #include "rules/DamageTarget.h"
 #include "rules/HitAuthority.h"
+#include "rules/RemoteCalls.h"
 
 namespace gb {
 
 void GrenadeBullet::Awake() {
   rbody = gameObject().GetComponent<Rigidbody>();
   netView = gameObject().GetComponent<NetworkView>();
-  if (netView != nullptr) netView->RegisterRpc("RPCExplode", this, &GrenadeBullet::RPCExplode);
+  if (netView != nullptr) netView->Register<calls::grenade::Explode>(this, &GrenadeBullet::RPCExplode);
 }
 
 void GrenadeBullet::Fire(int player_id, const Vec3& start_pos, const Vec3& dir, Collider* player_collider) {
@@ -77,7 +78,7 @@ void GrenadeBullet::Explode() {
   exploded = true;
   const Vec3 at = transform().Position();
   if (netView != nullptr) {
-    netView->RPC("RPCExplode", RpcTarget::All, at);
+    netView->Send<calls::grenade::Explode>(RpcTarget::All, at);
   } else {
     RPCExplode(at);
   }

@@ -5,7 +5,7 @@
 // flies it: the copies elsewhere lose their body and colliders on their first frame and
 // follow the position the room synchronises.
 //
-// The explosion is one "RPCExplode" from the shooter's client: every client shows the
+// The explosion is one remote call (calls::grenade::Explode) from the shooter's client: every client shows the
 // blast; the shooter's client then hurts every living character (but the shooter) and
 // monster within explodeRadius, the full damage each, credited to the shooter even if he
 // died meanwhile, and destroys the grenade on all clients.

@@ -19,6 +19,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/physics/CharacterController.h"
 #include "rules/HitAuthority.h"
+#include "rules/RemoteCalls.h"
 #include "weapons/GrenadeBullet.h"
 #include "weapons/GunHolder.h"
 
@@ -38,7 +39,7 @@ Vec3 TurnAboutUp(const Vec3& dir, float degrees) {
 
 void ProjectileGun::Awake() {
   NetworkView* view = gameObject().GetComponent<NetworkView>();
-  if (view != nullptr) view->RegisterRpc("RPCFireProjectile", this, &ProjectileGun::RPCFireProjectile);
+  if (view != nullptr) view->Register<calls::gun::FireProjectile>(this, &ProjectileGun::RPCFireProjectile);
 }
 
 void ProjectileGun::Start() {
@@ -131,7 +132,7 @@ void ProjectileGun::LaunchProjectile(const Vec3& dir) {
   switch (bulletType) {
     case Bullet::BulletType::Projectile:
       if (netView != nullptr) {
-        netView->RPC("RPCFireProjectile", RpcTarget::All, bulletID, bulletDamage, from, shot);
+        netView->Send<calls::gun::FireProjectile>(RpcTarget::All, bulletID, bulletDamage, from, shot);
       } else {
         RPCFireProjectile(bulletID, bulletDamage, from, shot);
       }

@@ -4,7 +4,7 @@
 // one round and launches fireCount projectiles, together (a shotgun's pellets) or spread
 // over fireDuration (a burst), each turned by its own random angle within ±aimSpread.
 //
-// Ordinary projectiles are announced by one "RPCFireProjectile" per projectile, and every
+// Ordinary projectiles are announced by one remote call (calls::gun::FireProjectile) per projectile, and every
 // client flies its own pooled copy; grenades are networked objects launched by the
 // shooter's client alone. Firing, reloading and ammunition run on the owner's client, the
 // only one that gets trigger and reload calls; every copy loads its clip on its first

@@ -12,12 +12,14 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
+#include "platform/net/RemoteCallRefusals.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "rules/HitAuthority.h"
 #include "rules/HitPlausibility.h"
+#include "rules/RemoteCalls.h"
 #include "rules/RoomTile.h"
 #include "support/LogCapture.h"
 #include "support/MatchRoom.h"
@@ -218,13 +220,12 @@ TEST_F(ActorRoomTest, CallsThatNameSomebodyElseAreRefusedOnEveryClient) {
       {30.0f, static_cast<int>(Actor::Gas), -2, "a fall of somebody else"},
       {30.0f, static_cast<int>(Actor::Normal), -1000, "a monster shot on somebody else's client"},
       {30.0f, static_cast<int>(Actor::Normal), -3, "a removal no roster agrees with"},
-      {30.0f, 2, -1, "an unknown damage type"},
   };
   int expected = 0;
   for (const Forged& f : forged) {
     const int killer = f.killer == 0 ? Number(a) : f.killer;
-    On(b, c)->netView->RPC("RPCHit", RpcTarget::All, f.damage, f.type, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), killer, 0,
-                           0);
+    On(b, c)->netView->Send<calls::character::Hit>(RpcTarget::All, f.damage, f.type, Vec3(0.0f),
+                                                   Vec3(0.0f, 0.0f, -1.0f), killer, 0, 0);
     room.StepFor(0.1f);
     ++expected;
     for (Client* viewer : {&a, &b, &c}) {
@@ -232,8 +233,17 @@ TEST_F(ActorRoomTest, CallsThatNameSomebodyElseAreRefusedOnEveryClient) {
       EXPECT_EQ(HitAuthority::Of(*viewer).Refused(), expected) << f.what << " on " << viewer->Name();
     }
   }
-  On(b, c)->netView->RPC("RPCHeal", RpcTarget::All, 10.0f);
-  On(b, c)->netView->RPC("RPCChangeSkin", RpcTarget::AllBuffered, 7);
+  // A damage type the game does not have breaks the call's declaration: dropped before
+  // any receiver's rule sees it.
+  On(b, c)->netView->RpcWithValues(std::string(calls::character::Hit::kName), RpcTarget::All,
+                                   NetValues{30.0f, 2, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), -1, 0, 0});
+  room.StepFor(0.1f);
+  for (Client* viewer : {&a, &b, &c}) {
+    EXPECT_FLOAT_EQ(On(*viewer, c)->hp, 100.0f) << "an unknown damage type on " << viewer->Name();
+    EXPECT_EQ(RemoteCallRefusals::Of(*viewer).Refused(calls::character::Hit::kName), 1u) << viewer->Name();
+  }
+  On(b, c)->netView->Send<calls::character::Heal>(RpcTarget::All, 10.0f);
+  On(b, c)->netView->Send<calls::character::ChangeSkin>(RpcTarget::AllBuffered, 3);
   // Ben's own hit still counts, and Cid's own heal and skin change.
   On(b, c)->Hit(30.0f, Actor::Normal, Number(b));
   room.StepFor(0.1f);
@@ -257,7 +267,7 @@ TEST_F(ActorRoomTest, CallsThatNameSomebodyElseAreRefusedOnEveryClient) {
   EXPECT_EQ(On(dan, c)->SkinId(), 4);
   EXPECT_EQ(HitAuthority::Of(dan).Refused(), 1);
   EXPECT_TRUE(deaths.empty());
-  EXPECT_GE(log.CountContaining(LogLevel::Warning, "RPCHit on player"), 1);
+  EXPECT_GE(log.CountContaining(LogLevel::Warning, std::string(calls::character::Hit::kName) + " on player"), 1);
 }
 
 }  // namespace
@@ -292,8 +302,10 @@ class ForgedHitTest : public ActorRoomTest {
     for (Client* viewer : {&a, &b, &c}) WeaponSpecs::RegisterHitLimits(*viewer);
   }
   void Forge(float damage, int weapon, int fired_at) {
-    On(b, c)->netView->RPC("RPCHit", RpcTarget::AllViaServer, damage, static_cast<int>(Actor::Normal), Vec3(0.0f),
-                           Vec3(0.0f, 0.0f, -1.0f), Number(b), weapon, fired_at);
+    // Raw values, as a modified client sends them: the declaration would refuse some.
+    On(b, c)->netView->RpcWithValues(std::string(calls::character::Hit::kName), RpcTarget::AllViaServer,
+                                     NetValues{damage, static_cast<int>(Actor::Normal), Vec3(0.0f),
+                                               Vec3(0.0f, 0.0f, -1.0f), Number(b), weapon, fired_at});
   }
   void ExpectEverywhere(float hp, int refused, const char* what) {
     for (Client* viewer : {&a, &b, &c}) {
@@ -318,7 +330,6 @@ TEST_F(ForgedHitTest, OverDamageUnknownWeaponsAndUnseenPlacesAreRefused) {
       {12.5f, kHandGun, 0, false, "a hair over the hand gun's damage"},
       {12.0f, 99, 0, false, "a weapon the game does not have"},
       {12.0f, kHandGun, 5, false, "fired at a place of its history no client has reached"},
-      {12.0f, kHandGun, -1, false, "a place before the history began"},
       {12.0f, kHandGun, 0, true, "the hand gun's own damage"},
   };
   float hp = 100.0f;
@@ -332,6 +343,13 @@ TEST_F(ForgedHitTest, OverDamageUnknownWeaponsAndUnseenPlacesAreRefused) {
       ++refused;
     }
     ExpectEverywhere(hp, refused, k.what);
+  }
+  // A place before the history began is outside the call's declaration: refused there.
+  Forge(12.0f, kHandGun, -1);
+  room.StepFor(0.1f);
+  ExpectEverywhere(hp, refused, "a place before the history began");
+  for (Client* viewer : {&a, &b, &c}) {
+    EXPECT_EQ(RemoteCallRefusals::Of(*viewer).Refused(calls::character::Hit::kName), 1u) << viewer->Name();
   }
 }
 

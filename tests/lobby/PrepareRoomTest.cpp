@@ -18,6 +18,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/ui/Label.h"
 #include "rules/HitAuthority.h"
+#include "rules/RemoteCalls.h"
 
 namespace gb::test {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(PrepareRoomTest, OnlyTheMasterStartsTheMatch) {
   auto controller = [](GameClient& c) { return Logic(c)->gameObject().GetComponent<NetworkView>(); };
   ASSERT_TRUE(controller(ann)->TransferOwnership(ben.net().LocalNumber()));
   ASSERT_TRUE(room.StepUntil([&] { return controller(ben)->IsMine(); }, 1.0f));
-  controller(ben)->RPC("RPCStartGame", RpcTarget::AllBufferedViaServer, 7);
+  controller(ben)->Send<calls::prepare::StartGame>(RpcTarget::AllBufferedViaServer, 7);
   room.StepFor(1.0f);
   for (GameClient* c : {&ann, &ben}) {
     EXPECT_EQ(c->SceneName(), "PrepareRoom") << c->Name();

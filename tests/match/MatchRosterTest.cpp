@@ -16,6 +16,7 @@
 #include "platform/render/PostProcessProfile.h"
 #include "rules/HitAuthority.h"
 #include "rules/HitPlausibility.h"
+#include "rules/RemoteCalls.h"
 #include "rules/RoomTile.h"
 #include "support/LogCapture.h"
 #include "support/MatchRoom.h"
@@ -268,15 +269,17 @@ TEST(MatchRosterTest, TheMastersAnnouncementsAreTakenOnlyFromTheMaster) {
   ASSERT_TRUE(m.room.StepUntil([&] { return controller(ben)->IsMine(); }));
   for (Client* c : {&ann, &ben, &cid}) ASSERT_NE(m.Tile(*c, 1), nullptr);
   LogCapture log;
-  controller(ben)->RPC("RPCKillAllNotJoinedPlayers", RpcTarget::AllBuffered);
-  controller(ben)->RPC("RPCDangerRoom", RpcTarget::All, 1, false);
+  controller(ben)->Send<calls::match::KillAllNotJoinedPlayers>(RpcTarget::AllBuffered);
+  controller(ben)->Send<calls::match::DangerRoom>(RpcTarget::All, 1, false);
   m.room.StepFor(0.3f);
   for (Client* c : {&ann, &ben, &cid}) {
     EXPECT_TRUE(m.Logic(*c)->CheckPlayerAlive(m.Number(cid))) << c->Name() << " still waits for Cid";
     EXPECT_FALSE(m.Tile(*c, 1)->IsDanger()) << c->Name();
     EXPECT_EQ(HitAuthority::Of(*c).Refused(), 2) << c->Name();
   }
-  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "RPCKillAllNotJoinedPlayers refused: sent by player 2"), 3);
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, std::string(calls::match::KillAllNotJoinedPlayers::kName) +
+                                                       " refused: sent by player 2"),
+            3);
   // So Cid, once he comes, plays.
   ASSERT_NE(m.MakeCharacter(cid), nullptr);
   m.room.StepFor(0.3f);

@@ -15,6 +15,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Layers.h"
 #include "rules/HitAuthority.h"
+#include "rules/RemoteCalls.h"
 #include "rules/RoomTile.h"
 
 namespace gb::test {
@@ -96,7 +97,9 @@ TEST_F(MobDamageRoomTest, TwoHitsOfSixtyKillOnEveryClientAndAThirdIsIgnored) {
 TEST_F(MobDamageRoomTest, ANegativeHitHealsNobody) {
   const std::uint32_t id = SpawnMonster(Vec3(2.0f, 0.0f, 2.0f));
   MobOn(m.C(0), id)->Hit(30.0f, 1);
-  ViewOn(m.C(2), id)->RPC("RPCHit", RpcTarget::All, -50.0f, Vec3(0.0f), Vec3(0.0f), 3);
+  ViewOn(m.C(2), id)
+      ->RpcWithValues(std::string(calls::monster::Hit::kName), RpcTarget::All,
+                      NetValues{-50.0f, Vec3(0.0f), Vec3(0.0f), 3});
   m.room.StepFor(0.1f, kDt);
   for (Client* c : All()) EXPECT_FLOAT_EQ(MobOn(*c, id)->hp, 70.0f) << c->Name();
 }
@@ -105,7 +108,7 @@ TEST_F(MobDamageRoomTest, AHitCreditedToAnotherPlayerOrToNoPlayerIsRefusedEveryw
   const std::uint32_t id = SpawnMonster(Vec3(2.0f, 0.0f, 2.0f));
   // Cid's client claims shots of Ann's, of the gas and of a monster.
   for (int killer : {m.Number(m.C(0)), -1, -1000}) {
-    ViewOn(m.C(2), id)->RPC("RPCHit", RpcTarget::All, 30.0f, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), killer);
+    ViewOn(m.C(2), id)->Send<calls::monster::Hit>(RpcTarget::All, 30.0f, Vec3(0.0f), Vec3(0.0f, 0.0f, -1.0f), killer);
   }
   m.room.StepFor(0.1f, kDt);
   for (Client* c : All()) {
@@ -179,7 +182,7 @@ TEST_F(MobDamageRoomTest, ShotsAreTakenOnlyFromTheDriverAndOnlyWhenTheyGoSomewhe
        {Case{2, Vec3(1.0f, 0.0f, 0.0f), 0}, Case{1, Vec3(0.0f, 1.0f, 0.0f), 0}, Case{1, Vec3(1.0f, 0.0f, 0.0f), 1}}) {
     SCOPED_TRACE(c.sender);
     m.room.StepFor(0.5f, kDt);
-    ViewOn(m.C(c.sender), id)->RPC("RPCFireProjectile", RpcTarget::All, 1900, 10, from, c.dir);
+    ViewOn(m.C(c.sender), id)->Send<calls::monster::FireProjectile>(RpcTarget::All, 1900, 10, from, c.dir);
     m.room.StepFor(0.1f, kDt);
     for (Client* viewer : All()) EXPECT_EQ(ShotsInFlight(*viewer), c.shots) << viewer->Name();
   }

@@ -25,6 +25,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
 #include "rules/HitPlausibility.h"
+#include "rules/RemoteCalls.h"
 
 namespace gb::test {
 namespace {
@@ -137,7 +138,7 @@ class ForgedHitProcessTest : public LiveServerTest {
     hit.epoch = mallory->epoch;
     hit.viewId = targetView;
     hit.audience = static_cast<std::uint8_t>(wire::RpcAudience::AllViaServer);
-    hit.name = "RPCHit";
+    hit.name = std::string(calls::character::Hit::kName);
     hit.args = NetValues{damage,
                          std::int32_t{0},
                          Vec3(0.0f),

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "netprocess/LiveServer.h"
+#include "rules/RemoteCalls.h"
 
 namespace gb::test {
 namespace {
@@ -81,12 +82,12 @@ TEST_F(LiveAttackTest, OnePeerRejoiningCannotFillWhatTheRoomKeepsForEverybody) {
   start.epoch = alice->epoch;
   start.viewId = alicesObject;
   start.audience = static_cast<std::uint8_t>(wire::RpcAudience::AllBufferedViaServer);
-  start.name = "RPCStartGame";
+  start.name = std::string(calls::prepare::StartGame::kName);
   start.args = {std::int32_t{7}};
   alice->Send(start);
   ASSERT_TRUE(alice->PollUntil([&] {
     return alice->Count<wire::Refused>() > refusedBefore ||
-           (alice->Last<wire::Rpc>() && alice->Last<wire::Rpc>()->name == "RPCStartGame");
+           (alice->Last<wire::Rpc>() && alice->Last<wire::Rpc>()->name == calls::prepare::StartGame::kName);
   }));
   EXPECT_EQ(alice->Count<wire::Refused>(), refusedBefore)
       << "the master's own buffered call was refused after Mallory had " << kept << " calls of 7 KB kept";
@@ -129,7 +130,7 @@ TEST_F(LiveAttackTest, TakingOverTheRoomsSceneObjectDoesNotLetANonMasterSpeakFor
   wire::Rpc start;
   start.viewId = kController;
   start.audience = static_cast<std::uint8_t>(wire::RpcAudience::AllBufferedViaServer);
-  start.name = "RPCStartGame";
+  start.name = std::string(calls::prepare::StartGame::kName);
   start.args = {std::int32_t{666}};
   start.epoch = mallory->epoch;
   mallory->Send(start);  // refused: only the master announces on it
@@ -141,7 +142,7 @@ TEST_F(LiveAttackTest, TakingOverTheRoomsSceneObjectDoesNotLetANonMasterSpeakFor
   for (const auto& d : alice->received) {
     if (const auto* call = std::get_if<wire::Rpc>(&d.message); call && call->sender == mallory->number) ++fromMallory;
   }
-  EXPECT_EQ(fromMallory, 0) << "Mallory's RPCStartGame on the prepare room's controller reached the master";
+  EXPECT_EQ(fromMallory, 0) << "Mallory's start of the match on the prepare room's controller reached the master";
   // The master still controls its scene's object: its state stream is relayed.
   wire::Streams stream;
   stream.epoch = alice->epoch;

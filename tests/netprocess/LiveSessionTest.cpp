@@ -11,13 +11,14 @@
 #include <mutex>
 #include <thread>
 
-#include "netprocess/LiveServer.h"
 #include "netprocess/CapturingRelay.h"
+#include "netprocess/LiveServer.h"
 #include "platform/engine/Client.h"
 #include "platform/net/EnetLibrary.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/session/Handshake.h"
 #include "platform/prefs/FilePreferences.h"
+#include "rules/RemoteCalls.h"
 #include "support/ShellCommand.h"
 
 namespace gb::test {
@@ -135,21 +136,21 @@ TEST_F(LiveSessionTest, AMatchsTrafficHoldsNoTokenNicknameCallOrSceneName) {
   std::size_t bytes = 0;
   for (const std::string& d : datagrams) bytes += d.size();
   EXPECT_GT(bytes, 20'000u) << "the relay carried the match";
-  const char* words[] = {"capture-token-5f1e0c9a2b7d4e36",
-                         "CaptureNick",
-                         "capture-room-name",
-                         "Bot01",
-                         "Bot02",
-                         "PrepareRoom",
-                         "GameRoom",
-                         "RPCStartGame",
-                         "RPCHit",
-                         "RPCFireProjectile",
-                         "RPCDangerRoom",
-                         "Players/Player",
-                         "platform",
-                         "version"};
-  for (const char* word : words) {
+  const std::string_view words[] = {"capture-token-5f1e0c9a2b7d4e36",
+                                    "CaptureNick",
+                                    "capture-room-name",
+                                    "Bot01",
+                                    "Bot02",
+                                    "PrepareRoom",
+                                    "GameRoom",
+                                    calls::prepare::StartGame::kName,
+                                    calls::character::Hit::kName,
+                                    calls::gun::FireProjectile::kName,
+                                    calls::match::DangerRoom::kName,
+                                    "Players/Player",
+                                    "platform",
+                                    "version"};
+  for (std::string_view word : words) {
     std::size_t found = 0;
     for (const std::string& d : datagrams) found += d.find(word) != std::string::npos ? 1 : 0;
     EXPECT_EQ(found, 0u) << "'" << word << "' crossed the wire in the clear";

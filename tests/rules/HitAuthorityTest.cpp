@@ -11,6 +11,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "rules/HitAuthority.h"
+#include "rules/RemoteCalls.h"
 #include "support/LogCapture.h"
 
 namespace gb {
@@ -77,28 +78,31 @@ TEST_F(HitAuthorityTest, KillerIdMustMatchWhoSentTheHit) {
     refused += c.accepted ? 0 : 1;
     EXPECT_EQ(authority().Refused(), refused) << c.why << ": every refusal counted";
   }
-  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "RPCHit on player 3 refused: sent by player 4, killer id 6"), 1);
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, std::string(calls::character::Hit::kName) +
+                                                       " on player 3 refused: sent by player 4, killer id 6"),
+            1);
 }
 
 TEST_F(HitAuthorityTest, HealsAndSkinsOnlyFromTheOwner) {
   test::LogCapture log;
-  EXPECT_TRUE(authority().AcceptOwnerCall(kVictim, kVictim, "RPCHeal"));
-  EXPECT_FALSE(authority().AcceptOwnerCall(kVictim, 4, "RPCHeal"));
-  EXPECT_FALSE(authority().AcceptOwnerCall(kVictim, 4, "RPCChangeSkin"));
-  EXPECT_TRUE(authority().AcceptOwnerCall(kVictim, 0, "RPCChangeSkin")) << "a local call";
+  EXPECT_TRUE(authority().AcceptOwnerCall(kVictim, kVictim, calls::character::Heal::kName));
+  EXPECT_FALSE(authority().AcceptOwnerCall(kVictim, 4, calls::character::Heal::kName));
+  EXPECT_FALSE(authority().AcceptOwnerCall(kVictim, 4, calls::character::ChangeSkin::kName));
+  EXPECT_TRUE(authority().AcceptOwnerCall(kVictim, 0, calls::character::ChangeSkin::kName)) << "a local call";
   EXPECT_EQ(authority().Refused(), 2);
-  EXPECT_EQ(
-      log.CountContaining(LogLevel::Warning, "RPCChangeSkin on player 3 refused: sent by player 4, not the owner"), 1);
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, std::string(calls::character::ChangeSkin::kName) +
+                                                       " on player 3 refused: sent by player 4, not the owner"),
+            1);
 }
 
 TEST_F(HitAuthorityTest, AnnouncementsOnlyFromWhoWasMasterWhenSent) {
   test::LogCapture log;
-  EXPECT_TRUE(authority().AcceptMasterCall(true, 4, "RPCKillAllNotJoinedPlayers"));
-  EXPECT_FALSE(authority().AcceptMasterCall(false, 4, "RPCKillAllNotJoinedPlayers"));
-  EXPECT_TRUE(authority().AcceptMasterCall(false, 0, "RPCDangerRoom")) << "a local call";
+  EXPECT_TRUE(authority().AcceptMasterCall(true, 4, calls::match::KillAllNotJoinedPlayers::kName));
+  EXPECT_FALSE(authority().AcceptMasterCall(false, 4, calls::match::KillAllNotJoinedPlayers::kName));
+  EXPECT_TRUE(authority().AcceptMasterCall(false, 0, calls::match::DangerRoom::kName)) << "a local call";
   EXPECT_EQ(authority().Refused(), 1);
-  EXPECT_EQ(log.CountContaining(LogLevel::Warning,
-                                "RPCKillAllNotJoinedPlayers refused: sent by player 4, who was not the master"),
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning, std::string(calls::match::KillAllNotJoinedPlayers::kName) +
+                                                       " refused: sent by player 4, who was not the master"),
             1);
 }
 
@@ -129,8 +133,10 @@ TEST_F(HitAuthorityTest, OnePlayersFloodOfRefusalsIsLoggedInBrief) {
   const std::vector<Flood> floods{
       {"a kill claimed for another player", [&] { return authority().AcceptHit(kVictim, 4, 6, 0); }},
       {"an unknown damage type", [&] { return authority().AcceptHit(kVictim, 4, 4, 9); }},
-      {"a heal from a non-owner", [&] { return authority().AcceptOwnerCall(kVictim, 4, "RPCHeal"); }},
-      {"an announcement from a non-master", [&] { return authority().AcceptMasterCall(false, 4, "RPCDangerRoom"); }},
+      {"a heal from a non-owner",
+       [&] { return authority().AcceptOwnerCall(kVictim, 4, calls::character::Heal::kName); }},
+      {"an announcement from a non-master",
+       [&] { return authority().AcceptMasterCall(false, 4, calls::match::DangerRoom::kName); }},
   };
   test::LogCapture log;
   constexpr int kRounds = 10;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/RemoteCalls.h"
 #include "server/RawPeer.h"
 #include "support/RoomFixture.h"
 
@@ -204,12 +205,12 @@ TEST_F(KeptShareTest, TheMastersAnnouncementsKeepAReserveNobodyElseFills) {
 
   constexpr std::uint32_t kController = 1;
   wire::Rpc start = Kept(alice, kController, 0, wire::RpcAudience::AllBufferedViaServer);
-  start.name = "RPCStartGame";
+  start.name = std::string(calls::prepare::StartGame::kName);
   alice.Send(start);
   Step();
   EXPECT_EQ(alice.Count<wire::Refused>(), 0) << "the master's start of the match was refused";
   ASSERT_NE(carol.Last<wire::Rpc>(), nullptr);
-  EXPECT_EQ(carol.Last<wire::Rpc>()->name, "RPCStartGame");
+  EXPECT_EQ(carol.Last<wire::Rpc>()->name, calls::prepare::StartGame::kName);
   EXPECT_EQ(Room("reserve").Cache().size(), 13u);
   // The master's calls on its own objects fill its share, not the reserve.
   alice.Send(Kept(alice, alicesObject));

@@ -37,12 +37,12 @@ Bytes Sealed(SessionCipher& c, wire::Channel ch, const std::string& text) {
 TEST(SessionCipherTest, WhatOneEndSealsOnlyTheOtherOpensAndItCarriesNoPlainByte) {
   ASSERT_GE(sodium_init(), 0);
   Pair p;
-  const std::string secret = "pass=0123456789abcdef nickname=Alice RPCHit GameRoom";
+  const std::string secret = "pass=0123456789abcdef nickname=Alice RPCNote GameRoom";
   for (auto ch : {wire::Channel::Reliable, wire::Channel::Unreliable}) {
     Bytes packet = Sealed(p.a, ch, secret);
     EXPECT_EQ(packet.size(), secret.size() + kSealOverhead);
     const std::string onWire(packet.begin(), packet.end());
-    for (const char* word : {"pass", "Alice", "RPCHit", "GameRoom"}) EXPECT_EQ(onWire.find(word), std::string::npos);
+    for (const char* word : {"pass", "Alice", "RPCNote", "GameRoom"}) EXPECT_EQ(onWire.find(word), std::string::npos);
     Bytes mine = packet;
     EXPECT_NE(p.a.Open(ch, mine), Opened::Ok) << "the sender's own receive key must not open it";
     ASSERT_EQ(p.b.Open(ch, packet), Opened::Ok);

@@ -11,7 +11,9 @@
 #include "monsters/Mob.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/IAudio.h"
+#include "platform/net/RemoteCallRefusals.h"
 #include "rules/HitAuthority.h"
+#include "rules/RemoteCalls.h"
 #include "support/LogCapture.h"
 #include "weapons/ProjectileGun.h"
 #include "weapons/WeaponRoom.h"
@@ -185,14 +187,16 @@ TEST(ProjectileGunRoomTest, ShotsForAnotherPlayersGunAndBadHitsAreRefusedWhereTh
   w.Arm(w.a, kRifle, 90);
   LogCapture log;
   // Ben speaks for Ann's gun; Cid sends a hit that would heal Ben.
-  w.On(w.b, w.a)->CurrentGun()->netView->RPC("RPCFireProjectile", RpcTarget::All, 1802, 500.0f, Vec3(0.3f, 1, 1),
-                                             Vec3(0, 0, 1));
-  w.On(w.c, w.b)->netView->RPC("RPCHit", RpcTarget::All, -30.0f, 0, Vec3(0), Vec3(0, 0, -1), w.Number(w.c), 0, 0);
+  w.On(w.b, w.a)->CurrentGun()->netView->Send<calls::gun::FireProjectile>(RpcTarget::All, 1802, 500.0f,
+                                                                          Vec3(0.3f, 1, 1), Vec3(0, 0, 1));
+  w.On(w.c, w.b)->netView->RpcWithValues(std::string(calls::character::Hit::kName), RpcTarget::All,
+                                         NetValues{-30.0f, 0, Vec3(0), Vec3(0, 0, -1), w.Number(w.c), 0, 0});
   w.room.StepFor(0.5f);
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "projectile from player"), 3);
-  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "hit refused"), 3);
   for (Client* c : {&w.a, &w.b, &w.c}) {
     EXPECT_EQ(HitAuthority::Of(*c).Refused(), 1) << "the shot, counted on " << c->Name();
+    EXPECT_EQ(RemoteCallRefusals::Of(*c).Refused(calls::character::Hit::kName), 1u)
+        << "the negative hit breaks the call's range, on " << c->Name();
   }
   for (Actor* copy : w.Copies(w.b)) EXPECT_FLOAT_EQ(copy->hp, 100.0f);
   EXPECT_TRUE(w.room.Net(w.b).InRoom());

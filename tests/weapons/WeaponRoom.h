@@ -19,6 +19,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Layers.h"
+#include "rules/RemoteCalls.h"
 #include "support/RoomFixture.h"
 #include "weapons/Gun.h"
 
@@ -109,7 +110,7 @@ class WeaponRoom {
     actor->TriggerUp();
   }
 
-  // Counts every "RPCFireProjectile" that reaches `owner`'s current gun on each client.
+  // Counts every projectile call (calls::gun::FireProjectile) that reaches `owner`'s current gun on each client.
   struct Shot {
     Client* viewer;
     double time;
@@ -121,7 +122,7 @@ class WeaponRoom {
       Gun* gun = On(*viewer, owner)->CurrentGun();
       ASSERT_NE(gun, nullptr);
       Client* v = viewer;
-      gun->netView->RegisterRpc("RPCFireProjectile", gun, [this, v](const RpcCall& call) {
+      gun->netView->Register<calls::gun::FireProjectile>(gun, [this, v](const RpcCall& call) {
         shots.push_back({v, v->time().GameTime(), std::get<Vec3>(call.args[2]), std::get<Vec3>(call.args[3])});
       });
     }

@@ -16,6 +16,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
+#include "rules/RemoteCalls.h"
 #include "support/LogCapture.h"
 #include "support/RoomFixture.h"
 #include "weapons/Gun.h"
@@ -165,7 +166,7 @@ TEST_F(WeaponSlotsTest, AReplacedGunBecomesAPickupAtTheFeetWithClipAndReserve) {
 TEST_F(WeaponSlotsTest, OnlyTheOwnerMayDropItsGuns) {
   Actor* ann_on_ben = On(b, a);
   LogCapture log;
-  ann_on_ben->netView->RPC("RPCDropGun", RpcTarget::MasterClient, Vec3(1.0f), 2, 500);
+  ann_on_ben->netView->Send<calls::character::DropGun>(RpcTarget::MasterClient, Vec3(1.0f), 2, 500);
   room.StepFor(0.3f);
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "gun drop from player"), 1);
   for (Client* viewer : All()) EXPECT_TRUE(Items(*viewer).empty()) << viewer->Name();
