@@ -92,3 +92,21 @@ function(gb_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# gb_add_layer_test(): the layers_hold test (cmake/CheckLayers.cmake) over GB_GAME_LAYERS,
+# with the include directories each game library and the platform are compiled with.
+function(gb_add_layer_test)
+  string(REPLACE ";" "|" _layers "${GB_GAME_LAYERS}")
+  set(_args -DCXX=${CMAKE_CXX_COMPILER} -DSRC=${PROJECT_SOURCE_DIR}/src -DWORK=${CMAKE_BINARY_DIR}/layer-check
+            "-DLAYERS=${_layers}")
+  set(_platform "")
+  foreach(_p gb_ui gb_level gb_anim)
+    list(APPEND _platform "$<JOIN:$<TARGET_PROPERTY:${_p},INCLUDE_DIRECTORIES>,|>")
+  endforeach()
+  string(REPLACE ";" "|" _platform "${_platform}")
+  list(APPEND _args "-DINC_platform=${_platform}")
+  foreach(_l ${GB_GAME_LAYERS})
+    list(APPEND _args "-DINC_${_l}=$<JOIN:$<TARGET_PROPERTY:gb_${_l},INCLUDE_DIRECTORIES>,|>")
+  endforeach()
+  add_test(NAME layers_hold COMMAND ${CMAKE_COMMAND} ${_args} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+endfunction()
