@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/Palette.h"
+#include "content/GasHazeMesh.h"
 #include "lobby/GameSettings.h"
 #include "match/GameRoomLogic.h"
 #include "match/ShapeCircle.h"
@@ -19,11 +20,13 @@
 namespace gb {
 namespace {
 
+// Drawn by the renderer's volume program: one blend a pixel, its faces towards the camera.
 std::shared_ptr<Material> Haze(const char* name) {
   auto m = std::make_shared<Material>();
   m->name = name;
   m->lit = false;
   m->transparent = true;
+  m->volume = true;
   return m;
 }
 
@@ -37,15 +40,8 @@ GameObject* Box(Scene& scene, const char* name, Transform& parent, const std::sh
   return go;
 }
 
-float LayerHeight(int i) { return 0.9f + 0.8f * static_cast<float>(i); }
-
-int LayersFor(GameSettings::Graphics graphics) {
-  switch (graphics) {
-    case GameSettings::Graphics::Low: return 0;
-    case GameSettings::Graphics::Medium: return 0;
-    default: return GasHaze::kLayers;
-  }
-}
+// How far the haze's density rolls: its detail, which Low drops (the haze stands still).
+float BillowFor(GameSettings::Graphics graphics) { return graphics == GameSettings::Graphics::Low ? 0.0f : 0.4f; }
 
 }  // namespace
 
@@ -80,9 +76,8 @@ void GasHaze::Build() {
   if (tiles.empty()) return;
   built_ = true;
   box_ = shapes::Box(Vec3(1.0f));
-  sheet_ = shapes::Quad(Vec2(1.0f));
+  shell_ = GasHazeMesh::Shell(kGridCells);
   volume_ = Haze("GasHaze/Volume");
-  layer_ = Haze("GasHaze/Layer");
   wall_ = Haze("GasHaze/Wall");
   for (const Ref<RoomTile>& tile : tiles) {
     if (!tile) continue;
@@ -119,13 +114,8 @@ void GasHaze::BuildRoom(Room& room) {
   root->transform().SetPosition(Vec3(centre.x, centre.y - size.y * 0.5f, centre.z));
   room.root = Ref<GameObject>(root);
   Transform& t = root->transform();
-  Box(s, "Volume", t, box_, volume_, Vec3(0.0f, kHazeHeight * 0.5f, 0.0f),
-      Vec3(size.x - 0.4f, kHazeHeight, size.z - 0.4f));
-  for (int i = 0; i < kLayers; ++i) {
-    room.layers[i] =
-        Ref<GameObject>(Box(s, "Layer", t, box_, layer_, Vec3(0.0f, 0.6f + 0.8f * static_cast<float>(i), 0.0f),
-                            Vec3(size.x - 1.0f, 0.08f, size.z - 1.0f)));
-  }
+  room.volume = Ref<GameObject>(Box(s, "Volume", t, shell_, volume_, Vec3(0.0f, kHazeHeight * 0.5f, 0.0f),
+                                    Vec3(size.x - 0.4f, kHazeHeight, size.z - 0.4f)));
   const float hx = size.x * 0.5f - kWallThickness * 0.5f;
   const float hz = size.z * 0.5f - kWallThickness * 0.5f;
   const float y = kWallHeight * 0.5f;
@@ -145,11 +135,10 @@ void GasHaze::Recolour() {
   const Palette& p = choice.Current();
   const Vec3 gas(p.Gas());
   // Thin enough that the floor and the characters in it still read; the wall far denser.
-  volume_->color = Vec4(gas, p.Gas().w * 0.9f);
-  volume_->emission = gas * 0.08f;
-  layer_->color = Vec4(gas, 0.16f);
-  layer_->emission = gas * 0.1f;
-  wall_->color = Vec4(gas, 0.7f);
+  // From above a pixel sees one face of each (the one towards the camera).
+  volume_->color = Vec4(gas, p.Gas().w * 1.1f);
+  volume_->emission = gas * 0.1f;
+  wall_->color = Vec4(gas, 0.9f);
   wall_->emission = gas * 0.6f;
   if (ring) {
     if (auto* r = ring->gameObject().GetComponent<MeshRenderer>(); r && r->sharedMaterial()) {
@@ -160,27 +149,11 @@ void GasHaze::Recolour() {
   }
 }
 
-void GasHaze::Animate(Room& room, float time, int layers, bool still) {
+void GasHaze::Animate(Room& room, float time) {
   const float phase = static_cast<float>(room.tile->tileID) * 1.7f;
-  if (still) time = 0.0f;
-  const Vec3 size = room.level->size;
+  // Each room breathes on its own beat.
   if (auto* r = room.volume ? room.volume->GetComponent<MeshRenderer>() : nullptr) {
     r->tint = Vec4(1.0f, 1.0f, 1.0f, 0.85f + 0.15f * std::sin(time * 0.9f + phase));
-  }
-  for (int i = 0; i < kLayers; ++i) {
-    GameObject* layer = room.layers[i].get();
-    if (layer == nullptr) continue;
-    const bool on = i < layers;
-    if (layer->ActiveSelf() != on) layer->SetActive(on);
-    if (!on) continue;
-    // Each layer rises and sinks and breathes on its own beat.
-    const float beat = time * (0.6f + 0.25f * static_cast<float>(i)) + phase + static_cast<float>(i) * 2.1f;
-    // A cloud that drifts round the room (within it) while it rises and sinks.
-    const Vec3 at(std::sin(beat * 0.5f) * size.x * 0.22f, LayerHeight(i) + 0.25f * std::sin(beat),
-                  std::cos(beat * 0.37f) * size.z * 0.22f);
-    layer->transform().SetLocalPosition(at);
-    if (auto* r = layer->GetComponent<MeshRenderer>())
-      r->tint = Vec4(1.0f, 1.0f, 1.0f, 0.6f + 0.4f * std::sin(beat * 1.3f));
   }
   // The walls pulse together, brighter when the gas has just come.
   for (const Ref<GameObject>& wall : room.walls) {
@@ -194,10 +167,11 @@ void GasHaze::Update() {
   if (!built_) Build();
   if (!built_) return;
   Recolour();
-  const float time = static_cast<float>(client().time().GameTime());
+  float time = static_cast<float>(client().time().GameTime());
   const GameSettings::Graphics graphics = GameSettings::Of(client()).effectiveGraphics;
-  const int layers = LayersFor(graphics);
-  const bool still = graphics == GameSettings::Graphics::Low;
+  volume_->billow = BillowFor(graphics);
+  // At Low the haze stands still.
+  if (graphics == GameSettings::Graphics::Low) time = 0.0f;
   for (Room& room : rooms_) {
     if (!room.tile || !room.root) continue;
     const bool danger = room.tile->IsDanger();
@@ -211,7 +185,7 @@ void GasHaze::Update() {
     for (int side = 0; side < 4; ++side) {
       if (room.walls[side] && room.walls[side]->ActiveSelf() != wall[side]) room.walls[side]->SetActive(wall[side]);
     }
-    Animate(room, time, layers, still);
+    Animate(room, time);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // GasHaze: the gas made visible, on the match's scene. Every room in Danger state fills
-// with a translucent haze taller than a character (its top sheet over the room, breathing,
-// and at High a cloud drifting under it), and along each side of it that a corridor joins to
+// with a translucent haze taller than a character (a volume over the room, breathing, its
+// density rolling in slow banks across it; at Low flat and still), and along each side of
+// it that a corridor joins to
 // a room that is not in Danger, a denser, glowing haze wall stands, higher than the
 // walls, so the edge of the gas reads from above, on the minimap and on the big map (their
 // cameras see the haze too). The danger ring, the forecast of where the gas comes next,
@@ -38,10 +39,8 @@ class GasHaze : public Component {
   static constexpr float kHazeHeight = 2.6f;  // a character is 1.8
   static constexpr float kWallHeight = 3.6f;  // the level's walls are 3
   static constexpr float kWallThickness = 0.6f;
-  // Drifting cloud sheets under the haze's top, a quarter of the room each: at High one,
-  // at Medium and Low none (each blended sheet costs a pass of the pixels it covers). At
-  // Low the haze also stands still.
-  static constexpr int kLayers = 1;
+  // Squares along each side of the haze's top: the grid its rolling banks are made on.
+  static constexpr int kGridCells = 16;
 
   // Sides of a room, in the order of its wall objects: +x, -x, +z, -z.
   enum Side { PlusX = 0, MinusX = 1, PlusZ = 2, MinusZ = 3 };
@@ -60,7 +59,6 @@ class GasHaze : public Component {
     LevelRoom* level = nullptr;
     Ref<GameObject> root;
     Ref<GameObject> volume;
-    Ref<GameObject> layers[kLayers];
     Ref<GameObject> walls[4];
     std::vector<std::pair<int, Side>> neighbours;  // tile id, side
     bool shown = false;
@@ -69,14 +67,14 @@ class GasHaze : public Component {
   void Build();
   void BuildRoom(Room& room);
   void Recolour();
-  void Animate(Room& room, float time, int layers, bool still);
+  void Animate(Room& room, float time);
   const Room* Find(int tile_id) const;
 
   std::vector<Room> rooms_;
   bool built_ = false;
   int paletteVersion_ = -1;
-  std::shared_ptr<Mesh> box_, sheet_;
-  std::shared_ptr<Material> volume_, layer_, wall_;
+  std::shared_ptr<Mesh> box_, shell_;
+  std::shared_ptr<Material> volume_, wall_;
 };
 
 }  // namespace gb

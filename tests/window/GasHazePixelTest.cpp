@@ -1,7 +1,9 @@
 // The gas as a player sees it, drawn in a real (hidden) window: two rooms side by side
 // joined by a corridor, seen straight from above. A room in danger fills with the haze;
 // where it borders a safe room a haze wall stands; when the other room turns too, the wall
-// goes, and the colour-blind palette changes the haze's colour.
+// goes, and the colour-blind palette changes the haze's colour. The haze is drawn as a
+// volume (the renderer's plain blended program, the faces towards the camera only): a
+// volume blends once over what lies in it.
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
@@ -118,6 +120,42 @@ TEST_F(GasHazePixelTest, HazeFillsTheRoomInDangerAndItsWallStandsAtTheSafeSide) 
   const Vec3 blind_gas(Palette::Of(PaletteKind::ColourBlind).Gas());
   EXPECT_GT(Towards(ColourAt(blind, inside_west), floor, blind_gas), 0.2f);
   EXPECT_GT(glm::length(ColourAt(blind, inside_west) - ColourAt(both, inside_west)), 0.1f);
+}
+
+// Seen from above, a volume box over the floor with a block inside: each pixel takes the
+// volume's colour once (its top), over the floor and over the block alike. Both faces
+// drawn would blend twice; the far face alone would leave the block clear.
+TEST_F(GasHazePixelTest, AVolumeBlendsOnceOverEverythingInIt) {
+  Scene& scene = client.scene();
+  const Vec4 block_colour(0.8f, 0.1f, 0.1f, 1.0f);
+  GameObject* block = scene.CreateObject("block");
+  block->transform().SetPosition(Vec3(3.0f, 0.5f, 0.0f));
+  block->AddComponent<MeshFilter>(shapes::Box(Vec3(2.0f, 1.0f, 2.0f)));
+  Material block_look{"", block_colour};
+  block_look.lit = false;
+  block->AddComponent<MeshRenderer>(std::make_shared<Material>(block_look));
+  const Image8 clear = Frame();
+  const float alpha = 0.5f;
+  const Vec3 tint(0.1f, 0.9f, 0.3f);
+  Material look{"", Vec4(tint, alpha)};
+  look.lit = false;
+  look.transparent = true;
+  look.volume = true;
+  GameObject* volume = scene.CreateObject("volume");
+  volume->transform().SetPosition(Vec3(0.0f, 1.5f, 0.0f));
+  volume->AddComponent<MeshFilter>(shapes::Box(Vec3(12.0f, 2.6f, 8.0f)));
+  volume->AddComponent<MeshRenderer>(std::make_shared<Material>(look));
+  Frame();
+  const Image8 hazed = Frame();
+  SavePng("test_artifacts/volume_blends_once.png", hazed);
+  for (const Vec3& at : {Vec3(-3.0f, 0.0f, 0.0f), Vec3(3.0f, 1.0f, 0.0f)}) {
+    const Vec3 under = ColourAt(clear, at);
+    const Vec3 once = glm::mix(under, tint, alpha);
+    const Vec3 seen = ColourAt(hazed, at);
+    EXPECT_LT(glm::length(seen - once), 0.04f)
+        << "at x " << at.x << ": seen " << seen.x << "," << seen.y << "," << seen.z << ", once over it " << once.x
+        << "," << once.y << "," << once.z;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,14 @@ struct Material {
   float scrollSpeed = 0.0f;
   // Draws stripes along u (one per unit); 0 for a plain surface.
   float stripes = 0.0f;
+  // A translucent volume's shell (haze, smoke; `transparent` too): drawn after the other
+  // blended surfaces by a plain program (colour, glow and fog per vertex, no light), and
+  // only its faces towards the camera, so each of its pixels is blended once.
+  bool volume = false;
+  // For a volume: how far its opacity rolls in slow waves across the world (0 not at all,
+  // 1 from clear to twice its alpha). The waves are made per vertex: the mesh's grid gives
+  // their detail.
+  float billow = 0.0f;
 };
 
 class MaterialLibrary {

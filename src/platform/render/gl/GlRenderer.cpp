@@ -50,12 +50,28 @@ std::vector<const DrawBatch*> Pointers(const std::vector<DrawBatch>& batches) {
   return out;
 }
 
+// The blended batches that are (or are not) volumes' shells.
+std::vector<const DrawBatch*> Blended(const std::vector<DrawBatch>& batches, bool volumes) {
+  std::vector<const DrawBatch*> out;
+  for (const DrawBatch& b : batches) {
+    if (b.material->volume == volumes) out.push_back(&b);
+  }
+  return out;
+}
+
+// Fog begins beyond what a camera looking down from its height sees clearly.
+Vec2 FogRange(const Camera& camera) {
+  const float eye_height = std::max(camera.transform().Position().y, 10.0f);
+  return camera.Orthographic() ? Vec2(1e6f, 2e6f) : Vec2(eye_height * 2.2f, eye_height * 5.0f);
+}
+
 }  // namespace
 
 GlRenderer::GlRenderer(GlWindow& window) : window_(window) {
   meshProgram_ = std::make_unique<GlProgram>("mesh", gl_shaders::kMeshVertex, gl_shaders::kMeshFragment);
   depthProgram_ = std::make_unique<GlProgram>("depth", gl_shaders::kDepthVertex, gl_shaders::kDepthFragment);
   lineProgram_ = std::make_unique<GlProgram>("line", gl_shaders::kLineVertex, gl_shaders::kLineFragment);
+  volumeProgram_ = std::make_unique<GlProgram>("volume", gl_shaders::kVolumeVertex, gl_shaders::kVolumeFragment);
   postProgram_ = std::make_unique<GlProgram>("post", gl_shaders::kPostVertex, gl_shaders::kPostFragment);
   glGenBuffers(1, &instanceVbo_);
   glGenVertexArrays(1, &lineVao_);
@@ -216,7 +232,8 @@ std::vector<GlRenderer::PassBatch> GlRenderer::Cull(const std::vector<const Draw
   std::map<SurfaceKey, std::vector<const DrawBatch*>> groups;
   std::vector<SurfaceKey> order;
   for (const DrawBatch* b : batches) {
-    const SurfaceKey key{b->mesh->Id(), b->material->lit, b->material->stripes, b->material->scrollSpeed};
+    const Material& m = *b->material;
+    const SurfaceKey key{b->mesh->Id(), m.lit, m.stripes, m.scrollSpeed, m.volume, m.billow};
     auto [it, fresh] = groups.try_emplace(key);
     if (fresh) order.push_back(key);
     it->second.push_back(b);
@@ -339,6 +356,29 @@ void GlRenderer::DrawSilhouettes(const std::vector<PassBatch>& batches) {
   glDepthFunc(GL_LEQUAL);
 }
 
+void GlRenderer::DrawVolumes(const std::vector<PassBatch>& batches, const Camera& camera, const Mat4& view_proj,
+                             float time) {
+  if (batches.empty()) return;
+  // The faces towards the camera only (the view is mirrored: those wind clockwise on screen).
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+  volumeProgram_->Use();
+  volumeProgram_->Set("uViewProj", view_proj);
+  volumeProgram_->Set("uCameraPos", camera.transform().Position());
+  volumeProgram_->Set("uTime", time);
+  volumeProgram_->Set("uFogColor", Vec3(camera.clearColor));
+  volumeProgram_->Set("uFog", FogRange(camera));
+  for (const PassBatch& p : batches) {
+    volumeProgram_->Set("uBillow", p.surface->billow);
+    BindInstances(*p.mesh, p.first);
+    glDrawElementsInstanced(GL_TRIANGLES, p.mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(p.count));
+    ++stats_.drawCalls;
+    stats_.instances += static_cast<int>(p.count);
+  }
+  glDisable(GL_CULL_FACE);
+  meshProgram_->Use();
+}
+
 void GlRenderer::DrawView(const CameraView& view, int width, int height, float time) {
   Camera& camera = *view.camera;
   // The camera's part of the target, in the target's pixels (drawable pixels on screen).
@@ -361,7 +401,8 @@ void GlRenderer::DrawView(const CameraView& view, int width, int height, float t
   instanceData_.clear();
   const auto opaque = Cull(Pointers(view.opaque), view_proj);
   const auto silhouettes = Cull(Pointers(view.occluded), view_proj, true);
-  const auto blended = Cull(Pointers(view.transparent), view_proj);
+  const auto blended = Cull(Blended(view.transparent, false), view_proj);
+  const auto volumes = Cull(Blended(view.transparent, true), view_proj);
   UploadInstances();
   glViewport(vx, vy, vw, vh);
   glEnable(GL_DEPTH_TEST);
@@ -374,9 +415,7 @@ void GlRenderer::DrawView(const CameraView& view, int width, int height, float t
   meshProgram_->Set("uCameraPos", camera.transform().Position());
   meshProgram_->Set("uTime", time);
   meshProgram_->Set("uFogColor", Vec3(camera.clearColor));
-  // Fog begins beyond what a camera looking down from its height sees clearly.
-  const float eye_height = std::max(camera.transform().Position().y, 10.0f);
-  meshProgram_->Set("uFog", camera.Orthographic() ? Vec2(1e6f, 2e6f) : Vec2(eye_height * 2.2f, eye_height * 5.0f));
+  meshProgram_->Set("uFog", FogRange(camera));
   const bool shadows = haveShadow_ && !camera.targetTexture;
   meshProgram_->Set("uShadows", shadows ? 1 : 0);
   glActiveTexture(GL_TEXTURE0);
@@ -394,6 +433,7 @@ void GlRenderer::DrawView(const CameraView& view, int width, int height, float t
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -4.0f);
   DrawBatches(blended);
+  DrawVolumes(volumes, camera, view_proj, time);
   glDisable(GL_POLYGON_OFFSET_FILL);
   DrawLines(view);
   glDepthMask(GL_TRUE);

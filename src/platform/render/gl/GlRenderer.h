@@ -83,6 +83,8 @@ class GlRenderer : public IRenderer {
     bool lit;
     float stripes;
     float scroll;
+    bool volume;
+    float billow;
     auto operator<=>(const SurfaceKey&) const = default;
   };
   struct PassBatch {
@@ -105,12 +107,13 @@ class GlRenderer : public IRenderer {
   void DrawView(const CameraView& view, int width, int height, float time);
   void DrawBatches(const std::vector<PassBatch>& batches);
   void DrawSilhouettes(const std::vector<PassBatch>& batches);
+  void DrawVolumes(const std::vector<PassBatch>& batches, const Camera& camera, const Mat4& view_proj, float time);
   void DrawLines(const CameraView& view);
   void PostPass(const PostProcessProfile* profile, int width, int height);
   void EvictUnused();
 
   GlWindow& window_;
-  std::unique_ptr<GlProgram> meshProgram_, depthProgram_, lineProgram_, postProgram_;
+  std::unique_ptr<GlProgram> meshProgram_, depthProgram_, lineProgram_, postProgram_, volumeProgram_;
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::map<const RenderTexture*, Target> targets_;
   Target scene_;

@@ -92,6 +92,41 @@ void main() {
 }
 )";
 
+const char* const kVolumeVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iEmission;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform float uTime;
+uniform float uBillow;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 vColor;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPos, 1.0);
+  // Two slow crossing waves, 0 to 1, drifting with time: denser and thinner banks.
+  float wave = 0.5 + 0.25 * sin(world.x * 0.55 + uTime * 0.8) +
+               0.25 * sin(world.z * 0.47 + world.x * 0.21 - uTime * 0.6);
+  float alpha = clamp(iColor.a * (1.0 + uBillow * (2.0 * wave - 1.0)), 0.0, 1.0);
+  vec3 c = iColor.rgb + iEmission.rgb * (0.6 + 0.8 * wave * uBillow);
+  float fog = clamp((length(uCameraPos - world.xyz) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  vColor = vec4(mix(c, uFogColor, fog * 0.85), alpha);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kVolumeFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
 const char* const kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec4 iModel0;

@@ -11,6 +11,10 @@ extern const char* const kMeshFragment;
 // Depth only, for the light's shadow map.
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
+// Volumes' shells (Material::volume): colour, glow, billowing opacity and fog worked out
+// per vertex, so a pixel costs one blend and nothing more.
+extern const char* const kVolumeVertex;
+extern const char* const kVolumeFragment;
 // Coloured ribbons (lines), unlit.
 extern const char* const kLineVertex;
 extern const char* const kLineFragment;
