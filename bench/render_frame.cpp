@@ -11,10 +11,16 @@
 // walls over the rooms beyond the level's half radius, a silhouette and an accent band on
 // every character, the local marker ring), A = 0 without (the scene as it was). Run it
 // once with LP_NUM_THREADS=1 (llvmpipe on one thread) and once without.
+//
+// Counter cpuMs: the whole process's processor time a frame (every thread: llvmpipe
+// rasterises on threads of its own), the work a frame costs. On a machine shared with
+// other builds a frame's wall time mostly measures the wait for a core; cpuMs does not.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <fmt/format.h>
+
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -69,6 +75,14 @@ struct Bed {
   }
   ~Bed() { platform.reset(); }
 };
+
+// User and system time of every thread of the process, in milliseconds.
+double ProcessCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 void RenderFrames(benchmark::State& state, float camera_distance) {
   Bed bed(camera_distance);
@@ -161,12 +175,14 @@ void BM_RenderFrame_Play(benchmark::State& state) {
     bed.platform->Swap();
     if (i == 0 && readable) PutOuterRoomsInGas(*bed.view.level);
   }
+  const double cpu_before = ProcessCpuMs();
   for (auto _ : state) {
     bed.platform->PumpEvents();
     bed.client.Tick(1.0f / 60.0f);
     glFinish();
     bed.platform->Swap();
   }
+  state.counters["cpuMs"] = (ProcessCpuMs() - cpu_before) / static_cast<double>(state.iterations());
   const gb::RenderStats& s = bed.platform->renderer().Stats();
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["objects"] = s.instances;
