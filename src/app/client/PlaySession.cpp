@@ -428,6 +428,11 @@ class Session {
       return deadTime_ >= Spectator::kDelay + 1.5f && hud->spectator->Watched() > 0;
     }
     if (options_.shotWhen == "gas") return hud->damageIndicator && hud->damageIndicator->GasStrength() > 0.6f;
+    if (options_.shotWhen == "win") {
+      // The banner stands on the result panel: shown with it, once the player is the last.
+      winTime_ = hud->winnerBanner && hud->winnerBanner->ActiveInHierarchy() ? winTime_ + dt : 0.0f;
+      return winTime_ >= 1.0f;
+    }
     return true;
   }
 
@@ -443,6 +448,7 @@ class Session {
   bool localGame_ = false;
   bool joinedLocal_ = false;
   float deadTime_ = 0.0f;
+  float winTime_ = 0.0f;
   float matchTime_ = 0.0f;
   bool linkCut_ = false;
   std::unique_ptr<server::EmbeddedServer> server_;

@@ -47,7 +47,8 @@ struct PlayOptions {
   float at = 0.0f;
   // With a screenshot: wait after `at` for a moment worth a picture: "hit" (the player's
   // own shot has just hit), "death" (the death panel is up), "spectate" (watching the
-  // killer, the panels folded away), "gas" (the player takes gas damage). Empty: at `at`.
+  // killer, the panels folded away), "gas" (the player takes gas damage), "win" (the Winner
+  // banner over the result panel). Empty: at `at`.
   std::string shotWhen;
   // Seconds of the prepare room's countdown when this process's clients are its master.
   float countDown = 30.0f;

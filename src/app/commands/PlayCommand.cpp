@@ -43,10 +43,11 @@ void AddPlayCommand(CLI::App& app) {
   cmd->add_option("--at", options->at, "Seconds of game-room time at which --screenshot is taken")
       ->capture_default_str()
       ->check(FiniteRange(0.0, 86400.0));
-  cmd->add_option("--shot-when", options->shotWhen,
-                  "With --screenshot: the first moment after --at that shows a hit of yours (hit), your death panel "
-                  "(death), the killer watched (spectate) or you in gas (gas)")
-      ->check(CLI::IsMember({"hit", "death", "spectate", "gas"}));
+  cmd->add_option(
+         "--shot-when", options->shotWhen,
+         "With --screenshot: the first moment after --at that shows a hit of yours (hit), your death panel "
+         "(death), the killer watched (spectate), you in gas (gas) or the Winner banner over your result (win)")
+      ->check(CLI::IsMember({"hit", "death", "spectate", "gas", "win"}));
   cmd->add_option("--countdown", options->countDown,
                   "Seconds of the prepare room's countdown when a client of this process is its master")
       ->capture_default_str()
