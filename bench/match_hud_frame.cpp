@@ -30,6 +30,7 @@
 #include "hud/GasLine.h"
 #include "hud/KillFeedPanel.h"
 #include "hud/MatchHud.h"
+#include "hud/MonsterBars.h"
 #include "hud/NameTags.h"
 #include "hud/ShotFeedback.h"
 #include "hud/Spectator.h"
@@ -139,10 +140,10 @@ struct Match {
     if (hud == nullptr) return;
     gb::GameObject& root = hud->gameObject();
     for (gb::Component* c : std::initializer_list<gb::Component*>{
-             hud, root.GetComponent<gb::NameTags>(), root.GetComponent<gb::ShotFeedback>(),
-             root.GetComponent<gb::DamageIndicator>(), root.GetComponent<gb::KillFeedPanel>(),
-             root.GetComponent<gb::GasLine>(), root.GetComponent<gb::DeathPanel>(),
-             root.GetComponent<gb::Spectator>()}) {
+             hud, root.GetComponent<gb::NameTags>(), root.GetComponent<gb::MonsterBars>(),
+             root.GetComponent<gb::ShotFeedback>(), root.GetComponent<gb::DamageIndicator>(),
+             root.GetComponent<gb::KillFeedPanel>(), root.GetComponent<gb::GasLine>(),
+             root.GetComponent<gb::DeathPanel>(), root.GetComponent<gb::Spectator>()}) {
       if (c != nullptr) c->SetEnabled(on);
     }
     if (hud->overlay) hud->overlay->SetActive(on);

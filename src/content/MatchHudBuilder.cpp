@@ -11,6 +11,7 @@
 #include "hud/HudShape.h"
 #include "hud/KillFeedPanel.h"
 #include "hud/MatchHud.h"
+#include "hud/MonsterBars.h"
 #include "hud/NameTags.h"
 #include "hud/ShotFeedback.h"
 #include "hud/Spectator.h"
@@ -180,6 +181,11 @@ MatchHud* MatchHudBuilder::Build(Scene& scene, GameUI& ui, Camera* camera, Follo
   overlay.AddComponent<RectTransform>()->Stretch();
   hud->overlay = &overlay;
 
+  // Under the name tags.
+  auto* monster_bars = root.AddComponent<MonsterBars>();
+  monster_bars->hud = hud;
+  monster_bars->layer = Layer(scene, overlay, "MonsterBars");
+  hud->monsterBars = monster_bars;
   auto* tags = root.AddComponent<NameTags>();
   tags->hud = hud;
   tags->layer = Layer(scene, overlay, "NameTags");

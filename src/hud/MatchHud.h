@@ -1,6 +1,6 @@
 #pragma once
 // MatchHud: the part of the HUD that reads the match for the player, beside the panels of
-// GameUI: name tags, shot and damage feedback, the kill feed, the gas line, the death
+// GameUI: name tags, hurt monsters' health bars, shot and damage feedback, the kill feed, the gas line, the death
 // screen and spectating, the winner banner and the prepare room's waiting hint. It sits on
 // the HUD's root object; the pieces (one component each) reach the shared lookups here:
 // the names of players and causes, accents by roster order, the palette, the camera.
@@ -32,6 +32,7 @@ class GameUI;
 class GasLine;
 class KillFeedPanel;
 class Label;
+class MonsterBars;
 class NameTags;
 class RoomTile;
 class ShotFeedback;
@@ -46,6 +47,7 @@ class MatchHud : public Component {
   // Moves the player camera; spectating points it at another character.
   Ref<FollowCameraRig> cameraRig;
   Ref<NameTags> nameTags;
+  Ref<MonsterBars> monsterBars;
   Ref<ShotFeedback> shotFeedback;
   Ref<DamageIndicator> damageIndicator;
   Ref<KillFeedPanel> killFeed;

@@ -13,6 +13,7 @@
 #include "common/Palette.h"
 #include "content/GameHudBuilder.h"
 #include "content/MatchHudBuilder.h"
+#include "content/MonsterPrefab.h"
 #include "hud/DamageIndicator.h"
 #include "hud/DeathPanel.h"
 #include "hud/GameUI.h"
@@ -22,14 +23,18 @@
 #include "hud/HudShape.h"
 #include "hud/KillFeedPanel.h"
 #include "hud/MatchHud.h"
+#include "hud/MonsterBars.h"
 #include "hud/NameTags.h"
 #include "hud/ShotFeedback.h"
 #include "hud/Spectator.h"
 #include "match/GameRoomLogic.h"
+#include "monsters/Mob.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/input/IInput.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/net/NetClient.h"
+#include "platform/net/NetworkView.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FollowCameraRig.h"
 #include "platform/ui/Canvas.h"
@@ -194,6 +199,58 @@ TEST_F(MatchHudTest, CrowdedCharactersKeepTheLocalTagOnTopAndEveryNameReadable) 
       }
     });
     EXPECT_GT(mine_at, last_other) << viewer.Name() << "'s own tag is drawn under another's";
+  }
+}
+
+// Monsters carry no name; a hurt one shows a small health bar on every client while it
+// lives, an unhurt one nothing.
+TEST_F(MatchHudTest, AHurtMonsterShowsItsHealthBarOnEveryClientUntilItDies) {
+  StartWith({"Ann", "Ben"});
+  Client& ann = m->C(0);
+  Client& ben = m->C(1);
+  const Vec3 at = m->Local(ann)->transform().Position() + Vec3(3.0f, 0.0f, 0.0f);
+  GameObject* made = m->Net(ann).InstantiateRoomObject(MonsterPrefab::kPath, at, kIdentityRotation);
+  ASSERT_NE(made, nullptr);
+  const std::uint32_t view = made->GetComponent<NetworkView>()->ViewId();
+  const auto mob_on = [&](Client& viewer) -> Mob* {
+    NetworkView* v = m->Net(viewer).FindView(view);
+    return v != nullptr ? v->gameObject().GetComponent<Mob>() : nullptr;
+  };
+  ASSERT_TRUE(m->room.StepUntil([&] { return mob_on(ben) != nullptr; }));
+  m->room.StepFor(1.0f);
+  for (Client* viewer : {&ann, &ben}) {
+    EXPECT_EQ(HudOf(*m, *viewer).monsterBars->BarOf(*mob_on(*viewer)), nullptr) << "unhurt: " << viewer->Name();
+  }
+  const Palette& colours = Palette::Of(PaletteKind::Standard);
+  struct Step {
+    float share;  // of its health left after the hit
+    Vec4 colour;
+  };
+  for (const Step& s :
+       {Step{0.8f, colours.HealthFull()}, Step{0.5f, colours.HealthAmber()}, Step{0.2f, colours.HealthRed()}}) {
+    Mob& mob = *mob_on(ann);
+    mob.Hit(mob.hp - s.share * mob.hpMax, m->Number(ann));
+    m->room.StepFor(0.3f);
+    for (Client* viewer : {&ann, &ben}) {
+      const Mob& copy = *mob_on(*viewer);
+      const MonsterBars::Bar* bar = HudOf(*m, *viewer).monsterBars->BarOf(copy);
+      ASSERT_NE(bar, nullptr) << viewer->Name() << " at " << s.share;
+      EXPECT_NEAR(bar->fill->FillAmount(), s.share, 1e-3f) << viewer->Name();
+      EXPECT_EQ(bar->fill->Color(), s.colour) << viewer->Name() << " at " << s.share;
+      const Vec3 head =
+          HudOf(*m, *viewer)
+              .camera->WorldToScreenPoint(copy.transform().Position() + Vec3(0, MonsterBars::kHeadHeight, 0));
+      const Vec2 placed = bar->root->GetComponent<RectTransform>()->ScreenPosition();
+      EXPECT_NEAR(placed.x, head.x, 1.0f);
+      EXPECT_NEAR(placed.y, head.y, 1.0f);
+    }
+  }
+  Mob& mob = *mob_on(ann);
+  mob.Hit(mob.hp + 10.0f, m->Number(ann));
+  m->room.StepFor(0.3f);
+  for (Client* viewer : {&ann, &ben}) {
+    const Mob* copy = mob_on(*viewer);
+    if (copy != nullptr) EXPECT_EQ(HudOf(*m, *viewer).monsterBars->BarOf(*copy), nullptr) << "dead";
   }
 }
 
