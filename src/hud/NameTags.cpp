@@ -6,8 +6,10 @@
 #include "characters/ActorManager.h"
 #include "hud/HudShape.h"
 #include "hud/MatchHud.h"
+#include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
@@ -181,6 +183,7 @@ void NameTags::Declutter() {
   std::vector<Box> placed;
   placed.reserve(order.size());
   const float gap = kGap * scale;
+  const float screen_top = client().Get<Screen>().Size().y;
   for (Tag* tag : order) {
     float bottom = tag->anchor.y;
     // Lifted past each box it meets until it meets none: the lift only grows, and has a cap.
@@ -199,6 +202,9 @@ void NameTags::Declutter() {
         break;
       }
     }
+    // A character just under the top of the screen keeps its whole tag in view.
+    const float height = tag->extent.y * scale;
+    if (tag->anchor.y < screen_top && bottom + height > screen_top) bottom = screen_top - height;
     placed.push_back(box_at(*tag, bottom));
     tag->root->GetComponent<RectTransform>()->SetScreenPosition(Vec2(tag->anchor.x, bottom));
   }

@@ -10,7 +10,8 @@
 // local ring reads as another player's. So the local tag is drawn over every other and
 // stays over its own character, and each other tag that would overlap a tag already placed
 // is lifted above it (lowest on the screen first, so the nearest keeps its place), at most
-// kMaxLift; past that it stays at its character, under the local tag.
+// kMaxLift; past that it stays at its character, under the local tag. A tag whose character
+// stands just under the top of the screen is held down so that all of it shows.
 #include <map>
 #include <string>
 #include <vector>
