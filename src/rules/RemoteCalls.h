@@ -23,17 +23,17 @@ namespace gb::calls {
 // A place in the world, or a vector between two places: a level spans at most some
 // 22 rooms 28 units apart (about 620 units), and a grenade falls some 125 units in its
 // fuse; anything beyond this is no place of a match.
-inline constexpr float kWorldBound = 4096.0f;
+inline constexpr std::int32_t kWorldBound = 4096;
 using WorldPoint = rpc::Vector<kWorldBound>;
 // A point in a target's own space where a hit landed: on or near its body.
-inline constexpr float kBodyBound = 64.0f;
+inline constexpr std::int32_t kBodyBound = 64;
 using BodyPoint = rpc::Vector<kBodyBound>;
 // A direction turned into a target's own space: unit length, with room for rounding.
-using BodyDirection = rpc::Vector<2.0f>;
+using BodyDirection = rpc::Vector<2>;
 // The most one hit deals: the removal of a player that may not play and the fall below
 // the level, 9999 each; every weapon deals far less.
-inline constexpr float kMostDamage = 9999.0f;
-using Damage = rpc::Float<0.0f, kMostDamage>;
+inline constexpr std::int32_t kMostDamage = 9999;
+using Damage = rpc::Float<0, kMostDamage>;
 // Actor::DamageType: Normal (0) or Gas (1).
 using DamageKind = rpc::Int<0, 1>;
 // Who dealt a hit (KillerId): a player number, gas -1, a fall -2, the removal -3, or a
@@ -50,7 +50,7 @@ using RoundCount = rpc::Int<0, 1'000'000>;
 // The character skins, 1 to 6 (the players' colours).
 using SkinId = rpc::Int<1, 6>;
 // A first-aid kit's points: nothing else heals.
-using HealPoints = rpc::Float<0.0f, ConstData::FirstAidHealPoint>;
+using HealPoints = rpc::Float<0, static_cast<std::int32_t>(ConstData::FirstAidHealPoint)>;
 // Rooms of the level are numbered from 1 in creation order (RoomTile).
 using TileId = rpc::Int<0, 65535>;
 // Any int is a level seed (`--seed` may be negative).
@@ -83,8 +83,7 @@ using Explode = RemoteCall<"RPCExplode", WorldPoint>;
 namespace monster {
 // projectile id, its damage (an int on this call), the muzzle's place, the aim: the way
 // to the target, level, not normalised.
-using FireProjectile = RemoteCall<"RPCFireProjectile", ResourceId, rpc::Int<0, static_cast<std::int32_t>(kMostDamage)>,
-                                  WorldPoint, WorldPoint>;
+using FireProjectile = RemoteCall<"RPCFireProjectile", ResourceId, rpc::Int<0, kMostDamage>, WorldPoint, WorldPoint>;
 // damage, hit position (local), hit direction (local), attacker.
 using Hit = RemoteCall<"RPCHit", Damage, BodyPoint, BodyDirection, Attacker>;
 }  // namespace monster

@@ -25,8 +25,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // A call of every argument kind, with ranges whose edges the cases below sit on.
-using Sample =
-    RemoteCall<"RPCSample", rpc::Int<-3, 6>, rpc::Float<0.0f, 100.0f>, rpc::Vector<10.0f>, rpc::Bool, rpc::Text<4>>;
+using Sample = RemoteCall<"RPCSample", rpc::Int<-3, 6>, rpc::Float<0, 100>, rpc::Vector<10>, rpc::Bool, rpc::Text<4>>;
 using NoArguments = RemoteCall<"RPCNoArguments">;
 
 NetValues SampleArgs(NetValue a, NetValue b, NetValue c, NetValue d = true, NetValue e = std::string("ab")) {

@@ -1,7 +1,7 @@
 #pragma once
 // RemoteCall: one remote call declared once, with its wire name and, in order, the type and
 // the range of each argument. A declaration is a type:
-//   using Ping = RemoteCall<"RPCPing", rpc::Int<0, 1000>, rpc::Vector<4096.0f>>;
+//   using Ping = RemoteCall<"RPCPing", rpc::Int<0, 1000>, rpc::Vector<4096>>;
 // and the only way to send or bind it is through it (NetworkView::Send / Register), so the
 // name is written once and a call sent with, or bound to a receiver of, another signature
 // does not compile. Each argument kind holds its range in one place and is read and written
@@ -51,25 +51,26 @@ struct Int {
   static bool Write(NetArgWriter& w, const Type& v) { return w.WriteInt(v, Lo, Hi); }
 };
 
-// A finite 32-bit float in [Lo, Hi].
-template <float Lo, float Hi>
+// A finite 32-bit float in [Lo, Hi]. The bounds are whole numbers: clang (and so
+// clang-tidy) does not take a float as a template argument yet.
+template <std::int32_t Lo, std::int32_t Hi>
 struct Float {
   static_assert(Lo <= Hi);
   using Type = float;
-  static constexpr float kLo = Lo;
-  static constexpr float kHi = Hi;
-  static bool Read(NetArgReader& r, Type& v) { return r.ReadFloat(v, Lo, Hi); }
-  static bool Write(NetArgWriter& w, const Type& v) { return w.WriteFloat(v, Lo, Hi); }
+  static constexpr float kLo = static_cast<float>(Lo);
+  static constexpr float kHi = static_cast<float>(Hi);
+  static bool Read(NetArgReader& r, Type& v) { return r.ReadFloat(v, kLo, kHi); }
+  static bool Write(NetArgWriter& w, const Type& v) { return w.WriteFloat(v, kLo, kHi); }
 };
 
-// A 3-vector whose every component is finite and within [-Bound, Bound].
-template <float Bound>
+// A 3-vector whose every component is finite and within [-Bound, Bound] (a whole number).
+template <std::int32_t Bound>
 struct Vector {
-  static_assert(Bound > 0.0f);
+  static_assert(Bound > 0);
   using Type = Vec3;
-  static constexpr float kBound = Bound;
-  static bool Read(NetArgReader& r, Type& v) { return r.ReadVec3(v, Bound); }
-  static bool Write(NetArgWriter& w, const Type& v) { return w.WriteVec3(v, Bound); }
+  static constexpr float kBound = static_cast<float>(Bound);
+  static bool Read(NetArgReader& r, Type& v) { return r.ReadVec3(v, kBound); }
+  static bool Write(NetArgWriter& w, const Type& v) { return w.WriteVec3(v, kBound); }
 };
 
 struct Bool {
