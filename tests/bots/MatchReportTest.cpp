@@ -105,6 +105,16 @@ TEST(MatchReport, RanksMustBeOneToNEachOnceWithTheWinnerFirstButConcurrentDeaths
   MatchReport ended_late = ThreePlayers();
   ended_late.fault = "the match did not end within 900 game seconds";
   EXPECT_EQ(ended_late.Fault(), ended_late.fault);
+  // A remote call of the game's own clients outside its declared range: a range too tight.
+  MatchReport out_of_range = ThreePlayers();
+  out_of_range.clients[1].refusedCalls = 2;
+  out_of_range.clients[1].refusedCallReason = "RPCNote: argument 1: 60 is outside [0, 50]";
+  EXPECT_EQ(
+      out_of_range.Fault(),
+      "2 remote call(s) outside their declared ranges among the game's own clients (last: RPCNote: argument 1: 60 "
+      "is outside [0, 50])");
+  EXPECT_TRUE(nlohmann::json::parse(out_of_range.ToJsonLine()).contains("fault"));
+  EXPECT_EQ(ThreePlayers().Fault(), "");
 }
 
 TEST(MatchReport, JsonLineCarriesTheContract) {

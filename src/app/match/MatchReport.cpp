@@ -70,6 +70,12 @@ int MatchReport::RefusedHits() const {
   return n;
 }
 
+std::uint64_t MatchReport::RefusedCalls() const {
+  std::uint64_t n = 0;
+  for (const MatchClientReport& c : clients) n += c.refusedCalls;
+  return n;
+}
+
 std::string MatchDeath::Cause(int killer, int dead) {
   if (killer > 0) return killer == dead ? "self" : "player";
   if (killer == KillerId::Gas) return "gas";
@@ -201,6 +207,12 @@ std::string MatchReport::Fault() const {
   if (foreignPlayers == 0 && !RanksValid(&why)) return "ranks: " + why;
   if (const int refused = RefusedHits(); refused > 0) {
     return fmt::format("{} hit(s) refused as implausible by the game's own clients", refused);
+  }
+  if (const std::uint64_t refused = RefusedCalls(); refused > 0) {
+    std::string last;
+    for (const MatchClientReport& c : clients) last = c.refusedCalls > 0 ? c.refusedCallReason : last;
+    return fmt::format("{} remote call(s) outside their declared ranges among the game's own clients (last: {})",
+                       refused, last);
   }
   for (const MatchClientReport& c : clients) {
     if (c.linkCutSeconds > 0.0 && (c.resumes == 0 || c.seatLost || !c.inCharacter)) {

@@ -41,6 +41,11 @@ struct MatchClientReport {
   // Hits this client refused as implausible in the match (HitPlausibility): none in a match
   // of the game's own clients.
   int refusedHits = 0;
+  // Remote calls this client refused, or did not send, because an argument broke the call's
+  // declared range (RemoteCallRefusals): none in a match of the game's own clients, so any
+  // is a range too tight for honest play. The last reason, for the fault line.
+  std::uint64_t refusedCalls = 0;
+  std::string refusedCallReason;
   // Its hit-point history in the match: every applied hit and heal (whose character, hit
   // points and armour after it), in the order it applied them, and a digest of the whole.
   std::vector<std::uint64_t> hpHistory;
@@ -104,6 +109,7 @@ struct MatchReport {
   bool RanksValid(std::string* why = nullptr) const;
   // The first fault, or "" when the match is sound.
   std::string Fault() const;
+  std::uint64_t RefusedCalls() const;
 
   std::string ToJsonLine() const;
   std::string Summary() const;

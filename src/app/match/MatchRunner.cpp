@@ -32,6 +32,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/net/NetRoom.h"
 #include "platform/net/NetworkView.h"
+#include "platform/net/RemoteCallRefusals.h"
 #include "platform/ui/Label.h"
 #include "rules/HitPlausibility.h"
 #include "server/EmbeddedServer.h"
@@ -51,6 +52,7 @@ struct MatchRunner::Seat {
   std::vector<MatchDeath> deaths;
   std::vector<std::uint64_t> hpHistory;
   int refusedAtStart = 0;
+  std::uint64_t callsRefusedAtStart = 0;
   NetClient::Stats statsAtStart;
   double loginAt = 0.0;
   double lastFrame = 0.0;  // wall seconds of its last frame
@@ -299,6 +301,8 @@ void MatchRunner::OnSceneLoaded(Seat& seat, Scene& scene) {
   seat.deaths.clear();
   seat.hpHistory.clear();
   seat.refusedAtStart = HitPlausibility::Of(client).Refused();
+  const RemoteCallRefusals& calls = RemoteCallRefusals::Of(client);
+  seat.callsRefusedAtStart = calls.Refused() + calls.NotSent();
   seat.statsAtStart = client.Get<NetClient>().GetStats();
   seat.linkCutSeconds = 0.0;
   seat.resumes = 0;
@@ -524,6 +528,9 @@ MatchClientReport MatchRunner::Read(Seat& seat, double game_seconds) const {
   r.deaths = seat.deaths;
   r.hpHistory = seat.hpHistory;
   r.refusedHits = HitPlausibility::Of(seat.game->client()).Refused() - seat.refusedAtStart;
+  const RemoteCallRefusals& calls = RemoteCallRefusals::Of(seat.game->client());
+  r.refusedCalls = calls.Refused() + calls.NotSent() - seat.callsRefusedAtStart;
+  r.refusedCallReason = calls.LastReason();
   NetClient& net = seat.game->net();
   r.player = net.LocalNumber();
   if (GameRoomLogic* logic = LogicOf(seat)) {
