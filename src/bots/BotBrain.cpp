@@ -287,13 +287,11 @@ const BotView::Seen* BotBrain::ChooseTarget(const BotView& view) {
 // The waiting lasts while the gas is still doing the work; long after the last room went
 // (the gas does not reach into corridors), everybody seeks the fight again.
 bool BotBrain::Endgame(const BotView& view) const {
-  constexpr float kEndgameSeconds = 20.0f;
   return traits_.patient && BotGas::LongestLeft(view) <= kEndgameSeconds && !WaitedEnough(view);
 }
 
 bool BotBrain::WaitedEnough(const BotView& view) const {
-  constexpr double kLongestWait = 30.0;
-  return fullGasAt_ >= 0.0 && view.time - fullGasAt_ > kLongestWait;
+  return fullGasAt_ >= 0.0 && view.time - fullGasAt_ > kLongestGasWait;
 }
 
 bool BotBrain::Outlasts(const BotView& view, const BotView::Seen& enemy) const {

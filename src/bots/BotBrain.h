@@ -42,6 +42,13 @@ class BotBrain {
  public:
   enum class Goal { Idle, Escape, Retreat, Fight, Flee, Item, Explore, Hide };
 
+  // The last gas: from this many seconds before the last room turns Danger a patient bot
+  // plays the match as a wait (BotBrain.cpp, Endgame), and once the gas holds every room it
+  // waits at most this long before it seeks the fight (corridors hold no gas, so a wait
+  // could otherwise last for ever).
+  static constexpr float kEndgameSeconds = 30.0f;
+  static constexpr double kLongestGasWait = 60.0;
+
   BotBrain(BotTraits traits, std::uint64_t seed);
 
   BotCommand Think(const BotView& view, BotPathing& pathing);

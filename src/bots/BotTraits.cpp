@@ -30,6 +30,9 @@ Taste TasteOf(BotTraits::Personality personality) {
   return {0.5f, 0.4f, 0.5f, true, 10.0f, 0.3f, 8.0f, 0.3f};
 }
 
+// A level-1 bot's aiming error, times the line's.
+constexpr float kNoviceAimError = 1.5f;
+
 // Linear from level 1 to level 5.
 float Scale(int skill, float at_one, float at_five) {
   const float t = static_cast<float>(skill - BotTraits::kMinSkill) /
@@ -52,17 +55,19 @@ BotTraits BotTraits::For(Personality personality, int skill) {
   t.zoneAggression = taste.zoneAggression;
   t.gasLead = taste.gasLead;
   t.retreatAt = taste.retreatAt;
-  // Skill: a level-1 bot sprays about 20 degrees around its target and needs most of a
+  // Skill: a level-1 bot sprays about 30 degrees around its target and needs most of a
   // second to react; a level-5 bot is within 2 degrees and reacts like a quick person.
   t.aimSkill = Scale(t.skill, 0.25f, 0.95f);
   t.aimError = Scale(t.skill, 0.35f, 0.035f);
+  // A novice's aim is worse than the line from level 1 to 5 gives: the step from a first
+  // match to a second is the biggest a player makes.
+  if (t.skill == kMinSkill) t.aimError *= kNoviceAimError;
   t.reactionTime = Scale(t.skill, 0.9f, 0.15f);
   // Seeing a shot coming and rolling out of its way is a skill: rare at level 1, the rule
   // at level 5.
   t.dodgeSkill = Scale(t.skill, 0.08f, 0.9f);
   // A weak player cuts the gas a little finer than a strong one.
   t.gasLead = taste.gasLead * Scale(t.skill, 0.85f, 1.15f);
-  t.patient = t.skill >= 2;
   // Better bots also heal and dodge at the right moment rather than late.
   t.selfPreservation = std::clamp(t.selfPreservation * Scale(t.skill, 0.6f, 1.15f), 0.0f, 1.0f);
   return t;

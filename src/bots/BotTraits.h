@@ -22,8 +22,8 @@
 //   retreatAt         0..1     hit points (share) below which it breaks off a fight it is
 //                              losing
 //   patient           bool     plays the last gas as a wait: lets the gas and the others
-//                              work while it outlasts them (a skill: level 1 just goes
-//                              on fighting)
+//                              work while it outlasts them (every preset does: a
+//                              level 1 that fought on won as often as a level 2)
 #include <string>
 #include <string_view>
 

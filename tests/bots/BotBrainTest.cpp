@@ -514,6 +514,39 @@ TEST(BotBrain, InTheLastGasTheStrongerWaitsAndTheWeakerPushes) {
   }
 }
 
+// With three left and the last room going, a patient bot does not start a fight at range:
+// the gas and the others do the work. Once the gas has held every room for the longest
+// wait it goes for the enemy in sight again; an impatient one never waited.
+TEST(BotBrain, TheLastGasIsWaitedOutThenFought) {
+  auto firing_in = [](const BotTraits& traits, float longest_left, float from, float seconds) {
+    BotBrain brain(traits, 17);
+    BotView v = TwoRooms();
+    v.livePlayers = 3;
+    if (longest_left <= 0.0f) {
+      for (Room& r : v.rooms) r.state = Room::State::Danger;
+      v.dangerRadius = -1.0f;
+    } else {
+      v.dangerRadius = longest_left * v.dangerSpeed;  // the centre room's time left
+    }
+    v.enemies.push_back(Enemy(2, Vec3(-10.0f, 0.0f, 0.0f)));  // 10 away, as healthy
+    int firing = 0;
+    Frames(brain, v, from, [](const BotCommand&) {});
+    Frames(brain, v, seconds, [&](const BotCommand& c) { firing += c.Firing() ? 1 : 0; });
+    return firing;
+  };
+  const float wait = static_cast<float>(BotBrain::kLongestGasWait);
+  for (const int skill : {1, 3, 5}) {
+    const BotTraits traits = BotTraits::For(P::Offensive, skill);
+    EXPECT_GT(firing_in(traits, 60.0f, 0.0f, 2.0f), 20) << "level " << skill << ": the gas is far off, it fights";
+    EXPECT_EQ(firing_in(traits, BotBrain::kEndgameSeconds - 5.0f, 0.0f, 5.0f), 0) << "level " << skill;
+    EXPECT_EQ(firing_in(traits, 0.0f, 0.0f, wait - 1.0f), 0) << "level " << skill << " waits in the full gas";
+    EXPECT_GT(firing_in(traits, 0.0f, wait + 0.5f, 2.0f), 20) << "level " << skill << " has waited long enough";
+  }
+  BotTraits impatient = BotTraits::For(P::Offensive, 3);
+  impatient.patient = false;
+  EXPECT_GT(firing_in(impatient, 0.0f, 0.0f, 2.0f), 20) << "an impatient bot does not wait";
+}
+
 TEST(BotBrain, TheSameSeedGivesTheSameBot) {
   auto trace = [](std::uint64_t seed) {
     BotBrain brain(BotTraits::For(P::Offensive, 2), seed);
