@@ -148,7 +148,7 @@ void BuildSpectateBar(Scene& scene, GameObject& over, GameUI& ui, MatchHud& hud,
                                   Vec2(120.0f, 32.0f), "Results", 18.0f);
   if (ui.resultPanel) {
     watch.watchButton = AddButton(scene, "WatchButton", ui.resultPanel->gameObject(), Vec2(0.5f, 0.0f),
-                                  Vec2(0.0f, 6.0f), Vec2(200.0f, 32.0f), "Watch (F)", 18.0f);
+                                  Vec2(0.0f, 2.0f), Vec2(200.0f, 28.0f), "Watch (F)", 17.0f);
   }
   watch.hud = &hud;
 }
@@ -156,9 +156,10 @@ void BuildSpectateBar(Scene& scene, GameObject& over, GameUI& ui, MatchHud& hud,
 void BuildWinnerBanner(Scene& scene, GameUI& ui, MatchHud& hud) {
   if (!ui.resultPanel) return;
   GameObject& panel = ui.resultPanel->gameObject();
-  GameObject* banner = Element(scene, "WinnerBanner", panel, Vec2(0.5f, 1.0f), Vec2(0.0f, 62.0f), Vec2(420.0f, 76.0f));
+  // On the result panel's top edge, clear of the counts above it.
+  GameObject* banner = Element(scene, "WinnerBanner", panel, Vec2(0.5f, 1.0f), Vec2(0.0f, 52.0f), Vec2(420.0f, 66.0f));
   banner->AddComponent<Panel>()->SetColor(Vec4(0.55f, 0.4f, 0.05f, 0.95f));
-  Label* text = AddLabel(scene, "Text", *banner, Vec2(0.0f), Vec2(420.0f, 76.0f), 54.0f);
+  Label* text = AddLabel(scene, "Text", *banner, Vec2(0.0f), Vec2(420.0f, 66.0f), 48.0f);
   text->SetText("Winner");
   text->SetColor(Vec4(1.0f, 0.93f, 0.6f, 1.0f));
   banner->SetActive(false);

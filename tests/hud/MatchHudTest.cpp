@@ -19,6 +19,7 @@
 #include "hud/GameUI.h"
 #include "hud/GameUIBottomPanel.h"
 #include "hud/GameUIResultPanel.h"
+#include "hud/GameUITopPanel.h"
 #include "hud/GasLine.h"
 #include "hud/HudShape.h"
 #include "hud/KillFeedPanel.h"
@@ -37,6 +38,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FollowCameraRig.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -381,6 +383,17 @@ TEST_F(MatchHudTest, KillsReachTheFeedTheDeadLearnWhoAndWatchTheKillerAndTheWinn
   EXPECT_TRUE(m->ResultShown(ann));
   EXPECT_TRUE(HudOf(*m, ann).winnerBanner->ActiveInHierarchy());
   EXPECT_FALSE(HudOf(*m, cid).winnerBanner->ActiveInHierarchy());
+  // The banner and the Watch button cover none of the panels beside them.
+  const auto rect_of = [](GameObject& object) { return object.GetComponent<RectTransform>()->ScreenRect(); };
+  const auto overlap = [](const Rect& a, const Rect& b) {
+    return a.min.x < b.Max().x && b.min.x < a.Max().x && a.min.y < b.Max().y && b.min.y < a.Max().y;
+  };
+  GameUI& ui = *m->Hud(ann);
+  EXPECT_FALSE(overlap(rect_of(*HudOf(*m, ann).winnerBanner), rect_of(ui.topPanel->gameObject())))
+      << "the Winner banner over the counts";
+  EXPECT_FALSE(overlap(rect_of(HudOf(*m, ann).spectator->watchButton->gameObject()),
+                       rect_of(ui.resultPanel->nextMatchButton->gameObject())))
+      << "Watch over Next Match";
 }
 
 TEST_F(MatchHudTest, GasLineCountsTheZoneDownToTheRoomAndPointsAtTheSafestRoom) {
