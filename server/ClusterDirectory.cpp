@@ -194,7 +194,7 @@ void ClusterDirectory::StopThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void ClusterDirectory::Publish(std::vector<RoomSummary> rooms, int players, int peers, double load) {
+void ClusterDirectory::Publish(const std::vector<RoomSummary>& rooms, int players, int peers, double load) {
   json list = json::array();
   // What a random join elsewhere decides on: a new room, one closed or full, goes out at
   // once rather than at the next refresh, so a front door does not make a second room.

@@ -59,7 +59,7 @@ class ClusterDirectory final : public Cluster {
   ~ClusterDirectory() override;
 
   // What the next refresh writes; cheap, for the server loop.
-  void Publish(std::vector<RoomSummary> rooms, int players, int peers, double load);
+  void Publish(const std::vector<RoomSummary>& rooms, int players, int peers, double load);
   // Stops refreshing and removes this server's row and claims (a clean stop).
   void Leave();
   // Whether the last refresh reached the database.

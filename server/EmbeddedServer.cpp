@@ -6,7 +6,7 @@
 
 namespace gb::server {
 
-EmbeddedServer::EmbeddedServer(EmbeddedOptions options) : network_(options.network) {
+EmbeddedServer::EmbeddedServer(const EmbeddedOptions& options) : network_(options.network) {
   accounts_ = AccountService::Open(options.database, options.config.gameVersion);
   host_ = std::make_unique<ServerHost>(Transports(options), options.config, accounts_.get());
 }

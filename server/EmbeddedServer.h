@@ -40,7 +40,7 @@ class SealedListener;
 
 class EmbeddedServer {
  public:
-  explicit EmbeddedServer(EmbeddedOptions options = {});
+  explicit EmbeddedServer(const EmbeddedOptions& options = {});
   ~EmbeddedServer();
   EmbeddedServer(const EmbeddedServer&) = delete;
   EmbeddedServer& operator=(const EmbeddedServer&) = delete;

@@ -13,7 +13,7 @@
 namespace gb {
 namespace {
 
-Resources::PrefabBuilder Burst(float radius, float lifetime, std::shared_ptr<Material> look) {
+Resources::PrefabBuilder Burst(float radius, float lifetime, const std::shared_ptr<Material>& look) {
   return [radius, lifetime, look](GameObject& root) {
     root.AddComponent<MeshFilter>(shapes::Sphere(radius));
     root.AddComponent<MeshRenderer>(look);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct Fixture {
     CLI::App* late = app.add_subcommand("late", "A command added later");
     late->require_subcommand(1);
     late->add_subcommand("run", "Runs")->callback([] { app::ExitCode() = 7; });
+    late->add_subcommand("fail", "Fails")->callback([] { throw std::runtime_error("the disk is full"); });
   }
   int Run(const std::vector<std::string>& args) {
     app::ExitCode() = 0;
@@ -77,6 +79,9 @@ TEST(CommandLineTest, KnownCommandsRunAndParserErrorsKeepTheirMessage) {
   EXPECT_NE(h.out.str().find("Subcommands:"), std::string::npos);
   Fixture d;  // a word where the command takes one is the command's, not a subcommand
   EXPECT_EQ(d.Run({"data", "check", "/nonexistent-tables"}), 2);
+  Fixture e;  // a command that throws ends with its reason, not the runtime's abort
+  EXPECT_EQ(e.Run({"late", "fail"}), 1);
+  EXPECT_EQ(e.err.str(), "gasbound: the disk is full\n");
 }
 
 TEST(CommandLineTest, TheBinaryHelpsWithoutArgumentsAndNamesAnUnknownCommand) {

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <regex>
@@ -18,7 +19,7 @@ namespace {
 std::string CommandPath(const CLI::App& command) {
   std::string path = command.get_name();
   for (const CLI::App* p = command.get_parent(); p != nullptr; p = p->get_parent()) {
-    path = p->get_name() + " " + path;
+    path.insert(0, " ").insert(0, p->get_name());
   }
   return path;
 }
@@ -67,7 +68,7 @@ std::string UnknownOption(const CLI::App& command, const std::vector<std::string
     // A negative number is a value ("--latency -5", "-nan").
     if (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.' || word == "-nan" || word == "-inf")
       continue;
-    const std::string name = word.substr(0, word.find('='));
+    std::string name = word.substr(0, word.find('='));
     if (command.get_option_no_throw(name) == nullptr) return name;
   }
   return {};
@@ -130,6 +131,11 @@ int RunCommandLine(CLI::App& app, const std::vector<std::string>& args, std::ost
     return 2;
   } catch (const std::bad_alloc&) {
     err << CommandPath(app) << ": not enough memory\n";
+    return 1;
+  } catch (const std::exception& e) {
+    // A command that fails in a way it did not report itself still ends with its reason
+    // and a failing exit code, never with the runtime's terminate message.
+    err << CommandPath(app) << ": " << e.what() << "\n";
     return 1;
   }
   return ExitCode();

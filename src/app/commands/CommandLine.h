@@ -6,7 +6,8 @@
 //   - a word that names no subcommand there (`gasbound frob`, `gasbound data frob`) is
 //     named in the error, followed by that command's help, and exits 2;
 //   - anything else the parser refuses exits with its own message and code;
-//   - running out of memory in any command ends it with a message and exit 1.
+//   - running out of memory in any command ends it with a message and exit 1, and so does
+//     any other exception a command lets out (its what() is the message).
 #include <iosfwd>
 #include <string>
 #include <vector>

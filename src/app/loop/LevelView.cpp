@@ -139,9 +139,11 @@ void PopulateLevel(Scene& scene, LevelGenerator& level, Visuals& visuals, int ch
   // The game's own monster, standing, running or lying in one of its death poses.
   for (int i = 0; i < monsters && !mobs.empty(); ++i) {
     const Vec3 spot = mobs[static_cast<std::size_t>(i) % mobs.size()]->Position();
-    GameObject* m = scene.client().resources().Instantiate(
-        scene, MonsterPrefab::kPath, spot + Vec3(static_cast<float>(i / static_cast<int>(mobs.size())) * 1.7f, 0, 0),
-        EulerDegrees(0, static_cast<float>(i) * 71.0f, 0));
+    // More monsters than spawn points stand in rows beside them: the row is a whole number.
+    const int row = i / static_cast<int>(mobs.size());
+    GameObject* m = scene.client().resources().Instantiate(scene, MonsterPrefab::kPath,
+                                                           spot + Vec3(static_cast<float>(row) * 1.7f, 0, 0),
+                                                           EulerDegrees(0, static_cast<float>(i) * 71.0f, 0));
     Animator* pose = m != nullptr ? m->GetComponent<Animator>() : nullptr;
     if (pose == nullptr) continue;
     if (i % 5 == 4) {

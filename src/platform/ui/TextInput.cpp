@@ -57,7 +57,7 @@ float TextInput::Width(std::string_view text, float size) {
   return static_cast<float>(CodePoints(text)) * size * 0.5f;
 }
 
-void TextInput::Set(std::string text, bool notify) {
+void TextInput::Set(const std::string& text, bool notify) {
   std::string cleaned = Clean(text, characterLimit > 0 ? characterLimit : -1);
   cursor_ = anchor_ = cleaned.size();
   if (cleaned == text_) {

@@ -51,8 +51,8 @@ class TextInput : public Selectable, public IPointerClickHandler, public IDragHa
 
   const std::string& Text() const { return text_; }
   // Replaces the text; the cursor goes to its end, nothing selected.
-  void SetText(std::string text) { Set(std::move(text), true); }
-  void SetTextWithoutNotify(std::string text) { Set(std::move(text), false); }
+  void SetText(const std::string& text) { Set(text, true); }
+  void SetTextWithoutNotify(const std::string& text) { Set(text, false); }
 
   bool Focused() const { return focused_; }
   // Takes the keyboard focus with the whole text selected; false when not interactable.
@@ -97,7 +97,7 @@ class TextInput : public Selectable, public IPointerClickHandler, public IDragHa
   void OnDisable() override;
 
  private:
-  void Set(std::string text, bool notify);
+  void Set(const std::string& text, bool notify);
   // Replaces the selection with `utf8` (cleaned, within the limit).
   void ReplaceSelection(std::string_view utf8);
   void MoveTo(std::size_t offset, bool extend);

@@ -83,7 +83,7 @@ enum class Direction : std::uint8_t { ToServer, ToClient, Relayed };
   X(PlayerAway, 53, "player-away", ToClient)
 
 enum class Kind : std::uint8_t {
-#define GB_WIRE_KIND(name, number, text, direction) name = number,
+#define GB_WIRE_KIND(name, number, text, direction) name = (number),
   GB_WIRE_MESSAGES(GB_WIRE_KIND)
 #undef GB_WIRE_KIND
   // Several whole packets of the relayed kinds in one, each as [u16 length][packet]; the

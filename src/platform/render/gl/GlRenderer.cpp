@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -555,8 +556,8 @@ void GlRenderer::RenderFrame(Client& client) {
   }
 
   const float scale = std::clamp(graphics.renderScale, 0.25f, 1.0f);
-  const int scene_width = std::max(1, static_cast<int>(static_cast<float>(width) * scale + 0.5f));
-  const int scene_height = std::max(1, static_cast<int>(static_cast<float>(height) * scale + 0.5f));
+  const int scene_width = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+  const int scene_height = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
   EnsureSceneTarget(scene_width, scene_height);
   glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
   glViewport(0, 0, scene_width, scene_height);
