@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "characters/Actor.h"
+#include "common/ConstData.h"
 #include "content/PlayerPrefab.h"
 #include "data/CoreDataManager.h"
 #include "match/RingMesh.h"
@@ -44,7 +45,7 @@ void BM_ActorHit(benchmark::State& state) {
   gb::CoreDataManager::Init(client);
   client.scenes().Register("Arena", [](gb::Scene&) {});
   client.scenes().LoadSceneNow("Arena");
-  gb::GameObject* object = client.resources().Instantiate(client.scene(), gb::PlayerPrefab::kPath);
+  gb::GameObject* object = client.resources().Instantiate(client.scene(), gb::ConstData::PlayerResource);
   auto* actor = object->GetComponent<gb::Actor>();
   actor->maxHP = 1e30f;
   client.Tick(0.02f);

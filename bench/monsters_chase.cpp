@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "characters/Actor.h"
+#include "common/ConstData.h"
 #include "content/GameContent.h"
 #include "data/CoreDataManager.h"
 #include "monsters/Mob.h"
@@ -56,8 +57,8 @@ struct ChaseWorld {
       const float lane = static_cast<float>(i / static_cast<int>(rooms.size()));
       gb::GameObject* m =
           client.resources().Instantiate(scene, "Monsters/Monster001", spot + gb::Vec3(lane * 1.5f, 0, 0));
-      gb::GameObject* t =
-          client.resources().Instantiate(scene, "Players/Player", room->playerSpawnPoints.front()->Position());
+      gb::GameObject* t = client.resources().Instantiate(scene, gb::ConstData::PlayerResource,
+                                                         room->playerSpawnPoints.front()->Position());
       mobs.push_back(m->GetComponent<gb::Mob>());
       agents.push_back(m->GetComponent<gb::NavMeshAgent>());
       targets.push_back(t->GetComponent<gb::Actor>());

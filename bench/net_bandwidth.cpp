@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/ConstData.h"
 #include "common/Log.h"
 #include "common/Random.h"
 #include "platform/engine/Client.h"
@@ -93,7 +94,7 @@ struct Player {
 void Register(Client& c, float transform_rate) {
   c.scenes().Register("Empty", [](Scene&) {});
   c.scenes().Register("Arena", [](Scene&) {});
-  c.resources().RegisterPrefab("Players/Player", [transform_rate](GameObject& root) {
+  c.resources().RegisterPrefab(gb::ConstData::PlayerResource, [transform_rate](GameObject& root) {
     root.AddComponent<NetworkView>();
     root.AddComponent<TransformSync>()->sendRate = transform_rate;
     root.AddComponent<ActorFields>();
@@ -150,7 +151,7 @@ void BM_FullRoomBandwidth(benchmark::State& state) {
       for (int f = 0; f < 120 && !p.net->InRoom(); ++f) step();
       if (i == 0) p.net->LoadLevel("Arena");
       for (int f = 0; f < 120 && p.client->scene().Name() != "Arena"; ++f) step();
-      p.character = p.net->Instantiate("Players/Player", p.walker.position, p.walker.Rotation());
+      p.character = p.net->Instantiate(gb::ConstData::PlayerResource, p.walker.position, p.walker.Rotation());
     }
     auto move = [&] {
       for (auto& p : players) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "characters/Actor.h"
+#include "common/ConstData.h"
 #include "content/GameContent.h"
 #include "data/CoreDataManager.h"
 #include "platform/engine/Client.h"
@@ -69,7 +70,8 @@ struct Fight {
       // the others fire outwards, and their shots fly their whole 1.2 s.
       const Vec3 out = glm::normalize(Vec3(at.x, 0.0f, at.z));
       const Vec3 aim = i % 4 == 0 ? -out : out;
-      gb::GameObject* body = client.resources().Instantiate(scene, "Players/Player", at, gb::LookRotation(aim));
+      gb::GameObject* body =
+          client.resources().Instantiate(scene, gb::ConstData::PlayerResource, at, gb::LookRotation(aim));
       auto* actor = body->GetComponent<gb::Actor>();
       // Player numbers 1..20 with this client as player 1: only its own shots hit.
       actor->netView->TransferOwnership(i == 0 ? 0 : i + 1);

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "common/ConstData.h"
+
 namespace gb::server {
 
 void GameRoomPlugin::OnRoomCreated(NetProperties& properties) {
   if (sodium_init() < 0) return;
-  properties["MapSeed"] = static_cast<std::int32_t>(randombytes_uniform(0x7fffffffu));
+  properties[ConstData::MapSeedProperty] = static_cast<std::int32_t>(randombytes_uniform(0x7fffffffu));
 }
 
 }  // namespace gb::server

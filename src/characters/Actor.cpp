@@ -232,7 +232,7 @@ std::string Actor::SkinPath(int skin_id) const {
   // peer: the magnitude is taken unsigned, since INT_MIN's has no int.
   const unsigned magnitude = skin_id < 0 ? 0u - static_cast<unsigned>(skin_id) : static_cast<unsigned>(skin_id);
   const std::string digits = fmt::format("{:02d}", magnitude);
-  return fmt::format("PlayerSkins/{}{}{}", skinNamePrefix, skin_id < 0 ? "-" : "", digits);
+  return fmt::format("{}{}{}{}", ConstData::SkinFolder, skinNamePrefix, skin_id < 0 ? "-" : "", digits);
 }
 
 void Actor::ChangeSkin(int skin_id) {

@@ -83,7 +83,7 @@ class Actor : public Component, public NetObserver, public DamageTarget, public 
   int defaultGunID = 0;
   std::string handGunController;
   std::string assaultController;
-  std::string skinNamePrefix = "PlayerSkin";
+  std::string skinNamePrefix = ConstData::SkinNamePrefix;
   int currentGunIndex = -1;
   std::array<Ref<Gun>, ConstData::MaxGuns> guns{};
 

@@ -15,13 +15,13 @@
 namespace gb {
 
 bool PlayerLogic::InitPlayer(const Vec3& position) {
-  const int skin = skinId > 0 ? skinId : client().random().Range(1, kSkinCount + 1);
+  const int skin = skinId > 0 ? skinId : client().random().Range(1, ConstData::SkinCount + 1);
   // The character's creation steps (registration, the create event, the skin) run inside.
   GameObject* character =
-      client().Get<NetClient>().Instantiate(kPlayerResource, position, kIdentityRotation, 0, NetValues{skin});
+      client().Get<NetClient>().Instantiate(ConstData::PlayerResource, position, kIdentityRotation, 0, NetValues{skin});
   Actor* actor = character != nullptr ? character->GetComponent<Actor>() : nullptr;
   if (actor == nullptr) {
-    log::Error("The local character ({0}) could not be created", kPlayerResource);
+    log::Error("The local character ({0}) could not be created", ConstData::PlayerResource);
     return false;
   }
   player = character->AddComponent<Player>();

@@ -24,8 +24,6 @@ class Player;
 
 class PlayerLogic : public Component {
  public:
-  static constexpr const char* kPlayerResource = "Players/Player";
-  static constexpr int kSkinCount = 6;
   // The height of the plane pointer aiming looks for the pointed-at point on.
   static constexpr float kAimPlaneHeight = 1.1f;
   // A pointed-at point this close to the character (in units) counts as the character

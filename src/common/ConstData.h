@@ -17,6 +17,16 @@ struct ConstData {
   static constexpr int SteamAppID = 0;  // no store release yet
   static constexpr const char* GameRoomPluginName = "GameRoomPluginV1";
   static constexpr const char* PlayerRoomPluginName = "PlayerRoomPluginV1";
+  // The room property the game room plug-in fills with the dungeon seed; the prepare room
+  // reads it back, so plug-in and game must agree on the key.
+  static constexpr const char* MapSeedProperty = "MapSeed";
+  // The networked character's resource: its owner creates it, every client builds it.
+  static constexpr const char* PlayerResource = "Players/Player";
+  // Skin ids run 1..SkinCount (Palette holds their colours); a skin's material is
+  // SkinFolder + the character's skin name prefix + two digits ("PlayerSkins/PlayerSkin03").
+  static constexpr int SkinCount = 6;
+  static constexpr const char* SkinFolder = "PlayerSkins/";
+  static constexpr const char* SkinNamePrefix = "PlayerSkin";
 };
 
 }  // namespace gb

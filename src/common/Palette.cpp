@@ -19,7 +19,7 @@ constexpr std::array<Vec4, Palette::kAccentCount> kAccents{
 
 }  // namespace
 
-Palette::Palette(PaletteKind kind, std::array<Vec4, kSkinCount> skins, Vec4 gas, Vec4 forecast,
+Palette::Palette(PaletteKind kind, std::array<Vec4, ConstData::SkinCount> skins, Vec4 gas, Vec4 forecast,
                  std::array<Vec4, 3> health)
     : kind_(kind), skins_(skins), gas_(gas), forecast_(forecast), health_(health) {}
 
@@ -42,7 +42,7 @@ const Palette& Palette::Of(PaletteKind kind) {
 }
 
 Vec4 Palette::Skin(int skin_id) const {
-  const int i = ((skin_id - 1) % kSkinCount + kSkinCount) % kSkinCount;
+  const int i = ((skin_id - 1) % ConstData::SkinCount + ConstData::SkinCount) % ConstData::SkinCount;
   return skins_[static_cast<std::size_t>(i)];
 }
 

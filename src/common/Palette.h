@@ -17,6 +17,7 @@
 #include <array>
 #include <vector>
 
+#include "common/ConstData.h"
 #include "common/MathTypes.h"
 
 namespace gb {
@@ -25,7 +26,6 @@ enum class PaletteKind { Standard, ColourBlind };
 
 class Palette {
  public:
-  static constexpr int kSkinCount = 6;
   static constexpr int kAccentCount = 20;
   static constexpr float kAmberBelow = 0.6f;
   static constexpr float kRedBelow = 0.3f;
@@ -59,14 +59,15 @@ class Palette {
 
   // The skins, health colours and gas of this table, for checks and for the settings'
   // preview.
-  const std::array<Vec4, kSkinCount>& Skins() const { return skins_; }
+  const std::array<Vec4, ConstData::SkinCount>& Skins() const { return skins_; }
   const std::array<Vec4, 3>& HealthColours() const { return health_; }
 
  private:
-  Palette(PaletteKind kind, std::array<Vec4, kSkinCount> skins, Vec4 gas, Vec4 forecast, std::array<Vec4, 3> health);
+  Palette(PaletteKind kind, std::array<Vec4, ConstData::SkinCount> skins, Vec4 gas, Vec4 forecast,
+          std::array<Vec4, 3> health);
 
   PaletteKind kind_;
-  std::array<Vec4, kSkinCount> skins_;
+  std::array<Vec4, ConstData::SkinCount> skins_;
   Vec4 gas_;
   Vec4 forecast_;
   std::array<Vec4, 3> health_;

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
+#include "common/ConstData.h"
 #include "common/Palette.h"
-#include "content/PlayerPrefab.h"
 #include "match/RosterAccent.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -36,15 +38,16 @@ void CharacterLook::RefreshSkins(Client& client) {
   if (done.registered && done.version == choice.version) return;
   MaterialLibrary& materials = client.Get<MaterialLibrary>();
   const Palette& palette = choice.Current();
-  for (int i = 1; i <= PlayerPrefab::kSkinCount; ++i) {
-    const std::string path = "PlayerSkins/PlayerSkin0" + std::to_string(i);
+  for (int i = 1; i <= ConstData::SkinCount; ++i) {
+    const std::string name = fmt::format("{}{:02}", ConstData::SkinNamePrefix, i);
+    const std::string path = ConstData::SkinFolder + name;
     // Recoloured in place: every character holding the material changes with it.
     if (done.registered && materials.Has(path)) {
       materials.Load(path)->color = palette.Skin(i);
       continue;
     }
     Material skin;
-    skin.name = "PlayerSkin0" + std::to_string(i);
+    skin.name = name;
     skin.color = palette.Skin(i);
     materials.Register(path, skin);
   }

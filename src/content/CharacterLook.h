@@ -34,7 +34,7 @@ class CharacterLook : public Component {
   static constexpr float kLocalSilhouetteAlpha = 0.85f;
   static constexpr float kOtherSilhouetteAlpha = 0.6f;
 
-  // Registers the six skin materials ("PlayerSkins/PlayerSkin01".."06") in the client's
+  // Registers the skin materials (ConstData::SkinCount of them) in the client's
   // palette, or recolours them after the palette changed.
   static void RefreshSkins(Client& client);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "characters/Actor.h"
+#include "common/ConstData.h"
 #include "common/Palette.h"
 #include "content/CharacterEffects.h"
 #include "content/CharacterLook.h"
@@ -109,7 +110,7 @@ void BuildPlayer(GameObject& root) {
 
 void PlayerPrefab::Register(Client& client) {
   CharacterLook::RefreshSkins(client);
-  client.resources().RegisterPrefab(kPath, BuildPlayer);
+  client.resources().RegisterPrefab(ConstData::PlayerResource, BuildPlayer);
   CharacterEffects::Register(client);
 }
 

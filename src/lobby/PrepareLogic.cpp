@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "characters/Actor.h"
+#include "common/ConstData.h"
 #include "common/Log.h"
 #include "data/CoreDataManager.h"
 #include "hud/GameUI.h"
@@ -36,7 +37,7 @@ void PrepareLogic::Awake() {
 
 void PrepareLogic::Start() {
   const NetRoom* room = net().CurrentRoom();
-  const NetValue* seed = room != nullptr ? room->Property("MapSeed") : nullptr;
+  const NetValue* seed = room != nullptr ? room->Property(ConstData::MapSeedProperty) : nullptr;
   log::Info("Map seed: {}", seed != nullptr ? NetValueToString(*seed) : std::string());
   if (gameUI) gameUI->HidePanel(GameUI::ResultPanel | GameUI::TopPanel | GameUI::MessagePanel | GameUI::MiniMapPanel);
   Random& random = client().random();
@@ -91,7 +92,7 @@ void PrepareLogic::StopCountDown() {
 int PrepareLogic::PickSeed() {
   if (!randomSeed) return fixedSeed;
   const NetRoom* room = net().CurrentRoom();
-  const NetValue* map_seed = room != nullptr ? room->Property("MapSeed") : nullptr;
+  const NetValue* map_seed = room != nullptr ? room->Property(ConstData::MapSeedProperty) : nullptr;
   if (map_seed != nullptr) {
     if (auto seed = NetValueAsInt(*map_seed)) return *seed;
   }

@@ -3,6 +3,7 @@
 #include "characters/Actor.h"
 #include "characters/Player.h"
 #include "characters/PlayerLogic.h"
+#include "common/ConstData.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -18,8 +19,8 @@ Actor* LocalCharacter::Create(Client& client, const Vec3& position) {
     if (!control->InitPlayer(position) || !control->player) return nullptr;
     return control->player->actor;
   }
-  const int skin = client.random().Range(1, PlayerLogic::kSkinCount + 1);
-  GameObject* object = net.Instantiate(PlayerLogic::kPlayerResource, position, kIdentityRotation, 0, NetValues{skin});
+  const int skin = client.random().Range(1, ConstData::SkinCount + 1);
+  GameObject* object = net.Instantiate(ConstData::PlayerResource, position, kIdentityRotation, 0, NetValues{skin});
   return object != nullptr ? object->GetComponent<Actor>() : nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
+#include "common/ConstData.h"
 #include "content/PlayerPrefab.h"
 #include "content/WeaponSpecs.h"
 #include "data/CoreDataManager.h"
@@ -64,7 +65,7 @@ class ActorRoomTest : public ::testing::Test {
 
   void Spawn(Client& client, int skin = 1) {
     const Vec3 at(0.0f, 0.1f, 3.0f * static_cast<float>(room.Net(client).LocalNumber()));
-    room.Net(client).Instantiate(PlayerPrefab::kPath, at, kIdentityRotation, 0, NetValues{skin});
+    room.Net(client).Instantiate(ConstData::PlayerResource, at, kIdentityRotation, 0, NetValues{skin});
   }
   int Number(Client& client) { return room.Net(client).LocalNumber(); }
   Actor* On(Client& viewer, Client& owner) {

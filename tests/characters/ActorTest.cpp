@@ -7,6 +7,7 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
+#include "common/ConstData.h"
 #include "content/PlayerPrefab.h"
 #include "data/CoreDataManager.h"
 #include "platform/anim/Animator.h"
@@ -36,7 +37,7 @@ class ActorTest : public ::testing::Test {
   }
 
   Actor* Spawn(float armor = 0.0f) {
-    GameObject* object = client.resources().Instantiate(client.scene(), PlayerPrefab::kPath);
+    GameObject* object = client.resources().Instantiate(client.scene(), ConstData::PlayerResource);
     auto* actor = object->GetComponent<Actor>();
     actor->armor = armor;
     actor->maxArmor = armor;

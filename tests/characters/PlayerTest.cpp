@@ -6,6 +6,7 @@
 #include "characters/Actor.h"
 #include "characters/GameInput.h"
 #include "characters/Player.h"
+#include "common/ConstData.h"
 #include "common/KillerId.h"
 #include "content/GameContent.h"
 #include "data/CoreDataManager.h"
@@ -39,7 +40,7 @@ class PlayerTest : public ::testing::Test {
     EXPECT_TRUE(CoreDataManager::Init(client));
     Solid("Floor", Vec3(0.0f, -0.5f, 0.0f), Vec3(200.0f, 1.0f, 200.0f), layers::kDefault);
     Actor::Events(client).DieEventDelegate.Add([this](int killer, int) { killers.push_back(killer); });
-    GameObject* object = client.resources().Instantiate(client.scene(), "Players/Player");
+    GameObject* object = client.resources().Instantiate(client.scene(), ConstData::PlayerResource);
     actor = object->GetComponent<Actor>();
     player = object->AddComponent<Player>();
     actor->HPChangeDelegate.Add([this](float hp, float) { hpEvents.push_back(hp); });

@@ -3,6 +3,7 @@
 // deuteranopes and protanopes (simulated with the Machado, Oliveira and Fernandes 2009
 // matrices at full severity, compared in CIELAB); accents follow roster order on every
 // client.
+#include "common/ConstData.h"
 #include "common/Palette.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ void ExpectApart(const std::vector<Named>& colours, Vision vision, float least, 
 
 std::vector<Named> SkinsAndGas(const Palette& p) {
   std::vector<Named> out{{"gas", p.Gas()}};
-  for (int s = 1; s <= Palette::kSkinCount; ++s) out.push_back({"skin " + std::to_string(s), p.Skin(s)});
+  for (int s = 1; s <= ConstData::SkinCount; ++s) out.push_back({"skin " + std::to_string(s), p.Skin(s)});
   return out;
 }
 
@@ -139,7 +140,7 @@ TEST(PaletteTest, HealthColourChangesBelowSixtyAndThirtyPercent) {
 
 TEST(PaletteTest, SkinIdsOneToSixAreTheSixSkinsAndOthersWrap) {
   const Palette& p = Palette::Of(PaletteKind::Standard);
-  for (int s = 1; s <= Palette::kSkinCount; ++s) EXPECT_EQ(p.Skin(s), p.Skins()[static_cast<std::size_t>(s - 1)]);
+  for (int s = 1; s <= ConstData::SkinCount; ++s) EXPECT_EQ(p.Skin(s), p.Skins()[static_cast<std::size_t>(s - 1)]);
   EXPECT_EQ(p.Skin(7), p.Skin(1));
   EXPECT_EQ(p.Skin(0), p.Skin(6));
   EXPECT_NE(Palette::Of(PaletteKind::ColourBlind).Gas(), p.Gas());

@@ -69,7 +69,7 @@ TEST(MatchmakingGameTest, FirstClientCreatesTheRoomAndTakesItToThePrepareRoom) {
   EXPECT_EQ(r->MaxPlayers(), ConstData::MaxPlayer);
   ASSERT_NE(r->Property("ver"), nullptr);
   EXPECT_EQ(NetValueToString(*r->Property("ver")), "1.10");
-  EXPECT_NE(r->Property("MapSeed"), nullptr) << "the room plug-in gave it its seed";
+  EXPECT_NE(r->Property(ConstData::MapSeedProperty), nullptr) << "the room plug-in gave it its seed";
   // A second player joins it and is brought to its scene.
   GameClient& ben = room.Add("ben");
   ASSERT_TRUE(room.LoginToPrepareRoom(ben, "Ben"));

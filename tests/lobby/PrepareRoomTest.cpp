@@ -5,6 +5,7 @@
 #include <set>
 
 #include "characters/Actor.h"
+#include "common/ConstData.h"
 #include "content/GameScenes.h"
 #include "hud/GameUI.h"
 #include "lobby/LobbyRoom.h"
@@ -87,7 +88,8 @@ TEST_F(PrepareRoomTest, SecondPlayerStartsTheCountdownAndBothGoToTheSameMatch) {
   ASSERT_TRUE(room.StepUntil([&] { return ann.SceneName() == "GameRoom" && ben.SceneName() == "GameRoom"; }));
   const int seed = GameRoomLogic::Shared(ann.client()).dungeonSeed;
   EXPECT_EQ(GameRoomLogic::Shared(ben.client()).dungeonSeed, seed);
-  EXPECT_EQ(seed, NetValueAsInt(*ann.net().CurrentRoom()->Property("MapSeed")).value()) << "the room's seed";
+  EXPECT_EQ(seed, NetValueAsInt(*ann.net().CurrentRoom()->Property(ConstData::MapSeedProperty)).value())
+      << "the room's seed";
   for (GameClient* c : {&ann, &ben}) {
     const std::vector<NetPlayer>& roster = GameRoomLogic::Shared(c->client()).preparedPlayers;
     ASSERT_EQ(roster.size(), 2u) << c->Name();
@@ -164,7 +166,7 @@ TEST_F(PrepareRoomTest, RoomWithoutMapSeedStillStartsWithTheMastersSeed) {
   room.countDown = 2.0f;
   GameClient& ann = Join("Ann");
   // As on a server without the room plug-in.
-  ann.net().CurrentRoom()->SetCustomProperties(NetProperties{{"MapSeed", std::string("")}});
+  ann.net().CurrentRoom()->SetCustomProperties(NetProperties{{ConstData::MapSeedProperty, std::string("")}});
   GameClient& ben = Join("Ben");
   ASSERT_TRUE(room.StepUntil([&] { return ann.SceneName() == "GameRoom" && ben.SceneName() == "GameRoom"; }));
   EXPECT_EQ(GameRoomLogic::Shared(ann.client()).dungeonSeed, GameRoomLogic::Shared(ben.client()).dungeonSeed);

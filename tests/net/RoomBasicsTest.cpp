@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/ConstData.h"
 #include "net/NetProbe.h"
 #include "support/RoomFixture.h"
 
@@ -46,7 +47,7 @@ TEST_F(RoomBasicsTest, LoginJoinAndPlayerList) {
   ASSERT_EQ(nb.PlayerList().size(), 2u);
   EXPECT_EQ(nb.PlayerList()[0].nickname, "Alice");
   EXPECT_EQ(na.CurrentRoom()->PlayerCount(), 2);
-  ASSERT_NE(nb.CurrentRoom()->Property("MapSeed"), nullptr) << "the game room plug-in sets the seed";
+  ASSERT_NE(nb.CurrentRoom()->Property(ConstData::MapSeedProperty), nullptr) << "the game room plug-in sets the seed";
   EXPECT_EQ(na.CurrentRoom()->CustomProperties(), nb.CurrentRoom()->CustomProperties());
 }
 

@@ -79,8 +79,8 @@ class ForgedHitProcessTest : public LiveServerTest {
     Net(*ann).LoadLevel("Arena");
     ASSERT_TRUE(Until([&] { return ann->scene().Name() == "Arena" && ben->scene().Name() == "Arena"; }));
     for (Client* c : {ann.get(), ben.get()}) {
-      Net(*c).Instantiate(PlayerPrefab::kPath, Vec3(0.0f, 0.1f, 3.0f * Net(*c).LocalNumber()), kIdentityRotation, 0,
-                          NetValues{1});
+      Net(*c).Instantiate(ConstData::PlayerResource, Vec3(0.0f, 0.1f, 3.0f * Net(*c).LocalNumber()), kIdentityRotation,
+                          0, NetValues{1});
     }
     // Mallory's own character, made by hand in the scene the server now runs.
     ASSERT_TRUE(mallory->PollUntil([&] { return mallory->Count<wire::LoadScene>() > 0; }));
@@ -88,7 +88,7 @@ class ForgedHitProcessTest : public LiveServerTest {
     own.epoch = mallory->epoch;
     own.viewId = mallory->OwnViewId(1);
     own.owner = mallory->number;
-    own.prefab = PlayerPrefab::kPath;
+    own.prefab = ConstData::PlayerResource;
     own.position = Vec3(6.0f, 0.1f, 0.0f);
     own.data = NetValues{1};
     mallory->Send(own);

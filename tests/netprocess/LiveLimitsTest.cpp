@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/ConstData.h"
 #include "net/NetProbe.h"
 #include "netprocess/LiveServer.h"
 #include "platform/engine/Client.h"
@@ -87,7 +88,7 @@ TEST_F(LiveLimitsTest, RoomPropertiesOverTheLimitAreRefusedWholeAndNobodyIsLeftA
   wire::CreateRoom full;
   full.name = "crowded";
   for (int i = 0; i < 64; ++i) full.props["c" + std::to_string(i)] = std::int32_t{i};
-  full.plugins = {"GameRoomPluginV1"};
+  full.plugins = {ConstData::GameRoomPluginName};
   carol->Send(full);
   ASSERT_TRUE(carol->PollUntil([&] { return carol->Count<wire::OperationFailed>() > 0; }));
   EXPECT_NE(carol->Last<wire::OperationFailed>()->message.find("Room properties over the limit"), std::string::npos);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ConstData.h"
 #include "net/NetProbe.h"
 #include "platform/engine/Client.h"
 #include "platform/net/NetClient.h"
@@ -86,14 +87,14 @@ TEST(ServerProcessTest, ClientsMeetOverEnetAndTheProbePasses) {
   options.maxPlayers = 20;
   options.customRoomProperties["ver"] = std::string("1.10");
   options.customRoomPropertiesForLobby = {"ver"};
-  options.plugins = {"GameRoomPluginV1"};
+  options.plugins = {ConstData::GameRoomPluginName};
   na.CreateRoom("", options);
   ASSERT_TRUE(RunUntil(both, [&] { return na.InRoom(); }));
   na.LoadLevel("Lobby");
   ASSERT_TRUE(ReachMaster(nb, both));
   nb.JoinRandomRoom(NetProperties{{"ver", std::string("1.10")}}, 20);
   ASSERT_TRUE(RunUntil(both, [&] { return nb.InRoom() && b->scene().Name() == "Lobby"; }));
-  EXPECT_NE(nb.CurrentRoom()->Property("MapSeed"), nullptr);
+  EXPECT_NE(nb.CurrentRoom()->Property(ConstData::MapSeedProperty), nullptr);
 
   NetProbe* onA = a->scene().FindComponent<NetProbe>();
   NetProbe* onB = b->scene().FindComponent<NetProbe>();

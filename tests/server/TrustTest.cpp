@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ConstData.h"
 #include "net/NetProbe.h"
 #include "server/RawPeer.h"
 #include "support/RoomFixture.h"
@@ -64,7 +65,7 @@ TEST_F(TrustTest, RefusedMessagesAreCountedAndTheOthersNeverNotice) {
              wire::Instantiate{0, mallory.epoch, alicesRange, 0, false, 0, "Probe", Vec3(0), Quat(1, 0, 0, 0), {}});
        }},
       {"room property change by a non-master", Refusal::NotMaster,
-       [&] { mallory.Send(wire::SetRoomProps{{{"MapSeed", 1}}, true, false, false, true}); }},
+       [&] { mallory.Send(wire::SetRoomProps{{{ConstData::MapSeedProperty, 1}}, true, false, false, true}); }},
       {"room scene load by a non-master", Refusal::NotMaster,
        [&] { mallory.Send(wire::LoadScene{0, "Arena", mallory.epoch + 1}); }},
       {"stream of another player's object", Refusal::NotController,
@@ -119,8 +120,8 @@ TEST_F(TrustTest, RefusedMessagesAreCountedAndTheOthersNeverNotice) {
   for (Client* cl : {&a, &b}) EXPECT_TRUE(cl->scene().FindComponent<NetProbe>()->calls.empty()) << cl->Name();
   EXPECT_EQ(b.scene().Name(), "Lobby");
   EXPECT_EQ(a.scene().Name(), "Lobby");
-  EXPECT_NE(room.Net(b).CurrentRoom()->Property("MapSeed"), nullptr);
-  EXPECT_NE(NetValueAsInt(*room.Net(b).CurrentRoom()->Property("MapSeed")), 1);
+  EXPECT_NE(room.Net(b).CurrentRoom()->Property(ConstData::MapSeedProperty), nullptr);
+  EXPECT_NE(NetValueAsInt(*room.Net(b).CurrentRoom()->Property(ConstData::MapSeedProperty)), 1);
   EXPECT_TRUE(room.Net(b).CurrentRoom()->IsOpen());
   for (Client* cl : {&a, &b}) EXPECT_EQ(room.Net(*cl).FindView(1)->OwnerNumber(), 0) << cl->Name();
   for (Client* cl : {&a, &b}) {

@@ -6,6 +6,7 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
+#include "common/ConstData.h"
 #include "content/GameContent.h"
 #include "content/ItemPrefabs.h"
 #include "data/CoreDataManager.h"
@@ -157,7 +158,7 @@ TEST_F(ItemRoomTest, ADroppedGunCarriesClipPlusReserveToEveryClient) {
 // The whole road with the game's rifle: Cid (not the master) empties part of his clip,
 // swaps the gun for a shotgun, and the pickup the master makes carries clip plus reserve everywhere.
 TEST_F(ItemRoomTest, AGameRifleDroppedWithSevenAndFortyLiesAsAnItemOfFortySeven) {
-  room.Net(c).Instantiate("Players/Player", Vec3(2.0f, 0.0f, 2.0f), kIdentityRotation, 0, NetValues{1});
+  room.Net(c).Instantiate(ConstData::PlayerResource, Vec3(2.0f, 0.0f, 2.0f), kIdentityRotation, 0, NetValues{1});
   Actor* cid = ActorManager::Instance(c.scene()).FindActor(room.Net(c).LocalNumber(), true);
   ASSERT_NE(cid, nullptr);
   cid->GetGun(0, 2, 70);

@@ -9,6 +9,7 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
+#include "common/ConstData.h"
 #include "content/GameContent.h"
 #include "content/LaserGunPrefab.h"
 #include "content/MonsterPrefab.h"
@@ -241,7 +242,7 @@ class LaserRoomTest : public ::testing::Test {
   }
 
   void Spawn(Client& client, const Vec3& at) {
-    room.Net(client).Instantiate("Players/Player", at, kIdentityRotation, 0, NetValues{1});
+    room.Net(client).Instantiate(ConstData::PlayerResource, at, kIdentityRotation, 0, NetValues{1});
   }
   std::vector<Client*> All() { return {&a, &b, &c}; }
   int Number(Client& client) { return room.Net(client).LocalNumber(); }

@@ -11,6 +11,7 @@
 
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
+#include "common/ConstData.h"
 #include "content/GameContent.h"
 #include "data/CoreDataManager.h"
 #include "platform/engine/GameObject.h"
@@ -72,7 +73,7 @@ class WeaponRoom {
     const Vec3 at[] = {at_a, at_b, at_c};
     int i = 0;
     for (Client* c : All()) {
-      room.Net(*c).Instantiate("Players/Player", at[i], kIdentityRotation, 0, NetValues{i + 1});
+      room.Net(*c).Instantiate(ConstData::PlayerResource, at[i], kIdentityRotation, 0, NetValues{i + 1});
       ++i;
     }
     EXPECT_TRUE(room.StepUntil([&] {

@@ -13,6 +13,7 @@
 #include "WindowFixture.h"
 #include "characters/Actor.h"
 #include "characters/GameInput.h"
+#include "common/ConstData.h"
 #include "common/Palette.h"
 #include "hud/GameUI.h"
 #include "hud/GameUIBottomPanel.h"
@@ -137,7 +138,7 @@ TEST_F(PlayerWindowTest, ALiveCharacterWalksAimsAndReadsItsHud) {
   const Palette& palette = Palette::Of(PaletteKind::Standard);
   auto hue_gap = [&](int id) { return glm::length(glm::normalize(skin) - glm::normalize(Vec3(palette.Skin(id)))); };
   int nearest = 1;
-  for (int id = 2; id <= Palette::kSkinCount; ++id) nearest = hue_gap(id) < hue_gap(nearest) ? id : nearest;
+  for (int id = 2; id <= ConstData::SkinCount; ++id) nearest = hue_gap(id) < hue_gap(nearest) ? id : nearest;
   EXPECT_EQ(nearest, me->SkinId()) << "body colour " << skin.x << "," << skin.y << "," << skin.z;
   // The health bar is full and in the palette's colour for full health, as the tags' bars.
   const Rect bar = hud->bottomPanel->hpBar->gameObject().GetComponent<RectTransform>()->ScreenRect();
