@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/MonsterLook.h"
+#include "content/Visuals.h"
 #include "data/CacheObject.h"
 #include "monsters/Mob.h"
 #include "monsters/MonsterProjectileBullet.h"
@@ -21,7 +22,6 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shapes.h"
-#include "platform/render/Visuals.h"
 
 namespace gb {
 namespace {

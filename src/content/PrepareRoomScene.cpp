@@ -7,6 +7,7 @@
 #include "content/MatchHudBuilder.h"
 #include "content/PlayerCameraBuilder.h"
 #include "content/SettingsPanelBuilder.h"
+#include "content/Visuals.h"
 #include "hud/GameUI.h"
 #include "hud/PlayerHudLink.h"
 #include "lobby/PrepareLogic.h"
@@ -18,7 +19,6 @@
 #include "platform/physics/Layers.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FollowCameraRig.h"
-#include "platform/render/Visuals.h"
 
 namespace gb {
 namespace {

@@ -1,4 +1,5 @@
 #include "content/WeaponPrefabs.h"
+#include "content/Visuals.h"
 
 #include <algorithm>
 #include <map>
@@ -21,7 +22,6 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shapes.h"
-#include "platform/render/Visuals.h"
 #include "weapons/CircleBullet.h"
 #include "weapons/GrenadeBullet.h"
 #include "weapons/ProjectileBullet.h"

@@ -7,6 +7,7 @@
 #include "app/loop/ViewerCamera.h"
 #include "app/loop/WindowLoop.h"
 #include "app/loop/ZonePreview.h"
+#include "common/ConstData.h"
 #include "common/Log.h"
 #include "content/GameContent.h"
 #include "content/GasHaze.h"
@@ -14,6 +15,7 @@
 #include "content/LaserGunPrefab.h"
 #include "content/MonsterLook.h"
 #include "content/MonsterPrefab.h"
+#include "content/Visuals.h"
 #include "content/WeaponVisuals.h"
 #include "match/ShapeCircle.h"
 #include "platform/anim/Animator.h"
@@ -28,7 +30,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PostProcessProfile.h"
 #include "platform/render/RenderTexture.h"
-#include "platform/render/Visuals.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -126,7 +127,7 @@ void PopulateLevel(Scene& scene, LevelGenerator& level, Visuals& visuals, int ch
     GameObject* c = scene.CreateObject(fmt::format("Player{}", i + 1));
     c->transform().SetPosition(players[static_cast<std::size_t>(i) % players.size()]->Position());
     c->transform().SetRotation(EulerDegrees(0, static_cast<float>(i) * 47.0f, 0));
-    visuals.AddCharacter(*c, i % Visuals::kSkins + 1);
+    visuals.AddCharacter(*c, i % ConstData::SkinCount + 1);
     GameObject* hand = scene.CreateObject("Hand", &c->transform());
     hand->transform().SetLocalPosition(Vec3(0.3f, 1.1f, 0.45f));
     const int weapon = i % WeaponVisuals::kLastWeapon + 1;

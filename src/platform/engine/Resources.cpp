@@ -18,7 +18,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return out.str();
 }
 
-// Resource paths are the game's own names ("Data/WeaponData"); anything that could leave
+// Resource paths are the game's own names ("Folder/Name"); anything that could leave
 // the assets folder is refused rather than resolved.
 bool IsSafeResourcePath(std::string_view path) {
   if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;

@@ -1,7 +1,7 @@
 #pragma once
 // Resources by path, per client:
-// - text resources: the bytes of a file under assets/ ("Data/WeaponData" finds
-//   assets/Data/WeaponData.csv, .txt, .json or .toml, or the exact name), or of a text
+// - text resources: the bytes of a file under assets/ ("Folder/Name" finds
+//   assets/Folder/Name.csv, .txt, .json or .toml, or the exact name), or of a text
 //   set in memory with SetText (tests, tools);
 // - object templates ("prefabs"): builders registered by name; Instantiate makes an object
 //   named after the last path element and runs the builder on it inside a BuildScope.

@@ -2,7 +2,8 @@
 // Material: how a surface looks: a base colour, an emission that glows regardless of the
 // light (effects, the gas ring, projectiles), and whether it is lit and whether it blends.
 // Materials are shared by pointer; renderers that share mesh and material batch together.
-// MaterialLibrary is the per-client table of named materials ("PlayerSkins/PlayerSkin03").
+// MaterialLibrary is the per-client table of named materials ("Folder/Name", as the game
+// registers them).
 #include <map>
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
-// Sprite: a named picture for images (weapon icons, stick knobs). Pixels are made in code
-// by whoever registers the sprite (the repository holds no binary assets); a sprite
-// without pixels is drawn as its image's colour. SpriteLibrary is the per-client table
-// that the game loads sprites from by path ("Icons/Rifle").
+// Sprite: a named picture for images (icons, stick knobs). Pixels are made in code by
+// whoever registers the sprite (the repository holds no binary assets); a sprite without
+// pixels is drawn as its image's colour. SpriteLibrary is the per-client table that the
+// game loads sprites from by the paths it registered them under.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -2,15 +2,17 @@
 // Visuals: the look of the game's objects, from a few shared procedural meshes and
 // materials (so every kind draws as one instanced batch). Each Add* call puts the parts
 // as child objects under `parent` (named "Visual..."), so the look moves, hides and dies
-// with the object it belongs to. A per-client service; making it registers the player
-// skins "PlayerSkins/PlayerSkin01" to "PlayerSkins/PlayerSkin12" in the MaterialLibrary,
-// unless the content registered them first.
+// with the object it belongs to. A per-client service (client.Get<Visuals>()); its
+// characters wear the game's skins, the palette's materials that CharacterLook registers.
+// The parts are the platform's (meshes from Shapes, MeshRenderer, Material); the looks
+// and their names are the game's, so they live here.
 //
 // Sizes follow the game's scale: a character is 1.8 tall with a radius of 0.4, standing on
 // its object's origin and facing its forward (+z).
 #include <memory>
 #include <string>
 
+#include "common/ConstData.h"
 #include "common/MathTypes.h"
 
 namespace gb {
@@ -33,7 +35,6 @@ class Visuals {
     Count
   };
   // clang-format on
-  static constexpr int kSkins = 12;
 
   explicit Visuals(Client& client);
 
@@ -50,8 +51,8 @@ class Visuals {
   GameObject& AddEffect(GameObject& parent, Look look);
 
   std::shared_ptr<Material> MaterialFor(Look look) const;
+  // The material of a skin id; ids outside 1..ConstData::SkinCount wrap onto them.
   std::shared_ptr<Material> Skin(int skin) const;
-  static Vec4 SkinColour(int skin);
 
  private:
   GameObject& Part(GameObject& parent, const char* name, const std::shared_ptr<Mesh>& mesh,
@@ -61,7 +62,7 @@ class Visuals {
   Client& client_;
   std::shared_ptr<Mesh> box_, capsule_, sphere_, cone_, cylinder_;
   std::shared_ptr<Material> looks_[static_cast<int>(Look::Count)];
-  std::shared_ptr<Material> skins_[kSkins];
+  std::shared_ptr<Material> skins_[ConstData::SkinCount];
   std::shared_ptr<Material> body_, visor_, metal_, eye_;
 };
 

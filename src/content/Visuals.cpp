@@ -1,7 +1,8 @@
-#include "platform/render/Visuals.h"
+#include "content/Visuals.h"
 
 #include <fmt/format.h>
 
+#include "content/CharacterLook.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Material.h"
@@ -23,16 +24,6 @@ Material Glow(Vec4 colour, float emission, bool transparent = false) {
 }
 
 }  // namespace
-
-Vec4 Visuals::SkinColour(int skin) {
-  static const Vec4 kColours[kSkins] = {
-      {0.90f, 0.25f, 0.20f, 1}, {0.20f, 0.50f, 0.95f, 1}, {0.25f, 0.80f, 0.30f, 1}, {0.95f, 0.80f, 0.15f, 1},
-      {0.70f, 0.30f, 0.90f, 1}, {0.10f, 0.80f, 0.80f, 1}, {0.95f, 0.55f, 0.15f, 1}, {0.95f, 0.45f, 0.70f, 1},
-      {0.60f, 0.85f, 0.20f, 1}, {0.35f, 0.35f, 0.85f, 1}, {0.85f, 0.85f, 0.85f, 1}, {0.55f, 0.35f, 0.20f, 1},
-  };
-  const int i = ((skin - 1) % kSkins + kSkins) % kSkins;
-  return kColours[i];
-}
 
 Visuals::Visuals(Client& client) : client_(client) {
   box_ = shapes::Box(Vec3(1.0f));
@@ -75,16 +66,20 @@ Visuals::Visuals(Client& client) : client_(client) {
   visor_ = std::make_shared<Material>(Glow(Vec4(0.15f, 0.9f, 1.0f, 1), 0.4f));
   metal_ = std::make_shared<Material>(Surface(Vec4(0.2f, 0.2f, 0.22f, 1)));
   eye_ = std::make_shared<Material>(Glow(Vec4(1.0f, 0.15f, 0.1f, 1), 1.0f));
-  // Skins the content already registered are kept (the game's own are the ones to show).
-  for (int k = 1; k <= kSkins; ++k) {
-    const std::string path = fmt::format("PlayerSkins/PlayerSkin{:02}", k);
-    skins_[k - 1] = lib.Has(path) ? lib.Load(path) : lib.Register(path, Surface(SkinColour(k)));
+  // The characters' own skins: registered once per client, recoloured in place when the
+  // palette changes, so holding the materials keeps them current.
+  CharacterLook::RefreshSkins(client);
+  for (int k = 1; k <= ConstData::SkinCount; ++k) {
+    skins_[k - 1] = lib.Load(fmt::format("{}{}{:02}", ConstData::SkinFolder, ConstData::SkinNamePrefix, k));
   }
 }
 
 std::shared_ptr<Material> Visuals::MaterialFor(Look look) const { return looks_[static_cast<int>(look)]; }
 
-std::shared_ptr<Material> Visuals::Skin(int skin) const { return skins_[((skin - 1) % kSkins + kSkins) % kSkins]; }
+std::shared_ptr<Material> Visuals::Skin(int skin) const {
+  constexpr int kCount = ConstData::SkinCount;
+  return skins_[((skin - 1) % kCount + kCount) % kCount];
+}
 
 GameObject& Visuals::Part(GameObject& parent, const char* name, const std::shared_ptr<Mesh>& mesh,
                           const std::shared_ptr<Material>& material, const Vec3& position, const Vec3& scale,
