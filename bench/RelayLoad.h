@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ConstData.h"
 #include "platform/net/EnetLibrary.h"
 #include "platform/net/session/Handshake.h"
 #include "platform/net/session/SessionCipher.h"
@@ -178,7 +179,8 @@ class LoadGroup {
           }
         } else if (b.stage == Stage::Joined) {
           b.view = (static_cast<std::uint32_t>(b.number) << 20) | 1;
-          Send(b, wire::Instantiate{0, 0, b.view, b.number, false, 0, "Players/Player", Vec3(0), Quat(1, 0, 0, 0), {}});
+          Send(b, wire::Instantiate{
+                      0, 0, b.view, b.number, false, 0, ConstData::PlayerResource, Vec3(0), Quat(1, 0, 0, 0), {}});
           b.stage = Stage::InRoom;
         }
         all = all && b.stage == Stage::InRoom;

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "RelayLoad.h"
+#include "common/ConstData.h"
 #include "common/Log.h"
 #include "platform/net/EnetLibrary.h"
 #include "platform/net/EnetServerTransport.h"
@@ -87,8 +88,10 @@ void BM_RelayStream(benchmark::State& state) {
     }
   }
   const std::uint32_t view = (1u << 20) | 1;
-  core.OnPacket(1, Bytes(wire::Instantiate{0, 0, view, 1, false, 0, "Players/Player", Vec3(0), Quat(1, 0, 0, 0), {}}),
-                0);
+  core.OnPacket(
+      1,
+      Bytes(wire::Instantiate{0, 0, view, 1, false, 0, gb::ConstData::PlayerResource, Vec3(0), Quat(1, 0, 0, 0), {}}),
+      0);
   wire::Streams s{0, 0, 0, {{view, CharacterStream(0)}}};
   std::uint64_t n = 0;
   out.bytes = 0;

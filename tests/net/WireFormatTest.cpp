@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/ConstData.h"
 #include "platform/net/wire/Codec.h"
 
 namespace gb::wire {
@@ -28,7 +29,7 @@ TEST(WireFormatTest, EveryValueTypeSurvivesTheRoundTrip) {
                  3,
                  false,
                  0,
-                 "Players/Player",
+                 ConstData::PlayerResource,
                  Vec3(1, -2, 3.5f),
                  Quat(0.5f, 0.5f, 0.5f, 0.5f),
                  {std::int32_t{-7}, 2.25f, true, Vec3(4, 5, 6), Quat(1, 0, 0, 0), std::string("text")}};

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/ConstData.h"
 #include "netprocess/CapturingRelay.h"
 #include "netprocess/LiveServer.h"
 #include "platform/engine/Client.h"
@@ -147,7 +148,7 @@ TEST_F(LiveSessionTest, AMatchsTrafficHoldsNoTokenNicknameCallOrSceneName) {
                                     calls::character::Hit::kName,
                                     calls::gun::FireProjectile::kName,
                                     calls::match::DangerRoom::kName,
-                                    "Players/Player",
+                                    ConstData::PlayerResource,
                                     "platform",
                                     "version"};
   for (std::string_view word : words) {

@@ -6,6 +6,7 @@
 
 #include "characters/Actor.h"
 #include "characters/HitEvents.h"
+#include "common/ConstData.h"
 #include "common/KillerId.h"
 #include "content/PlayerPrefab.h"
 #include "data/CoreDataManager.h"
@@ -47,7 +48,7 @@ class DamageTest : public ::testing::Test {
   }
 
   Actor* Spawn(float armor = 0.0f) {
-    GameObject* object = client.resources().Instantiate(client.scene(), PlayerPrefab::kPath);
+    GameObject* object = client.resources().Instantiate(client.scene(), ConstData::PlayerResource);
     auto* actor = object->GetComponent<Actor>();
     actor->armor = actor->maxArmor = armor;
     client.Tick(0.02f);  // Start: hp = maxHP
