@@ -16,7 +16,7 @@ namespace gb {
 
 using NetValue = std::variant<std::int32_t, float, bool, Vec3, Quat, std::string>;
 using NetValues = std::vector<NetValue>;
-// Custom properties of a room; keys are short texts ("ver", "MapSeed").
+// Custom properties of a room; keys are short texts ("ver", and the game's own).
 using NetProperties = std::map<std::string, NetValue>;
 
 // The value as an int: ints as they are, texts parsed as a decimal integer, anything
