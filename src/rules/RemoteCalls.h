@@ -48,7 +48,7 @@ using HistoryIndex = rpc::Int<0, std::numeric_limits<std::int32_t>::max()>;
 // Rounds a dropped gun keeps: its clip and reserve, a few hundred at most.
 using RoundCount = rpc::Int<0, 1'000'000>;
 // The character skins, 1 to 6 (the players' colours).
-using SkinId = rpc::Int<1, 6>;
+using SkinId = rpc::Int<1, ConstData::SkinCount>;
 // A first-aid kit's points: nothing else heals.
 using HealPoints = rpc::Float<0, static_cast<std::int32_t>(ConstData::FirstAidHealPoint)>;
 // Rooms of the level are numbered from 1 in creation order (RoomTile).

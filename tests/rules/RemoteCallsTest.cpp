@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "characters/Player.h"
-#include "characters/PlayerLogic.h"
 #include "common/ConstData.h"
 #include "common/KillerId.h"
-#include "content/PlayerPrefab.h"
 #include "content/WeaponSpecs.h"
 #include "data/CoreDataManager.h"
 #include "platform/engine/Client.h"
@@ -167,8 +165,7 @@ TEST(RemoteCalls, TheRangesHoldEverythingTheGameSends) {
   for (int id : tables.weaponPrefab.GetIDs()) EXPECT_TRUE(within(WeaponId{}, id)) << id;
   EXPECT_TRUE(within(Damage{}, Player::kFallDamage));
   EXPECT_TRUE(within(Damage{}, ConstData::RoomDangerDamage));
-  EXPECT_EQ(calls::SkinId::kHi, PlayerLogic::kSkinCount);
-  EXPECT_EQ(calls::SkinId::kHi, PlayerPrefab::kSkinCount);
+  EXPECT_EQ(calls::SkinId::kHi, ConstData::SkinCount);
   EXPECT_TRUE(within(calls::Attacker{}, KillerId::MonsterMax));
   EXPECT_EQ(calls::HealPoints::kHi, ConstData::FirstAidHealPoint);
 }
