@@ -792,19 +792,7 @@ bool RoomServer::MaySeat(Peer& p, const Room& room, wire::Operation operation) {
 
 void RoomServer::Join(Peer& p, Room& room, wire::Operation operation) {
   RoomPlayer& player = room.AddPlayer(p.id, p.nickname, p.account, HostOf(p.address));
-  wire::Joined j;
-  j.room = room.Name();
-  j.localNumber = player.number;
-  j.master = room.Master();
-  j.maxPlayers = static_cast<std::uint8_t>(room.maxPlayers);
-  j.isOpen = room.isOpen;
-  j.isVisible = room.isVisible;
-  j.props = room.props;
-  j.lobbyProps = room.lobbyProps;
-  for (const auto& [n, rp] : room.Players()) j.players.push_back({n, rp.nickname});
-  j.scene = room.Scene();
-  j.epoch = room.Epoch();
-  j.sceneOwners = room.SceneOwners();
+  const wire::Joined j = DescribeRoom(room, player.number);
   // The room's limits keep "joined" within the packet limit; should it still not fit, the
   // player is not left counted in a room it never heard of.
   if (!SendTo(p.id, j)) {
@@ -819,13 +807,33 @@ void RoomServer::Join(Peer& p, Room& room, wire::Operation operation) {
   player.userId = p.userId;
   player.resumeSecret = p.resumeSecret;
   if (!p.resumeSecret.empty()) seatsBySecret_[SecretKey(p.resumeSecret)] = SeatRef{room.Name(), player.number};
-  // What the scene accumulated, in the order it happened.
-  for (const auto& kept : room.Cache()) {
-    if (EncodeOrLog(kept.message)) SendEncoded(p.id, wire::Channel::Reliable);
-  }
+  SendKept(p.id, room);
   Broadcast(room, wire::PlayerJoined{player.number, player.nickname}, player.number);
   log::Info("Room {}: player {} ({}) joined, {} of {}", Printable(room.Name()), player.number,
             Printable(player.nickname), room.Players().size(), room.maxPlayers);
+}
+
+wire::Joined RoomServer::DescribeRoom(const Room& room, int number) {
+  wire::Joined j;
+  j.room = room.Name();
+  j.localNumber = number;
+  j.master = room.Master();
+  j.maxPlayers = static_cast<std::uint8_t>(room.maxPlayers);
+  j.isOpen = room.isOpen;
+  j.isVisible = room.isVisible;
+  j.props = room.props;
+  j.lobbyProps = room.lobbyProps;
+  for (const auto& [n, rp] : room.Players()) j.players.push_back({n, rp.nickname});
+  j.scene = room.Scene();
+  j.epoch = room.Epoch();
+  j.sceneOwners = room.SceneOwners();
+  return j;
+}
+
+void RoomServer::SendKept(PeerId peer, const Room& room) {
+  for (const auto& kept : room.Cache()) {
+    if (EncodeOrLog(kept.message)) SendEncoded(peer, wire::Channel::Reliable);
+  }
 }
 
 void RoomServer::Handle(Peer& p, wire::LeaveRoom&, const Inbound&) {
@@ -1201,8 +1209,12 @@ void RoomServer::Handle(Peer& p, wire::Resume& m, const Inbound& in) {
     }
     room->SetAway(seat->number, true, in.now + config_.resumeGrace);
   }
-  // What the old connection sent that never arrived: the last of what it had not delivered.
-  if (m.received > seat->sentBeforeAway || seat->sentBeforeAway - m.received > seat->undelivered.size()) {
+  // A client that starts again holds nothing of the room: it hears the room as a joiner
+  // does, then what the seat missed. Otherwise what the old connection sent that never
+  // arrived: the last of what it had not delivered.
+  const bool fromNothing = m.received == wire::kResumeFromNothing;
+  if (!fromNothing &&
+      (m.received > seat->sentBeforeAway || seat->sentBeforeAway - m.received > seat->undelivered.size())) {
     const int number = seat->number;
     log::Info("Room {}: player {} took in {} of the {} messages sent on its lost link; {} of them can be sent again",
               Printable(room->Name()), number, m.received, seat->sentBeforeAway, seat->undelivered.size());
@@ -1211,7 +1223,7 @@ void RoomServer::Handle(Peer& p, wire::Resume& m, const Inbound& in) {
     return RemoveSeat(*room, number);
   }
   if (seat->missedTooMuch) return refuse("it missed more than the server keeps");
-  const std::size_t lost = static_cast<std::size_t>(seat->sentBeforeAway - m.received);
+  const std::size_t lost = fromNothing ? 0 : static_cast<std::size_t>(seat->sentBeforeAway - m.received);
   Undelivered again(std::make_move_iterator(seat->undelivered.end() - static_cast<std::ptrdiff_t>(lost)),
                     std::make_move_iterator(seat->undelivered.end()));
   std::vector<std::vector<std::uint8_t>> missed = std::move(seat->missed);
@@ -1245,11 +1257,16 @@ void RoomServer::Handle(Peer& p, wire::Resume& m, const Inbound& in) {
   r.resumeSecret = p.resumeSecret;
   r.missed = static_cast<std::uint32_t>(again.size() + missed.size());
   SendTo(p.id, r);
+  if (fromNothing) {
+    SendTo(p.id, DescribeRoom(*room, number));
+    SendKept(p.id, *room);
+  }
   for (auto* list : {&again, &missed}) {
     for (const auto& packet : *list) SendBytes(p.id, wire::Channel::Reliable, packet);
   }
   Broadcast(*room, wire::PlayerAway{number, false, master}, -1);
-  log::Info("Room {}: player {} is back ({} messages it missed sent again)", Printable(room->Name()), number, r.missed);
+  log::Info("Room {}: player {} is back{} ({} messages it missed sent again)", Printable(room->Name()), number,
+            fromNothing ? " after a restart" : "", r.missed);
   if (master != oldMaster) log::Info("Room {}: master is now player {}", Printable(room->Name()), master);
 }
 

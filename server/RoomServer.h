@@ -195,6 +195,10 @@ class RoomServer {
   // A room message must come from a room member, about the room's current scene.
   bool InCurrentScene(Peer& p, std::uint32_t epoch, const char* kind);
   void Join(Peer& p, Room& room, wire::Operation operation);
+  // The room as a joiner with that number first hears it.
+  static wire::Joined DescribeRoom(const Room& room, int number);
+  // What the room's scene kept, in the order it happened.
+  void SendKept(PeerId peer, const Room& room);
   void LeaveRoom(Peer& p);
   // Removes a seat from its room as a leave (its objects go, the others are told).
   void RemoveSeat(Room& room, int number);

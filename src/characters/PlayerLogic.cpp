@@ -29,6 +29,11 @@ bool PlayerLogic::InitPlayer(const Vec3& position) {
   return true;
 }
 
+void PlayerLogic::AdoptPlayer(Actor& actor) {
+  player = actor.gameObject().AddComponent<Player>();
+  characterMade.Raise(*player);
+}
+
 void PlayerLogic::OnDestroy() {
   // A pointer still held when the scene goes would leave the aim axes set, and the next
   // scene's character firing on its own: its release never arrives.

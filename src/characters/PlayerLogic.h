@@ -19,6 +19,7 @@
 namespace gb {
 
 class ActionCoolDowns;
+class Actor;
 class Camera;
 class Player;
 
@@ -44,6 +45,10 @@ class PlayerLogic : public Component {
   // Creates and announces the local character. False when it could not be created (the
   // reason is logged); nothing is wired then.
   bool InitPlayer(const Vec3& position);
+  // Takes a local character that already exists in the room (made by this player's
+  // process before it started again): gives it its controller and announces it as
+  // InitPlayer does a new one.
+  void AdoptPlayer(Actor& actor);
   // Pointer aiming: the aim axes towards the level point under mouse_pos, or 0 on release.
   void ClickFireAction(const Vec3& mouse_pos, bool reset_to_zero);
 

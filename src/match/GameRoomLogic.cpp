@@ -39,6 +39,8 @@ void GameRoomLogic::Awake() {
     netView_->Register<calls::match::DangerRoom>(this, &GameRoomLogic::RPCDangerRoom);
   }
   if (links.playerCamera) links.postProcessing = links.playerCamera->gameObject().GetComponent<PostProcessing>();
+  Statics& shared = Shared(client());
+  rejoin_.Begin(client(), shared.dungeonSeed, shared.preparedPlayers);
   roster.Reset(PreparedPlayers());
   RoomTile::RestartIds(client());
   Actor::StaticEvents& events = Actor::Events(client());
@@ -68,6 +70,7 @@ void GameRoomLogic::Awake() {
 void GameRoomLogic::OnDestroy() {
   // From here on the characters that go with the scene raise no recounts or panels.
   result.leavingRoom = true;
+  rejoin_.End();
   Actor::StaticEvents& events = Actor::Events(client());
   events.ActorCreateDelegate.Remove(createHandle_);
   events.ActorDestroyDelegate.Remove(destroyHandle_);
@@ -86,6 +89,13 @@ void GameRoomLogic::OnDestroy() {
 void GameRoomLogic::Update() {
   const float dt = client().time().DeltaTime();
   zone.Shrink(dt);
+  if (rejoin_.Active() && !local.actor) {
+    if (Actor* character = rejoin_.TakeCharacter(client())) {
+      local.actor = Ref<Actor>(character);
+      FollowLocalCharacter(character);
+    }
+  }
+  rejoin_.Update(client(), local.actor.get(), dt);
   if (net().IsMasterClient()) {
     CheckRoomDanger();
     if (clock.Tick(dt)) {

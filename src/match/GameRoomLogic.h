@@ -22,6 +22,7 @@
 #include "match/GameRoomLinks.h"
 #include "match/MatchClock.h"
 #include "match/MatchLocalPlayer.h"
+#include "match/MatchRejoin.h"
 #include "match/MatchResult.h"
 #include "match/MatchRoster.h"
 #include "platform/engine/Ref.h"
@@ -117,8 +118,12 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   std::vector<RoomTile*> BuildLevel();
   void CollectSpawnPoints(const std::vector<RoomTile*>& tiles);
   void SpawnItems();
+  // The camera, the minimap and the music follow the local character (or nothing).
+  void FollowLocalCharacter(Actor* character);
 
   NetworkView* netView_ = nullptr;
+  // A client that started again in the middle of the match takes its character back.
+  MatchRejoin rejoin_;
   EventHandle createHandle_ = 0;
   EventHandle destroyHandle_ = 0;
   EventHandle dieHandle_ = 0;

@@ -33,6 +33,7 @@ bool GameRoomLogic::CheckPlayerAlive(int player_id) const { return roster.IsAliv
 
 void GameRoomLogic::PlayerJoin(Actor* actor) {
   if (result.leavingRoom) return;
+  rejoin_.Watch(client(), *actor);
   const int p = actor->OwnerId();
   PlayerJoinedRoom(p);
   // Not in the roster, or already counted out: removed again at once.

@@ -41,18 +41,10 @@ void GameRoomLogic::SetUp() {
   for (const NetPlayer& p : net().PlayerList()) roster.playerIDs.push_back(p.number);
   std::sort(roster.playerIDs.begin(), roster.playerIDs.end());
 
-  Actor* character = local.spawn ? SpawnLocalPlayer() : nullptr;
-  Transform* follow = character != nullptr ? &character->transform() : nullptr;
-  if (links.playerCameraRig) {
-    links.playerCameraRig->SetTarget(follow);
-    links.playerCameraRig->SetEnabled(true);
-    if (follow != nullptr) links.playerCameraRig->SetPosition(follow->Position());
-  }
-  if (links.miniMap) {
-    links.miniMap->followTarget = character != nullptr ? Ref<GameObject>(&character->gameObject()) : Ref<GameObject>();
-    links.miniMap->dungeon = links.dungeon;
-    links.miniMap->gameObject().SetActive(true);
-  }
+  // Back after a restart, the character from before is taken once the room has made it
+  // here (Update); until then nothing is followed.
+  Actor* character = local.spawn && !rejoin_.Active() ? SpawnLocalPlayer() : nullptr;
+  FollowLocalCharacter(character);
   if (links.gameUI) {
     Ref<GameRoomLogic> self(this);
     nextMatchHandle_ = links.gameUI->AddNextMatchListener([self] {
@@ -62,9 +54,7 @@ void GameRoomLogic::SetUp() {
       if (self) self->MiniMapToggleAction(on);
     });
   }
-  IAudio& audio = IAudio::Of(client());
-  audio.SetMusicFollow(follow);
-  audio.PlayMusic("GameMusic");
+  IAudio::Of(client()).PlayMusic("GameMusic");
   SpawnItems();
   if (links.matchHud) {
     links.matchHud->SetRoster(roster.Players());
@@ -139,6 +129,21 @@ void GameRoomLogic::SpawnItems() {
     if (!resource) continue;
     net().InstantiateRoomObject(*resource, at, kIdentityRotation, 0);
   }
+}
+
+void GameRoomLogic::FollowLocalCharacter(Actor* character) {
+  Transform* follow = character != nullptr ? &character->transform() : nullptr;
+  if (links.playerCameraRig) {
+    links.playerCameraRig->SetTarget(follow);
+    links.playerCameraRig->SetEnabled(true);
+    if (follow != nullptr) links.playerCameraRig->SetPosition(follow->Position());
+  }
+  if (links.miniMap) {
+    links.miniMap->followTarget = character != nullptr ? Ref<GameObject>(&character->gameObject()) : Ref<GameObject>();
+    links.miniMap->dungeon = links.dungeon;
+    links.miniMap->gameObject().SetActive(true);
+  }
+  IAudio::Of(client()).SetMusicFollow(follow);
 }
 
 void GameRoomLogic::MiniMapToggleAction(bool on_off) {

@@ -24,4 +24,8 @@ Actor* LocalCharacter::Create(Client& client, const Vec3& position) {
   return object != nullptr ? object->GetComponent<Actor>() : nullptr;
 }
 
+void LocalCharacter::Adopt(Client& client, Actor& actor) {
+  if (PlayerLogic* control = client.scene().FindComponent<PlayerLogic>()) control->AdoptPlayer(actor);
+}
+
 }  // namespace gb

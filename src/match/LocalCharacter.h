@@ -15,6 +15,9 @@ class LocalCharacter {
  public:
   // Null when the character could not be made (no room, prefab unknown).
   static Actor* Create(Client& client, const Vec3& position);
+  // Takes this player's character that is already in the room (made before this client's
+  // process started again) as the local character: its controller and HUD, as Create gives.
+  static void Adopt(Client& client, Actor& actor);
 };
 
 }  // namespace gb

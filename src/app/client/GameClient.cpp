@@ -44,7 +44,10 @@ NetClient& GameClient::net() { return client_->Get<NetClient>(); }
 
 void GameClient::UseLoopback(LoopbackNetwork& network) { net().UseLoopback(network); }
 
-void GameClient::UseServer(const std::string& host, std::uint16_t port) { net().UseServer(host, port); }
+void GameClient::UseServer(const std::string& host, std::uint16_t port) {
+  net().UseServer(host, port);
+  net().SetKeepsResumeRecord(options_.keepResumeRecord);
+}
 
 bool GameClient::Start() {
   Client& c = *client_;

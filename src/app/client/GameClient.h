@@ -38,6 +38,10 @@ struct GameClientOptions {
   bool headless = true;
   // The room group it is matched in ("": every player's); see CommonNetwork.
   std::string roomGroup;
+  // On a server (UseServer), keep a resume record in the profile so that a process that
+  // starts again takes its seat back (NetClient::SetKeepsResumeRecord). Only for a client
+  // whose profile is its own: clients sharing one profile would take each other's seats.
+  bool keepResumeRecord = false;
 };
 
 class GameClient {

@@ -210,6 +210,8 @@ class Session {
     GameClientOptions player_options;
     player_options.name = "player";
     player_options.headless = false;
+    // The profile is this window's alone (its lock): a killed window takes its seat back.
+    player_options.keepResumeRecord = true;
     if (!options_.profile.empty()) {
       player_options.prefsFolder = FilePreferences::DefaultFolder() / "profiles" / options_.profile;
     }
@@ -329,6 +331,7 @@ class Session {
       GameClientOptions o;
       o.name = BotName(i);
       o.prefsFolder = data / "bots" / fmt::format("bot{:02d}", i + 1);
+      o.keepResumeRecord = true;
       auto bot = std::make_unique<GameClient>(o);
       if (!Prepare(*bot)) continue;
       BotController::Attach(bot->client(), BotTraitsFor(i + 1, options_.botSkill, difficulty),

@@ -119,6 +119,13 @@ class NetClient {
   // A test of the above: cuts the link now, as a lost connection does (the server is not
   // told), and waits `seconds` before the first try to take the seat back. Only in a room.
   bool DropLink(double seconds) { return connection_.DropLink(seconds); }
+  // Whether this client keeps a resume record in its profile, so that after its process
+  // starts again it takes its seat back (off by default; see NetConnection).
+  void SetKeepsResumeRecord(bool on) { connection_.SetKeepsResumeRecord(on); }
+  bool KeepsResumeRecord() const { return connection_.KeepsResumeRecord(); }
+  // In a room this client took back after its process started again: the room's scene was
+  // described to it as to a joiner, and its own objects there are the ones it made before.
+  bool ResumedAfterRestart() const { return connection_.ResumedAfterRestart(); }
   // Whether another player of the room has lost its link and may come back.
   bool IsAway(int number) const { return rooms_.IsAway(number); }
 

@@ -6,6 +6,7 @@
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/ReconnectRule.h"
+#include "platform/net/ResumeRecord.h"
 #include "platform/net/session/SealedClientTransport.h"
 #include "platform/prefs/Preferences.h"
 
@@ -35,7 +36,10 @@ constexpr std::size_t kMostHeldBytes = 256 * 1024;
 NetConnection::NetConnection(NetClient& net, Client& client) : net_(net), client_(client) {}
 
 NetConnection::~NetConnection() {
-  if (transport_) transport_->Disconnect();
+  if (!transport_) return;
+  // Closing on purpose gives the seat up; a process that is killed keeps its record.
+  if (state_ == NetState::Joined && keepsResumeRecord_) ResumeRecord::Forget(Preferences::Of(client_));
+  transport_->Disconnect();
 }
 
 // Sealed on the wire; the server's key is checked against the one this client's profile
@@ -96,6 +100,14 @@ bool NetConnection::Connect(const std::string& game_version) {
   }
   state_ = NetState::Connecting;
   connectStartedAt_ = client_.time().GameTime();
+  fromNothing_ = false;
+  if (keepsResumeRecord_) {
+    const std::optional<ResumeRecord> record = ResumeRecord::Load(Preferences::Of(client_), address_);
+    if (record && record->gameVersion == game_version) {
+      fromNothing_ = true;
+      resumeSecret_ = record->secret;
+    }
+  }
   authFailed_ = false;
   authFailure_.clear();
   ForgetCloseWords();
@@ -151,6 +163,12 @@ void NetConnection::HandleTransportConnected() {
   }
   state_ = NetState::Authenticating;
   net_.connected.Raise();
+  if (fromNothing_) {
+    log::Info("Asking {} for the seat this client had before it started again", address_);
+    Send(wire::Resume{gameVersion_, resumeSecret_, wire::kResumeFromNothing});
+    transport_->Flush();
+    return;
+  }
   wire::Hello hello;
   hello.gameVersion = gameVersion_;
   hello.nickname = nickname_;
@@ -204,6 +222,11 @@ void NetConnection::HandleTransportClosing(const TransportEvent& e) {
   // What arrived before the close is still handled (an auth failure's message).
   net_.Dispatch();
   if (!transport_) return;  // a callback disconnected
+  if (fromNothing_ && state_ != NetState::Connecting) {
+    LogInAfterRefusedResume();
+    return;
+  }
+  fromNothing_ = false;
   if (link_ != Link::Up) {
     // A try to take the seat back: refused (the server said why), or no answer yet.
     transport_.reset();
@@ -331,7 +354,8 @@ void NetConnection::Handle(const wire::AuthOk& m) {
 void NetConnection::Handle(const wire::AuthFailed& m) {
   authFailed_ = true;
   authFailure_ = m.message;
-  if (link_ != Link::Up) return;  // the seat was not kept: the give-up says why
+  // The seat was not kept: the give-up says why, or the client logs in after a restart.
+  if (link_ != Link::Up || fromNothing_) return;
   net_.customAuthenticationFailed.Raise(m.message);
 }
 
@@ -447,6 +471,17 @@ void NetConnection::GiveUp(std::string reason) {
 }
 
 void NetConnection::Handle(const wire::Resumed& m) {
+  if (fromNothing_ && link_ == Link::Up && state_ == NetState::Authenticating) {
+    // The room follows as a joiner hears it (NetRooms' Joined), then what the seat missed.
+    fromNothing_ = false;
+    restarted_ = true;
+    resumeSecret_ = m.resumeSecret;
+    userId_ = m.userId;
+    state_ = NetState::Joining;
+    log::Info("Seat {} in room {} taken back after a restart ({} messages missed)", m.localNumber,
+              Printable(m.room, 200), m.missed);
+    return;
+  }
   if (link_ == Link::Up || state_ != NetState::Joined || m.localNumber != net_.Rooms().LocalNumber()) {
     log::Warning("Unexpected resume answer from the server; ignored");
     return;
@@ -455,11 +490,38 @@ void NetConnection::Handle(const wire::Resumed& m) {
   resumeSecret_ = m.resumeSecret;
   userId_ = m.userId;
   log::Info("Seat taken back after {:.1f} s ({} messages missed)", client_.time().GameTime() - linkLostAt_, m.missed);
+  RememberSeat();
   net_.Rooms().SetMaster(m.master);
   // Every other client lost track of this one's streams: the next sends are complete.
   net_.Views().SendCompleteNext();
   SendHeld();
   net_.reconnected.Raise();
+}
+
+void NetConnection::LogInAfterRefusedResume() {
+  log::Info("{} kept no seat for this client ({}); logging in", address_,
+            authFailure_.empty() ? std::string("no answer") : Printable(authFailure_, 200));
+  fromNothing_ = false;
+  resumeSecret_.clear();
+  ResumeRecord::Forget(Preferences::Of(client_));
+  authFailed_ = false;
+  authFailure_.clear();
+  ForgetCloseWords();
+  transport_.reset();
+  incoming_.clear();
+  state_ = NetState::Disconnected;
+  if (!Connect(gameVersion_)) CloseTransport(DisconnectCause::ConnectFailed, "the transport could not start");
+}
+
+void NetConnection::RememberSeat() {
+  if (!keepsResumeRecord_) return;
+  if (resumeSecret_.empty()) return ForgetSeat();
+  ResumeRecord{address_, resumeSecret_, gameVersion_}.Store(Preferences::Of(client_));
+}
+
+void NetConnection::ForgetSeat() {
+  restarted_ = false;
+  if (keepsResumeRecord_) ResumeRecord::Forget(Preferences::Of(client_));
 }
 
 void NetConnection::SendHeld() {

@@ -71,6 +71,19 @@ class NetConnection {
   void SetResumeGrace(double seconds) { resumeGrace_ = seconds; }
   double ResumeGrace() const { return resumeGrace_; }
   bool DropLink(double seconds);
+  // A client that keeps a resume record (see ResumeRecord; off unless asked for, as only a
+  // client with a profile of its own may) takes its seat back after its own process
+  // started again: Connect finds the
+  // record for the address and asks for the seat instead of logging in; a server that kept
+  // none refuses and the client logs in as usual.
+  void SetKeepsResumeRecord(bool on) { keepsResumeRecord_ = on; }
+  bool KeepsResumeRecord() const { return keepsResumeRecord_; }
+  // In a room this client took back after a restart (till it leaves): it holds nothing of
+  // the room from before, and its objects there were made by the process before it.
+  bool ResumedAfterRestart() const { return restarted_; }
+  // The rooms part: a seat was taken (kept in the record) or the room is left (forgotten).
+  void RememberSeat();
+  void ForgetSeat();
 
   // --- the frame
   // Start of the frame: a requested close, or the next try to take the seat back. False
@@ -123,6 +136,8 @@ class NetConnection {
   void TickReconnect();
   void GiveUp(std::string reason);
   void SendHeld();
+  // The seat asked for after a restart was not kept: the record goes, the client logs in.
+  void LogInAfterRefusedResume();
   // Sends the encoded message now, or holds it while the link is down (reliable only).
   bool SendEncoded(wire::Kind kind, wire::Channel channel);
 
@@ -149,6 +164,10 @@ class NetConnection {
   // connectedToMaster; a failed join there is a failure of the operation it answered.
   std::optional<wire::Redirect> redirect_;
   bool trustNewKey_ = false;
+  bool keepsResumeRecord_ = false;
+  // Asking for the seat of the record instead of logging in, and the seat taken so.
+  bool fromNothing_ = false;
+  bool restarted_ = false;
 
   Link link_ = Link::Up;
   double resumeGrace_ = 20.0;

@@ -106,6 +106,7 @@ void NetRooms::Handle(const wire::Joined& m) {
   roomEpoch_ = m.epoch;
   net_.Connection().SetState(NetState::Joined);
   net_.Connection().ForgetRedirect();
+  net_.Connection().RememberSeat();
   // A room scene to load comes after the callbacks, so a load they ask for does not win
   // over it; until it is built, what they send belongs to the scene it replaces. Without
   // one, this scene is the room's from now on: the callbacks' messages (the player's own
@@ -125,6 +126,7 @@ void NetRooms::Handle(const wire::Left&) {
 }
 
 void NetRooms::LeaveLocally() {
+  net_.Connection().ForgetSeat();
   net_.Views().DestroyCreated();
   awayPlayers_.clear();
   net_.ResetPeerLog();
@@ -187,8 +189,10 @@ void NetRooms::Handle(const wire::PlayerAway& m) {
       awayPlayers_.insert(m.number);
     } else {
       awayPlayers_.erase(m.number);
-      // It knows none of our states any more.
+      // It knows none of our states any more; and a player whose process started again
+      // numbers its streams from the start.
       net_.Views().SendCompleteNext();
+      net_.Views().ForgetSender(m.number);
     }
   }
   SetMaster(m.master);

@@ -61,7 +61,8 @@ class NetViews {
   // Someone knows none of this client's states (a newcomer, a player back from a lost
   // link): the next write of each is complete.
   void SendCompleteNext();
-  // A player left: a newcomer with its number starts its stream sequence again.
+  // A player left (a newcomer may take its number) or came back (its process may have
+  // started again): its stream sequence starts again.
   void ForgetSender(int number) { lastStreamSequence_.erase(number); }
 
   // --- what arrives for the views

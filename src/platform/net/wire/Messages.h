@@ -253,6 +253,11 @@ struct Resume {
   }
 };
 
+// Resume's `received` from a client that holds nothing of the room (its process started
+// again): the server describes the room to it as to a joiner (Joined, then what the scene
+// kept) and then sends what the seat missed while it was away.
+inline constexpr std::uint64_t kResumeFromNothing = ~std::uint64_t{0};
+
 struct LeaveRoom {
   static constexpr Kind kKind = Kind::LeaveRoom;
   template <class S>

@@ -1,0 +1,27 @@
+#pragma once
+// ResumeRecord: what a client keeps in its profile to take its seat back after its own
+// process ended (killed, crashed) while it sat in a room of a server: the server's address
+// and the resume secret of the session, with the game version it played. Written when a
+// seat is taken and whenever the server hands out a new secret, forgotten when the client
+// leaves the room or closes on purpose. The profile is the player's own file (owner-only,
+// like the login token beside it); the secret is kept as hex and never logged.
+#include <optional>
+#include <string>
+
+namespace gb {
+
+class Preferences;
+
+class ResumeRecord {
+ public:
+  std::string address;
+  std::string secret;  // the raw secret bytes
+  std::string gameVersion;
+
+  // The record kept for `address`, if there is one and it reads back whole.
+  static std::optional<ResumeRecord> Load(const Preferences& prefs, const std::string& address);
+  void Store(Preferences& prefs) const;
+  static void Forget(Preferences& prefs);
+};
+
+}  // namespace gb
