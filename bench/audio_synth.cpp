@@ -2,6 +2,7 @@
 // window client does at start (aim: under 50 ms in all).
 #include <benchmark/benchmark.h>
 
+#include "content/GameSounds.h"
 #include "platform/audio/AudioCatalogue.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/audio/sdl/SdlAudio.h"
@@ -9,7 +10,7 @@
 namespace {
 
 void BM_SynthesiseAll(benchmark::State& state) {
-  const auto& catalogue = gb::AudioCatalogue::Game();
+  const auto& catalogue = gb::GameSounds::Catalogue();
   std::size_t samples = 0;
   for (auto _ : state) {
     samples = 0;
@@ -24,7 +25,7 @@ void BM_SynthesiseAll(benchmark::State& state) {
 BENCHMARK(BM_SynthesiseAll)->Unit(benchmark::kMillisecond);
 
 void BM_SynthesiseItem(benchmark::State& state) {
-  const gb::AudioItem& item = gb::AudioCatalogue::Game().Items()[static_cast<std::size_t>(state.range(0))];
+  const gb::AudioItem& item = gb::GameSounds::Catalogue().Items()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(item.name);
   for (auto _ : state) {
     auto pcm = gb::sound_synth::Render(item, gb::SdlAudio::kSampleRate);

@@ -1,5 +1,6 @@
 #include "content/GameContent.h"
 
+#include "content/GameSounds.h"
 #include "content/ItemPrefabs.h"
 #include "content/LaserGunPrefab.h"
 #include "content/MonsterPrefab.h"
@@ -11,6 +12,7 @@ namespace gb {
 
 void GameContent::RegisterPrefabs(Client& client) {
   // One line per content family; each registers its own prefabs and materials.
+  GameSounds::Register();
   PlayerPrefab::Register(client);
   ItemPrefabs::Register(client);
   MonsterPrefab::Register(client);

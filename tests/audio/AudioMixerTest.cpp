@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "content/GameSounds.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/engine/Client.h"
@@ -16,6 +17,8 @@ namespace {
 class AudioMixerTest : public ::testing::Test {
  protected:
   AudioMixerTest() {
+    // The game's table, as every client's set-up puts it in use.
+    GameSounds::Register();
     client.scenes().Register("S", [](Scene&) {});
     client.scenes().LoadSceneNow("S");
     audio = &InstallHeadlessBackends(client).audio;
@@ -171,12 +174,13 @@ namespace {
 
 // Game code may ask for the audio of a client that has none installed yet.
 TEST(AudioOfTest, ClientWithoutAudioGetsHeadlessAudioThatRunsOncePerFrame) {
+  GameSounds::Register();
   Client client;
   client.scenes().Register("S", [](Scene&) {});
   client.scenes().LoadSceneNow("S");
   IAudio& fallback = IAudio::Of(client);
   EXPECT_EQ(&IAudio::Of(client), &fallback);
-  const float length = AudioCatalogue::Game().FindItem("GrenadeExplosion")->duration;
+  const float length = GameSounds::Catalogue().FindItem("GrenadeExplosion")->duration;
   const int frames_to_end = static_cast<int>(std::ceil(length / 0.02f));
   for (bool replaced : {false, true}) {
     SCOPED_TRACE(replaced ? "after the backends were installed" : "the fallback");

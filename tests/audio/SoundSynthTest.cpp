@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "content/GameSounds.h"
 #include "platform/audio/AudioCatalogue.h"
 #include "platform/audio/SoundSynth.h"
 
@@ -12,7 +13,7 @@ namespace {
 constexpr int kRate = 44100;
 
 TEST(SoundSynthTest, EverySoundIsAudibleExactlyAsLongAsItsItemAndTheSameEachTime) {
-  for (const AudioItem& item : AudioCatalogue::Game().Items()) {
+  for (const AudioItem& item : GameSounds::Catalogue().Items()) {
     const auto pcm = sound_synth::Render(item, kRate);
     EXPECT_EQ(pcm.size(), static_cast<std::size_t>(std::lround(item.duration * kRate))) << item.name;
     int peak = 0;
@@ -29,7 +30,7 @@ TEST(SoundSynthTest, EverySoundIsAudibleExactlyAsLongAsItsItemAndTheSameEachTime
 
 // A loop or a one-shot that ends in a jump clicks; looping items must join end to start.
 TEST(SoundSynthTest, EndsDoNotClick) {
-  for (const AudioItem& item : AudioCatalogue::Game().Items()) {
+  for (const AudioItem& item : GameSounds::Catalogue().Items()) {
     const auto pcm = sound_synth::Render(item, kRate);
     ASSERT_GT(pcm.size(), 2u);
     const int last = pcm.back();

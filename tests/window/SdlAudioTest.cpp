@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/GameSounds.h"
 #include "platform/audio/sdl/SdlAudio.h"
 
 namespace gb {
@@ -31,6 +32,7 @@ class SdlAudioTest : public ::testing::Test {
   // the mixer wrote once `play` had returned counts (past two mixing buffers).
   int CapturePeak(const std::function<void(SdlAudio&)>& play, float seconds, bool after_play = false) {
     std::string error;
+    GameSounds::Register();  // the window's backend synthesises the table in use as it opens
     auto audio = SdlAudio::Open(&error);
     if (!audio) {
       skipped = error;

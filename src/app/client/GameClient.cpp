@@ -6,6 +6,7 @@
 #include "common/Log.h"
 #include "content/GameContent.h"
 #include "content/GameScenes.h"
+#include "content/GameSounds.h"
 #include "data/CoreDataManager.h"
 #include "lobby/Account.h"
 #include "lobby/GameSettings.h"
@@ -29,6 +30,8 @@ std::uint64_t DrawSeed() {
 }  // namespace
 
 GameClient::GameClient(GameClientOptions options) : options_(std::move(options)) {
+  // Before any audio backend opens: the window's synthesises the table's sounds then.
+  GameSounds::Register();
   ClientOptions client_options;
   client_options.name = options_.name;
   client_options.seed = options_.seed != 0 ? options_.seed : DrawSeed();

@@ -10,6 +10,7 @@
 #include "common/ConstData.h"
 #include "common/Log.h"
 #include "content/GameContent.h"
+#include "content/GameSounds.h"
 #include "content/GasHaze.h"
 #include "content/ItemPrefabs.h"
 #include "content/LaserGunPrefab.h"
@@ -249,6 +250,7 @@ int RunLevelView(const LevelViewOptions& options) {
   // Until closed: somebody must be able to see it, and close it.
   window.mustBeSeen = options.frames == 0 && options.screenshot.empty();
   std::string error;
+  GameSounds::Register();
   auto platform = WindowPlatform::Open(client, window, &error);
   if (!platform) {
     log::Error("No window: {}", error);

@@ -1,7 +1,8 @@
 #pragma once
-// The game's audio items and music playlists: what each name is, how long it lasts,
-// whether it loops, how loud it is and how far it carries. Both audio backends use this
-// table; the SDL one synthesises each entry's sound from its `voice` at start.
+// A table of audio items and music playlists: what each name is, how long it lasts,
+// whether it loops, how loud it is and how far it carries. Both audio backends use the one
+// in use (InUse); the SDL one synthesises each entry's sound from its `voice` when it
+// opens, so the game puts its own table in use (Use) before it opens a backend.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@ namespace gb {
 enum class SynthVoice {
   Gunshot,
   PistolShot,
-  ShotgunBlast,
+  Blast,
   PulseShot,
   Thump,
   Explosion,
@@ -41,11 +42,12 @@ struct Playlist {
 
 class AudioCatalogue {
  public:
-  // The game's own items ("RifleShot", "GrenadeShot", "GrenadeExplosion", "LaserShot",
-  // "CollectItem"), a shot of its own for the hand gun, shotgun and circle gun
-  // ("HandGunShot", "ShotgunShot", "CircleShot"), "Reload", and the playlists
-  // ("GameMusic", "MainMenu").
-  static const AudioCatalogue& Game();
+  // The process's table, empty until Use: backends keep a reference to it and look up
+  // each name when it plays, so a table put in use later still reaches a headless mixer.
+  static const AudioCatalogue& InUse();
+  // Puts `catalogue` in use, once: a later call changes nothing (clients on other threads
+  // may be reading it by then).
+  static void Use(const AudioCatalogue& catalogue);
 
   void Add(AudioItem item) { items_.push_back(std::move(item)); }
   void AddPlaylist(Playlist playlist) { playlists_.push_back(std::move(playlist)); }

@@ -33,7 +33,7 @@ class AudioMixer : public IAudio {
  public:
   static constexpr std::size_t kMaxVoices = 24;
 
-  explicit AudioMixer(const AudioCatalogue& catalogue = AudioCatalogue::Game()) : catalogue_(catalogue) {}
+  explicit AudioMixer(const AudioCatalogue& catalogue = AudioCatalogue::InUse()) : catalogue_(catalogue) {}
 
   AudioHandle Play(std::string_view item, const Vec3& position) override;
   AudioHandle PlayAttached(std::string_view item, GameObject& target) override;

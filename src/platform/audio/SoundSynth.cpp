@@ -106,7 +106,7 @@ void PistolShot(Buffer& out, int rate) {
 }
 
 // A shotgun: a broad, dark blast that rolls off slowly, with a deep kick under it.
-void ShotgunBlast(Buffer& out, int rate) {
+void Blast(Buffer& out, int rate) {
   Noise noise;
   LowPass body(1500.0f, rate), low(300.0f, rate);
   Decay blast_env(0.11f, rate), tail_env(0.22f, rate), kick_env(0.09f, rate);
@@ -279,7 +279,7 @@ std::vector<std::int16_t> Render(const AudioItem& item, int sample_rate) {
   switch (item.voice) {
     case SynthVoice::Gunshot: Gunshot(buffer, sample_rate); break;
     case SynthVoice::PistolShot: PistolShot(buffer, sample_rate); break;
-    case SynthVoice::ShotgunBlast: ShotgunBlast(buffer, sample_rate); break;
+    case SynthVoice::Blast: Blast(buffer, sample_rate); break;
     case SynthVoice::PulseShot: PulseShot(buffer, sample_rate); break;
     case SynthVoice::Reload: ReloadClicks(buffer, sample_rate); break;
     case SynthVoice::Thump: Thump(buffer, sample_rate); break;

@@ -15,7 +15,7 @@ namespace gb {
 
 class SdlAudio : public AudioMixer {
  public:
-  static std::unique_ptr<SdlAudio> Open(std::string* error, const AudioCatalogue& catalogue = AudioCatalogue::Game());
+  static std::unique_ptr<SdlAudio> Open(std::string* error, const AudioCatalogue& catalogue = AudioCatalogue::InUse());
   ~SdlAudio() override;
 
   static constexpr int kSampleRate = 44100;
