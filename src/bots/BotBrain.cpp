@@ -234,8 +234,10 @@ bool BotBrain::WantsToFight(const BotView& view, const BotView::Seen& enemy) con
   if (traits_.retaliation && hurt_lately) return true;
   if (looting_) return false;
   // The last few: a careful bot lets the gas and the others do the work and takes on only
-  // what comes close or is weaker.
-  if (traits_.personality == BotTraits::Personality::Defensive && view.livePlayers > 0 && view.livePlayers <= 4) {
+  // what comes close or is weaker; once the wait in the full gas is over nobody is left to
+  // do that work (two careful bots would otherwise stand apart for ever).
+  if (traits_.personality == BotTraits::Personality::Defensive && view.livePlayers > 0 && view.livePlayers <= 4 &&
+      !WaitedEnough(view)) {
     return d < 6.0f || enemy.hp < view.hp - 20.0f;
   }
   // The keener, the further it goes for a fight; anybody finishes off a weak enemy near.

@@ -542,6 +542,11 @@ TEST(BotBrain, TheLastGasIsWaitedOutThenFought) {
     EXPECT_EQ(firing_in(traits, 0.0f, 0.0f, wait - 1.0f), 0) << "level " << skill << " waits in the full gas";
     EXPECT_GT(firing_in(traits, 0.0f, wait + 0.5f, 2.0f), 20) << "level " << skill << " has waited long enough";
   }
+  // A careful bot among the last few takes on only what comes close, until the wait is over:
+  // two of them would otherwise stand apart in the gas for ever.
+  BotTraits careful = BotTraits::For(P::Defensive, 4);
+  EXPECT_EQ(firing_in(careful, 0.0f, 0.0f, wait - 1.0f), 0) << "a careful bot waits too";
+  EXPECT_GT(firing_in(careful, 0.0f, wait + 0.5f, 2.0f), 20) << "and then goes for the last enemy";
   BotTraits impatient = BotTraits::For(P::Offensive, 3);
   impatient.patient = false;
   EXPECT_GT(firing_in(impatient, 0.0f, 0.0f, 2.0f), 20) << "an impatient bot does not wait";
