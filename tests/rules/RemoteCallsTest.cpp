@@ -152,10 +152,10 @@ TEST(RemoteCalls, TheRangesHoldEverythingTheGameSends) {
   using calls::ResourceId;
   using calls::WeaponId;
   auto within = [](auto arg, auto value) { return value >= decltype(arg)::kLo && value <= decltype(arg)::kHi; };
-  for (const WeaponSpec& spec : WeaponSpecs::All()) {
-    EXPECT_TRUE(within(WeaponId{}, spec.gunID)) << spec.resource;
-    EXPECT_TRUE(within(ResourceId{}, spec.bulletID)) << spec.resource;
-    EXPECT_TRUE(within(Damage{}, spec.bulletDamage)) << spec.resource;
+  for (const WeaponSpec& weapon : WeaponSpecs::All()) {
+    EXPECT_TRUE(within(WeaponId{}, weapon.gunID)) << weapon.resource;
+    EXPECT_TRUE(within(ResourceId{}, weapon.bulletID)) << weapon.resource;
+    EXPECT_TRUE(within(Damage{}, weapon.bulletDamage)) << weapon.resource;
   }
   EXPECT_TRUE(within(WeaponId{}, WeaponSpecs::kLaser.gunID));
   Client client;
