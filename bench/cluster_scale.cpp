@@ -42,6 +42,7 @@
 #include "netprocess/WirePeer.h"
 #include "server/AccountService.h"
 #include "server/DedicatedServer.h"
+#include "support/FreePort.h"
 #include "support/PostgresServer.h"
 
 namespace gb {
@@ -59,21 +60,6 @@ std::string Database() {
   if (const char* url = std::getenv("GB_BENCH_PG_URL")) return url;
   ::setenv("GB_PG_FSYNC", "on", 0);
   return test::PostgresServer::Shared().FreshDatabase();
-}
-
-std::uint16_t FreeUdpPort() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  std::uint16_t port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(fd);
-  return port;
 }
 
 server::AccountService::Params Login(const std::string& token) {
@@ -148,7 +134,7 @@ BENCHMARK(BM_Logins)
 class ServerThread {
  public:
   ServerThread(const std::string& url, std::size_t max_peers) {
-    options_.port = FreeUdpPort();
+    options_.port = test::FreePort(SOCK_DGRAM);
     options_.database = url;
     options_.advertise = "127.0.0.1:" + std::to_string(options_.port);
     options_.statusInterval = 0.0;

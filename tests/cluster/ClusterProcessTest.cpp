@@ -19,6 +19,7 @@
 #include "server/ClusterDirectory.h"
 #include "server/ConnectToken.h"
 #include "support/ChildProcess.h"
+#include "support/FreePort.h"
 #include "support/GasboundBinary.h"
 #include "support/PostgresServer.h"
 #include "support/ShellCommand.h"
@@ -28,21 +29,6 @@ namespace {
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
-
-std::uint16_t FreePort(int type) {
-  const int fd = ::socket(AF_INET, type, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  std::uint16_t port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
 
 // One GET; the status code and the body (0 when nothing answered).
 std::pair<int, std::string> HttpGet(std::uint16_t port, const std::string& path) {

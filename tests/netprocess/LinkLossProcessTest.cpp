@@ -20,6 +20,7 @@
 #include "hud/MatchHud.h"
 #include "hud/NameTags.h"
 #include "match/GameRoomLogic.h"
+#include "netprocess/LiveMatchFixture.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
@@ -29,74 +30,15 @@
 namespace gb::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class LinkLossProcessTest : public ::testing::Test {
+class LinkLossProcessTest : public LiveMatchFixture {
  protected:
+  LinkLossProcessTest() : LiveMatchFixture("gb_link") {}
   void SetUp() override {
-    std::filesystem::create_directories(dir);
-    server = std::make_unique<Child>(std::vector<std::string>{
-        GasboundBinary(), "server", "--port", "0", "--db", (dir / "accounts.db").string(), "--log-level", "warning"});
-    ASSERT_TRUE(server->Started());
-    port = server->ListeningPort();
-    ASSERT_NE(port, 0);
-    for (const char* name : {"Ann", "Ben"}) {
-      GameClientOptions o;
-      o.name = name;
-      o.prefsFolder = dir / name;
-      auto c = std::make_unique<GameClient>(o);
-      c->UseServer("127.0.0.1", port);
-      GameScenes::Of(c->client()).countDownDuration = 2.0f;
-      ASSERT_TRUE(c->Start());
-      clients.push_back(std::move(c));
-      pilots.emplace_back(name).loginPause = 0.0f;
-    }
+    StartServer();
+    for (const char* name : {"Ann", "Ben"}) AddClient(name);
   }
-  void TearDown() override {
-    clients.clear();
-    if (server) {
-      server->Signal(SIGTERM);
-      server->Wait();
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-
-  // Steps every client in real time (the game's clock keeps up with ENet's) until `done`.
-  bool RunUntil(const std::function<bool()>& done, double seconds, bool pilots_on = false) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    auto last = Clock::now();
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      const auto now = Clock::now();
-      const float dt = std::min(0.05f, std::chrono::duration<float>(now - last).count());
-      last = now;
-      for (std::size_t i = 0; i < clients.size(); ++i) {
-        clients[i]->Step(dt);
-        // Ben logs in once Ann has her room: two joins at once would each make a room.
-        if (pilots_on && (i == 0 || clients[0]->SceneName() == "PrepareRoom")) {
-          pilots[i].Step(clients[i]->client(), dt);
-        }
-      }
-    }
-    return true;
-  }
-  bool InMatch() {
-    for (auto& c : clients) {
-      GameRoomLogic* logic =
-          c->SceneName() == "GameRoom" ? c->client().scene().FindComponent<GameRoomLogic>() : nullptr;
-      if (logic == nullptr || !logic->local.actor) return false;
-    }
-    return true;
-  }
-  // The character this client drives, if it is its own.
-  Actor* OwnCharacter(GameClient& c) {
-    GameRoomLogic* logic = c.client().scene().FindComponent<GameRoomLogic>();
-    if (logic == nullptr || !logic->local.actor) return nullptr;
-    NetworkView* view = logic->local.actor->gameObject().GetComponent<NetworkView>();
-    return view != nullptr && view->IsMine() ? logic->local.actor.get() : nullptr;
-  }
+  // Ben logs in once Ann has her room (and never again while she plays on).
+  bool MayLogIn(std::size_t i) override { return i == 0 || clients[0]->SceneName() == "PrepareRoom"; }
 
   // What the name tag over a player's character says on this client.
   std::string TagStateOn(GameClient& c, int player) {
@@ -105,12 +47,6 @@ class LinkLossProcessTest : public ::testing::Test {
     const NameTags::Tag* tag = logic->links.matchHud->nameTags->TagOf(player);
     return tag == nullptr ? "(no tag)" : tag->stateText;
   }
-
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gb_link_" + std::to_string(getpid()));
-  std::unique_ptr<Child> server;
-  std::uint16_t port = 0;
-  std::vector<std::unique_ptr<GameClient>> clients;
-  std::vector<MenuPilot> pilots;
 };
 
 TEST_F(LinkLossProcessTest, ACutClientComesBackAndAKilledServerSendsBothToTheMenuWithTheCause) {

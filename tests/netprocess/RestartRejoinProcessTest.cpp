@@ -21,6 +21,7 @@
 #include "common/KillerId.h"
 #include "content/GameScenes.h"
 #include "match/GameRoomLogic.h"
+#include "netprocess/LiveMatchFixture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
@@ -32,78 +33,12 @@
 namespace gb::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class RestartRejoinProcessTest : public ::testing::Test {
+class RestartRejoinProcessTest : public LiveMatchFixture {
  protected:
+  RestartRejoinProcessTest() : LiveMatchFixture("gb_restart") {}
   void StartServer(const std::string& grace) {
-    std::filesystem::create_directories(dir);
-    server = std::make_unique<Child>(std::vector<std::string>{GasboundBinary(), "server", "--port", "0", "--db",
-                                                              (dir / "accounts.db").string(), "--log-level", "warning",
-                                                              "--resume-grace", grace});
-    ASSERT_TRUE(server->Started());
-    port = server->ListeningPort();
-    ASSERT_NE(port, 0);
-    for (const char* name : {"Ann", "Ben"}) AddClient(name);
-  }
-  void AddClient(const std::string& name) {
-    GameClientOptions o;
-    o.name = name;
-    o.prefsFolder = dir / name;
-    o.keepResumeRecord = true;
-    auto c = std::make_unique<GameClient>(o);
-    c->UseServer("127.0.0.1", port);
-    GameScenes::Of(c->client()).countDownDuration = 2.0f;
-    ASSERT_TRUE(c->Start());
-    clients.push_back(std::move(c));
-    pilots.emplace_back(name).loginPause = 0.0f;
-  }
-  void TearDown() override {
-    clients.clear();
-    if (server) {
-      server->Signal(SIGTERM);
-      server->Wait();
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-
-  // Steps every client in real time (the game's clock keeps up with ENet's) until `done`.
-  bool RunUntil(const std::function<bool()>& done, double seconds, bool pilots_on = false) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    auto last = Clock::now();
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      const auto now = Clock::now();
-      const float dt = std::min(0.05f, std::chrono::duration<float>(now - last).count());
-      last = now;
-      for (std::size_t i = 0; i < clients.size(); ++i) {
-        clients[i]->Step(dt);
-        // Ben logs in once Ann has her room: two joins at once would each make a room.
-        if (pilots_on && (i == 0 || clients[0]->SceneName() != "Main")) {
-          pilots[i].Step(clients[i]->client(), dt);
-        }
-      }
-    }
-    return true;
-  }
-  GameRoomLogic* Logic(GameClient& c) {
-    return c.SceneName() == "GameRoom" ? c.client().scene().FindComponent<GameRoomLogic>() : nullptr;
-  }
-  bool InMatch() {
-    for (auto& c : clients) {
-      GameRoomLogic* logic = Logic(*c);
-      if (logic == nullptr || !logic->local.actor) return false;
-    }
-    return true;
-  }
-  // The character this client drives, if it is its own.
-  Actor* OwnCharacter(GameClient& c) {
-    GameRoomLogic* logic = Logic(c);
-    if (logic == nullptr || !logic->local.actor) return nullptr;
-    NetworkView* view = logic->local.actor->gameObject().GetComponent<NetworkView>();
-    return view != nullptr && view->IsMine() ? logic->local.actor.get() : nullptr;
+    LiveMatchFixture::StartServer({"--resume-grace", grace});
+    for (const char* name : {"Ann", "Ben"}) AddClient(name, true);
   }
   // Ben's client ends as a killed process leaves it: the server is told nothing.
   void KillBen() {
@@ -112,12 +47,6 @@ class RestartRejoinProcessTest : public ::testing::Test {
     pilots.pop_back();
   }
   std::uint32_t ViewOf(Actor& actor) { return actor.gameObject().GetComponent<NetworkView>()->ViewId(); }
-
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gb_restart_" + std::to_string(getpid()));
-  std::unique_ptr<Child> server;
-  std::uint16_t port = 0;
-  std::vector<std::unique_ptr<GameClient>> clients;
-  std::vector<MenuPilot> pilots;
 };
 
 TEST_F(RestartRejoinProcessTest, ARestartedClientTakesItsOwnCharacterBackWithinTheGrace) {
@@ -141,7 +70,7 @@ TEST_F(RestartRejoinProcessTest, ARestartedClientTakesItsOwnCharacterBackWithinT
   KillBen();
   bool annSawBenLeave = false;
   clients[0]->net().playerLeftRoom.Add([&](const NetPlayer& p) { annSawBenLeave |= p.number == benNumber; });
-  AddClient("Ben");
+  AddClient("Ben", true);
   ASSERT_TRUE(RunUntil([&] { return OwnCharacter(*clients[1]) != nullptr; }, 30.0, true));
   NetClient& again = clients[1]->net();
   EXPECT_TRUE(again.ResumedAfterRestart());
@@ -174,7 +103,7 @@ TEST_F(RestartRejoinProcessTest, PastTheGraceARestartedClientLogsInAfresh) {
   bool benLeft = false;
   clients[0]->net().playerLeftRoom.Add([&](const NetPlayer& p) { benLeft |= p.number == benNumber; });
   ASSERT_TRUE(RunUntil([&] { return benLeft; }, 30.0));
-  AddClient("Ben");
+  AddClient("Ben", true);
   ASSERT_TRUE(
       RunUntil([&] { return clients[1]->net().State() == NetState::ConnectedToMaster || clients[1]->net().InRoom(); },
                20.0, true));

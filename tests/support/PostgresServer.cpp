@@ -12,25 +12,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/FreePort.h"
 #include "support/ShellCommand.h"
 
 namespace gb::test {
 namespace {
-
-int FreeTcpPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof(a);
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
 
 // The newest installed server's programs.
 std::string FindBinDir() {
@@ -91,7 +77,7 @@ bool PostgresServer::Start() {
   }
   // A few tries: the port found free may be taken by the time the server binds it.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int port = FreeTcpPort();
+    const int port = FreePort(SOCK_STREAM);
     // Tests need no durability; GB_PG_FSYNC=on keeps it for benchmarks that measure commits.
     const char* fsync = std::getenv("GB_PG_FSYNC");
     const std::string options = "-p " + std::to_string(port) + " -k " + dir_ +
