@@ -37,6 +37,7 @@ constexpr std::uint8_t kAuthConnectToken = 2;
 // A health check makes two connections; a host may have that many logged in as one at once.
 constexpr int kProbeLoginsPerHost = 2;
 
+// The first login parameter named `key`, or null when the hello has none.
 const std::string* AuthParam(const wire::Hello& m, const char* key) {
   for (const auto& [k, v] : m.authParams) {
     if (k == key) return &v;
@@ -44,12 +45,10 @@ const std::string* AuthParam(const wire::Hello& m, const char* key) {
   return nullptr;
 }
 
-// The value of a login parameter; empty when it is absent.
-std::string AuthParameter(const std::vector<std::pair<std::string, std::string>>& params, const char* key) {
-  for (const auto& [k, v] : params) {
-    if (k == key) return v;
-  }
-  return {};
+// Its value; empty when it is absent.
+std::string AuthParameter(const wire::Hello& m, const char* key) {
+  const std::string* v = AuthParam(m, key);
+  return v != nullptr ? *v : std::string();
 }
 
 }  // namespace
@@ -485,7 +484,7 @@ void RoomServer::Handle(Peer& p, wire::Hello& m, const Inbound& in) {
     }
     // A client of another version is told both versions, beside the account service's
     // answer, which would refuse it the same.
-    if (const std::string sent = AuthParameter(m.authParams, "version"); sent != config_.gameVersion) {
+    if (const std::string sent = AuthParameter(m, "version"); sent != config_.gameVersion) {
       ++counters_.loginFailures;
       const std::string message =
           fmt::format("Version {} is not supported; this server runs {}. Please update the game.",

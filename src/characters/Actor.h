@@ -106,7 +106,7 @@ class Actor : public Component, public NetObserver, public DamageTarget, public 
 
   bool Died() const override { return hp <= 0.0f; }
   // The owner's player number (0 before the object is networked).
-  int OwnerId() const override;
+  int OwnerId() const;
 
   // The remote call of a hit, sent to every copy through the server with no check of its
   // own: game code hurts a character through the damage entry (Damage::Inflict), which

@@ -24,8 +24,7 @@ bool PlayerLogic::InitPlayer(const Vec3& position) {
     log::Error("The local character ({0}) could not be created", ConstData::PlayerResource);
     return false;
   }
-  player = character->AddComponent<Player>();
-  characterMade.Raise(*player);
+  AdoptPlayer(*actor);
   return true;
 }
 

@@ -32,6 +32,10 @@ constexpr float kEyeHeight = 1.2f;
 
 }  // namespace
 
+std::string CharacterLook::SkinName(int skin_id) { return fmt::format("{}{:02}", ConstData::SkinNamePrefix, skin_id); }
+
+std::string CharacterLook::SkinPath(int skin_id) { return ConstData::SkinFolder + SkinName(skin_id); }
+
 void CharacterLook::RefreshSkins(Client& client) {
   SkinsColoured& done = client.Get<SkinsColoured>();
   const PaletteChoice& choice = client.Get<PaletteChoice>();
@@ -39,7 +43,7 @@ void CharacterLook::RefreshSkins(Client& client) {
   MaterialLibrary& materials = client.Get<MaterialLibrary>();
   const Palette& palette = choice.Current();
   for (int i = 1; i <= ConstData::SkinCount; ++i) {
-    const std::string name = fmt::format("{}{:02}", ConstData::SkinNamePrefix, i);
+    const std::string name = SkinName(i);
     const std::string path = ConstData::SkinFolder + name;
     // Recoloured in place: every character holding the material changes with it.
     if (done.registered && materials.Has(path)) {

@@ -11,6 +11,8 @@
 //   - the skins in the client's palette (the skin materials are recoloured when the
 //     palette changes).
 // A dead character shows no marker and no silhouette.
+#include <string>
+
 #include "common/MathTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
@@ -36,6 +38,10 @@ class CharacterLook : public Component {
 
   // Registers the skin materials (ConstData::SkinCount of them) in the client's
   // palette, or recolours them after the palette changed.
+  // The material name ("PlayerSkin03") and path ("PlayerSkins/PlayerSkin03") of the game's
+  // skin `skin_id` (1..ConstData::SkinCount).
+  static std::string SkinName(int skin_id);
+  static std::string SkinPath(int skin_id);
   static void RefreshSkins(Client& client);
 
   void Awake() override;

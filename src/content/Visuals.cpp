@@ -70,7 +70,7 @@ Visuals::Visuals(Client& client) : client_(client) {
   // palette changes, so holding the materials keeps them current.
   CharacterLook::RefreshSkins(client);
   for (int k = 1; k <= ConstData::SkinCount; ++k) {
-    skins_[k - 1] = lib.Load(fmt::format("{}{}{:02}", ConstData::SkinFolder, ConstData::SkinNamePrefix, k));
+    skins_[k - 1] = lib.Load(CharacterLook::SkinPath(k));
   }
 }
 

@@ -21,8 +21,6 @@ class GunHolder {
   // The holder's own body, which its projectiles ignore for their flight (null: none).
   virtual Collider* BodyCollider() const = 0;
   virtual bool Died() const = 0;
-  // The owner's player number.
-  virtual int OwnerId() const = 0;
   // The holder's place in its hit-point history, which its shots carry (HitSource).
   virtual int VitalsSeen() const = 0;
   // Seats a gun object just created on this client in weapon slot `slot`.

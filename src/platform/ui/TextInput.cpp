@@ -60,13 +60,10 @@ float TextInput::Width(std::string_view text, float size) {
 void TextInput::Set(const std::string& text, bool notify) {
   std::string cleaned = Clean(text, characterLimit > 0 ? characterLimit : -1);
   cursor_ = anchor_ = cleaned.size();
-  if (cleaned == text_) {
-    KeepCursorInView();
-    return;
-  }
+  const bool changed = cleaned != text_;
   text_ = std::move(cleaned);
   KeepCursorInView();
-  if (notify) onValueChanged.Raise(text_);
+  if (changed && notify) onValueChanged.Raise(text_);
 }
 
 bool TextInput::Focus() {

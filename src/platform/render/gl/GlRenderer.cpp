@@ -234,7 +234,7 @@ std::vector<GlRenderer::PassBatch> GlRenderer::Cull(const std::vector<const Draw
   std::vector<SurfaceKey> order;
   for (const DrawBatch* b : batches) {
     const Material& m = *b->material;
-    const SurfaceKey key{b->mesh->Id(), m.lit, m.stripes, m.scrollSpeed, m.volume, m.billow};
+    const SurfaceKey key{b->mesh->Id(), m.lit, m.stripes, m.scrollSpeed, m.billow};
     auto [it, fresh] = groups.try_emplace(key);
     if (fresh) order.push_back(key);
     it->second.push_back(b);
@@ -377,7 +377,6 @@ void GlRenderer::DrawVolumes(const std::vector<PassBatch>& batches, const Camera
     stats_.instances += static_cast<int>(p.count);
   }
   glDisable(GL_CULL_FACE);
-  meshProgram_->Use();
 }
 
 void GlRenderer::DrawView(const CameraView& view, int width, int height, float time) {

@@ -83,7 +83,7 @@ class GlRenderer : public IRenderer {
     bool lit;
     float stripes;
     float scroll;
-    bool volume;
+    // Volumes and other blended surfaces never share a Cull call (Blended splits them).
     float billow;
     auto operator<=>(const SurfaceKey&) const = default;
   };
