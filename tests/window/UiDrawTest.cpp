@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/UiFactory.h"
 
 namespace gb {
@@ -127,6 +128,28 @@ TEST_F(UiDrawTest, CameraDrawsOnlyIntoItsViewport) {
   EXPECT_GT(Share(image, Vec2(210, 160), Vec2(180, 130), red), 0.98);
   EXPECT_LT(Share(image, Vec2(0, 0), Vec2(190, 140), red), 0.01);
   EXPECT_LT(Share(image, Vec2(0, 160), Vec2(190, 130), red), 0.01);
+}
+
+TEST_F(UiDrawTest, ATextThatShrinksToFitStaysInsideItsBox) {
+  // The same words, too wide for a 120-pixel box, with and without fitting.
+  auto label = [&](const char* name, float y, bool fit) {
+    auto* text = Box(name, Vec2(140, y), Vec2(120, 30)).AddComponent<Label>();
+    text->SetText("Grenade Launcher");
+    text->fontSize = 20.0f;
+    text->alignment = TextAlign::Center;
+    text->SetColor(Vec4(1));
+    text->shrinkToFit = fit;
+  };
+  label("spills", 40, false);
+  label("fits", 150, true);
+  const Image8 image = Frame();
+  auto bright = [](int r, int g, int b) { return r > 150 && g > 150 && b > 150; };
+  auto beside = [&](float y) {
+    return Share(image, Vec2(100, y), Vec2(38, 30), bright) + Share(image, Vec2(262, y), Vec2(38, 30), bright);
+  };
+  EXPECT_GT(beside(40), 0.02) << "without fitting the words run past the box";
+  EXPECT_EQ(beside(150), 0.0) << "fitted, nothing is drawn beside the box";
+  EXPECT_GT(Share(image, Vec2(140, 150), Vec2(120, 30), bright), 0.05) << "and the words are still drawn";
 }
 
 }  // namespace

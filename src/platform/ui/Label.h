@@ -20,6 +20,9 @@ class Label : public Graphic {
   float fontSize = 24.0f;
   TextAlign alignment = TextAlign::Left;
   bool richText = true;
+  // Text wider than the label's rect is drawn smaller to fit it (to no less than 60 % of
+  // fontSize), for boxes of a fixed width that show words of any length.
+  bool shrinkToFit = false;
 
   const std::string& Text() const { return text_; }
   void SetText(std::string text);

@@ -75,8 +75,9 @@ struct Painter {
   // Rich-text runs, one line per '\n', aligned in the rect and centred vertically. The
   // pieces are views into the runs, collected in `pieces` (kept by the caller between
   // frames), so drawing text allocates nothing once the buffer has grown.
+  // With `fit`, text wider than the rect is drawn smaller, down to kSmallestFit of its size.
   void Text(const std::vector<TextRun>& runs, const gb::Rect& r, float size, TextAlign align, float alpha,
-            std::vector<TextPiece>& pieces) const {
+            std::vector<TextPiece>& pieces, bool fit) const {
     pieces.clear();
     int lines = 1;
     for (const TextRun& run : runs) {
@@ -87,6 +88,7 @@ struct Painter {
       }
       pieces.push_back({rest, run.color, false});
     }
+    if (fit) size = FittedSize(pieces, r.size.x, size);
     const float line_height = size * 1.15f;
     float y = r.Center().y + line_height * static_cast<float>(lines) * 0.5f;
     for (std::size_t first = 0; first < pieces.size();) {
@@ -114,6 +116,19 @@ struct Painter {
       y -= line_height;
       first = end + 1;
     }
+  }
+
+  float FittedSize(const std::vector<TextPiece>& pieces, float room, float size) const {
+    constexpr float kSmallestFit = 0.6f;
+    float widest = 0.0f;
+    float line = 0.0f;
+    for (const TextPiece& p : pieces) {
+      line += Width(p.text, size);
+      widest = std::max(widest, line);
+      if (p.lineEnd) line = 0.0f;
+    }
+    if (widest <= room || widest <= 0.0f) return size;
+    return size * std::max(kSmallestFit, room / widest);
   }
 
   float Width(std::string_view text, float size) const {
@@ -247,10 +262,10 @@ void ImGuiUi::DrawElements(Client& client) {
         Rect text = inner;
         text.min.x -= scroll;
         text.size.x += scroll;
-        paint.Text({{shown, colour, false}}, text, size, TextAlign::Left, alpha, textPieces_);
+        paint.Text({{shown, colour, false}}, text, size, TextAlign::Left, alpha, textPieces_, false);
         paint.PopClip();
       } else if (auto* label = dynamic_cast<Label*>(c)) {
-        paint.Text(label->Runs(), r, label->fontSize * scale, label->alignment, alpha, textPieces_);
+        paint.Text(label->Runs(), r, label->fontSize * scale, label->alignment, alpha, textPieces_, label->shrinkToFit);
       } else if (auto* graphic = dynamic_cast<Graphic*>(c)) {
         // One mesh buffer for every element: cleared, not freed, between them.
         UiMesh& mesh = mesh_;
