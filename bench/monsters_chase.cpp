@@ -24,6 +24,7 @@
 #include "platform/level/LevelRoom.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
+#include "rules/GameLevel.h"
 #include "rules/RoomTile.h"
 
 namespace {
@@ -46,10 +47,13 @@ struct ChaseWorld {
     gb::Scene& scene = client.scene();
     gb::GameObject* dungeon = scene.CreateObject("Dungeon");
     auto* generator = dungeon->AddComponent<gb::LevelGenerator>();
+    gb::GameLevel::SetUp(*generator);
     generator->seed = 7;
     generator->roomCreated.Add([](gb::LevelRoom& room) { gb::RoomTile::AttachTo(room); });
     generator->Generate();
-    dungeon->AddComponent<gb::NavMeshSurface>()->BuildNavMesh();
+    auto* surface = dungeon->AddComponent<gb::NavMeshSurface>();
+    gb::GameLevel::SetUp(*surface);
+    surface->BuildNavMesh();
     const auto& rooms = generator->Rooms();
     for (int i = 0; i < count; ++i) {
       gb::LevelRoom* room = rooms[static_cast<std::size_t>(i) % rooms.size()];

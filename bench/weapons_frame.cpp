@@ -21,7 +21,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/Layers.h"
+#include "rules/GameLayers.h"
 #include "weapons/PooledBullet.h"
 #include "weapons/ProjectileGun.h"
 

@@ -15,7 +15,8 @@
 #include "platform/level/LevelGenerator.h"
 #include "platform/level/LevelRoom.h"
 #include "platform/physics/CharacterController.h"
-#include "platform/physics/Layers.h"
+#include "rules/GameLayers.h"
+#include "rules/GameLevel.h"
 #include "weapons/LaserBullet.h"
 #include "weapons/LaserGun.h"
 
@@ -27,6 +28,7 @@ struct Room {
     client.scenes().Register("GameRoom", [](gb::Scene&) {});
     client.scenes().LoadSceneNow("GameRoom");
     auto* generator = client.scene().CreateObject("Dungeon")->AddComponent<gb::LevelGenerator>();
+    gb::GameLevel::SetUp(*generator);
     generator->seed = 7;
     generator->Generate();
     std::vector<gb::Vec3> spots;

@@ -9,15 +9,18 @@
 #include "platform/level/LevelGenerator.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshSurface.h"
+#include "rules/GameLayers.h"
+#include "rules/GameLevel.h"
 
 namespace {
 
 struct Fixture {
   Fixture() {
+    gb::GameLayers::Name(client);
     client.scenes().Register("Level", [](gb::Scene&) {});
     client.scenes().LoadSceneNow("Level");
     std::string error;
-    config = *gb::LevelConfig::Load(client.resources(), &error);
+    config = *gb::LevelConfig::Load(client.resources(), &error, gb::GameLevel::kPiecesResource);
   }
   gb::Client client;
   gb::LevelConfig config;
@@ -29,10 +32,12 @@ void BM_GenerateLevel(benchmark::State& state) {
   for (auto _ : state) {
     gb::GameObject* dungeon = f.client.scene().CreateObject("Dungeon");
     auto* generator = dungeon->AddComponent<gb::LevelGenerator>();
+    gb::GameLevel::SetUp(*generator);
     generator->seed = seed++;
     generator->Generate(f.config);
     if (state.range(0) != 0) {
       auto* surface = dungeon->AddComponent<gb::NavMeshSurface>();
+      gb::GameLevel::SetUp(*surface);
       surface->settings.partition = static_cast<gb::NavMeshBuildSettings::Partition>(state.range(0) - 1);
       surface->BuildNavMesh();
     }

@@ -9,18 +9,24 @@
 #include "platform/level/LevelRoom.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshSurface.h"
+#include "rules/GameLayers.h"
+#include "rules/GameLevel.h"
 
 namespace {
 
 void BM_PathAcrossLevel(benchmark::State& state) {
   gb::Client client;
+  gb::GameLayers::Name(client);
   client.scenes().Register("GameRoom", [](gb::Scene&) {});
   client.scenes().LoadSceneNow("GameRoom");
   gb::GameObject* dungeon = client.scene().CreateObject("Dungeon");
   auto* generator = dungeon->AddComponent<gb::LevelGenerator>();
+  gb::GameLevel::SetUp(*generator);
   generator->seed = 7;
   generator->Generate();
-  dungeon->AddComponent<gb::NavMeshSurface>()->BuildNavMesh();
+  auto* surface = dungeon->AddComponent<gb::NavMeshSurface>();
+  gb::GameLevel::SetUp(*surface);
+  surface->BuildNavMesh();
   const gb::NavMesh& mesh = gb::NavMesh::Of(client.scene());
   const gb::Vec3 from = generator->Rooms().front()->playerSpawnPoints.front()->Position();
   gb::Vec3 to = from;

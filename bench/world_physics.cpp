@@ -13,9 +13,10 @@
 #include "platform/level/LevelGenerator.h"
 #include "platform/level/LevelRoom.h"
 #include "platform/physics/CharacterController.h"
-#include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
+#include "rules/GameLayers.h"
+#include "rules/GameLevel.h"
 
 namespace {
 
@@ -29,9 +30,11 @@ class Counter : public gb::Component {
 
 struct Match {
   Match(int mover_count, int shot_count) {
+    gb::GameLayers::Name(client);
     client.scenes().Register("GameRoom", [](gb::Scene&) {});
     client.scenes().LoadSceneNow("GameRoom");
     auto* generator = client.scene().CreateObject("Dungeon")->AddComponent<gb::LevelGenerator>();
+    gb::GameLevel::SetUp(*generator);
     generator->seed = 7;
     generator->Generate();
     std::vector<gb::Vec3> spots;

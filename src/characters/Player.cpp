@@ -19,8 +19,8 @@
 #include "platform/net/TransformSync.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Layers.h"
 #include "rules/Damage.h"
+#include "rules/GameLayers.h"
 #include "rules/RoomTile.h"
 #include "weapons/Item.h"
 

@@ -14,10 +14,10 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
-#include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "rules/GameLayers.h"
 
 namespace gb {
 namespace {

@@ -7,10 +7,15 @@
 #include "content/PlayerPrefab.h"
 #include "content/WeaponPrefabs.h"
 #include "content/WeaponSpecs.h"
+#include "rules/GameLayers.h"
 
 namespace gb {
 
 void GameContent::RegisterPrefabs(Client& client) {
+  // The layer names first: the first scene's physics world reads its matrix by them (the
+  // families that build objects on the layers name them too, for clients that register
+  // only those).
+  GameLayers::Name(client);
   // One line per content family; each registers its own prefabs and materials.
   GameSounds::Register();
   PlayerPrefab::Register(client);

@@ -30,6 +30,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PostProcessProfile.h"
+#include "rules/GameLevel.h"
 
 namespace gb {
 namespace {
@@ -60,6 +61,7 @@ GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   MatchHud* match_hud = MatchHudBuilder::Build(scene, *hud, rig.camera, rig.rig, false);
   ShapeCircle* ring = BuildDangerRing(scene);
   auto* dungeon = scene.CreateObject("Dungeon")->AddComponent<LevelGenerator>();
+  GameLevel::SetUp(*dungeon);
 
   GameObject* object = scene.CreateObject("GameRoomLogic");
   object->AddComponent<NetworkView>()->sceneViewId = kControllerViewId;
@@ -69,7 +71,9 @@ GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   logic->links.dungeon = Ref<LevelGenerator>(dungeon);
   logic->links.playerCamera = Ref<Camera>(rig.camera);
   logic->links.playerCameraRig = Ref<FollowCameraRig>(rig.rig);
-  logic->links.navMeshSurface = Ref<NavMeshSurface>(dungeon->gameObject().AddComponent<NavMeshSurface>());
+  auto* surface = dungeon->gameObject().AddComponent<NavMeshSurface>();
+  GameLevel::SetUp(*surface);
+  logic->links.navMeshSurface = Ref<NavMeshSurface>(surface);
   logic->links.deathEffect = PostProcessProfile::DeathLook();
   logic->links.dangerCircle = Ref<ShapeCircle>(ring);
   GameObject* spawner = scene.CreateObject("GameMonsterManager");

@@ -5,8 +5,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkView.h"
-#include "platform/physics/Layers.h"
 #include "platform/physics/SphereCollider.h"
+#include "rules/GameLayers.h"
 #include "weapons/Item.h"
 
 namespace gb {
@@ -59,6 +59,8 @@ const std::vector<ItemPrefabs::Row>& ItemPrefabs::Items() {
 }
 
 void ItemPrefabs::Register(Client& client) {
+  // Its objects sit on the game's layers, whose names the client's physics reads.
+  GameLayers::Name(client);
   for (const Row& row : Items()) {
     client.resources().RegisterPrefab(row.path, [row](GameObject& root) { BuildItem(root, row); });
   }

@@ -16,12 +16,12 @@
 #include "platform/net/NetworkView.h"
 #include "platform/net/TransformSync.h"
 #include "platform/physics/CharacterController.h"
-#include "platform/physics/Layers.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shapes.h"
+#include "rules/GameLayers.h"
 
 namespace gb {
 namespace {
@@ -153,6 +153,8 @@ GameObject& MonsterPrefab::AddLook(GameObject& parent) {
 }
 
 void MonsterPrefab::Register(Client& client) {
+  // Its objects sit on the game's layers, whose names the client's physics reads.
+  GameLayers::Name(client);
   client.resources().RegisterPrefab(kPath, BuildMonster);
   client.resources().RegisterPrefab(kBulletPath, BuildBullet);
 }

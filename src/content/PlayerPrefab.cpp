@@ -16,11 +16,11 @@
 #include "platform/net/NetworkView.h"
 #include "platform/net/TransformSync.h"
 #include "platform/physics/CharacterController.h"
-#include "platform/physics/Layers.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shapes.h"
+#include "rules/GameLayers.h"
 
 namespace gb {
 namespace {
@@ -109,6 +109,8 @@ void BuildPlayer(GameObject& root) {
 }  // namespace
 
 void PlayerPrefab::Register(Client& client) {
+  // Its objects sit on the game's layers, whose names the client's physics reads.
+  GameLayers::Name(client);
   CharacterLook::RefreshSkins(client);
   client.resources().RegisterPrefab(ConstData::PlayerResource, BuildPlayer);
   CharacterEffects::Register(client);

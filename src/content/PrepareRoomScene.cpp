@@ -16,9 +16,9 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/Layers.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FollowCameraRig.h"
+#include "rules/GameLayers.h"
 
 namespace gb {
 namespace {

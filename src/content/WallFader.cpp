@@ -9,10 +9,10 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "rules/GameLayers.h"
 
 namespace gb {
 

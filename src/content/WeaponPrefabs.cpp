@@ -15,13 +15,13 @@
 #include "platform/net/NetworkView.h"
 #include "platform/net/TransformSync.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shapes.h"
+#include "rules/GameLayers.h"
 #include "weapons/CircleBullet.h"
 #include "weapons/GrenadeBullet.h"
 #include "weapons/ProjectileBullet.h"
@@ -162,6 +162,8 @@ void BuildEffect(GameObject& root, Visuals::Look look, float lifetime, float sca
 }  // namespace
 
 void WeaponPrefabs::Register(Client& client) {
+  // Its objects sit on the game's layers, whose names the client's physics reads.
+  GameLayers::Name(client);
   Resources& resources = client.resources();
   float blast_radius = 2.0f;
   for (const WeaponSpec& row : WeaponSpecs::All()) {

@@ -14,6 +14,7 @@
 #include "platform/net/NetworkView.h"
 #include "platform/render/PostProcessProfile.h"
 #include "rules/Damage.h"
+#include "rules/GameLayers.h"
 #include "rules/HitAuthority.h"
 #include "rules/RemoteCalls.h"
 

@@ -10,6 +10,7 @@
 #include "platform/physics/Collider.h"
 #include "rules/Damage.h"
 #include "rules/DamageTarget.h"
+#include "rules/GameLayers.h"
 
 namespace gb {
 

@@ -7,7 +7,7 @@
 // effect shows, facing back along the flight; a character shows none here, its own hit
 // effect comes with the hit.
 #include "common/MathTypes.h"
-#include "platform/physics/Layers.h"
+#include "rules/GameLayers.h"
 #include "weapons/Bullet.h"
 
 namespace gb {

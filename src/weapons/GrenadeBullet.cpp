@@ -14,11 +14,11 @@
 #include "platform/net/NetworkView.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
-#include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "rules/Damage.h"
 #include "rules/DamageTarget.h"
+#include "rules/GameLayers.h"
 #include "rules/HitAuthority.h"
 #include "rules/RemoteCalls.h"
 

@@ -12,6 +12,7 @@
 #include "rules/CharacterDirectory.h"
 #include "rules/Damage.h"
 #include "rules/DamageTarget.h"
+#include "rules/GameLayers.h"
 #include "rules/HitHistory.h"
 
 namespace gb {
@@ -40,7 +41,7 @@ float Lookup(const Tally& tally, const DamageTarget& target) {
 }  // namespace
 
 void LaserBullet::Awake() {
-  traceMask_ = LayerMask::GetMask({"Player", "Monster", "Default", "Prop", "Wall"});
+  traceMask_ = LayerMask::Of({layers::kPlayer, layers::kMonster, layers::kDefault, layers::kProp, layers::kWall});
   for (const Ref<GameObject>& effect : hitEffects) {
     if (effect) effect->SetActive(false);
   }

@@ -7,10 +7,10 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "rules/Damage.h"
 #include "rules/DamageTarget.h"
+#include "rules/GameLayers.h"
 
 namespace gb {
 

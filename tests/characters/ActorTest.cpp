@@ -15,9 +15,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/CharacterController.h"
-#include "platform/physics/Layers.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "rules/GameLayers.h"
 #include "support/LogCapture.h"
 
 namespace gb {

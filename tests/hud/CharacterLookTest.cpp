@@ -14,12 +14,12 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/Layers.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shapes.h"
+#include "rules/GameLayers.h"
 #include "support/MatchRoom.h"
 
 namespace gb::test {

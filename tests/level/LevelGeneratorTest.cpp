@@ -7,20 +7,24 @@
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelGenerator.h"
+#include "platform/level/LevelGeometry.h"
 #include "platform/level/LevelRoom.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "rules/GameLayers.h"
+#include "rules/GameLevel.h"
 
 namespace gb {
 namespace {
 
-// One client with a scene holding a generator.
+// One client with a scene holding a generator set up as the game sets its own.
 struct LevelClient {
   explicit LevelClient(const char* name) : client(ClientOptions{name, 99}) {
+    GameLayers::Name(client);
     client.scenes().Register("GameRoom", [](Scene&) {});
     client.scenes().LoadSceneNow("GameRoom");
     generator = client.scene().CreateObject("Dungeon")->AddComponent<LevelGenerator>();
+    GameLevel::SetUp(*generator);
   }
   LevelGenerator& Generate(int seed) {
     generator->seed = seed;
@@ -130,11 +134,36 @@ TEST(LevelGeneratorTest, SpawnPointsLieInsideTheirRoomsVolumeAndClearOfProps) {
         }
         // A character standing there touches no wall or prop.
         EXPECT_TRUE(
-            world.OverlapSphere(t->Position() + Vec3(0, 1, 0), 0.5f, LayerMask::GetMask({"Wall", "Prop"})).empty())
+            world.OverlapSphere(t->Position() + Vec3(0, 1, 0), 0.5f, LayerMask::Of({layers::kWall, layers::kProp}))
+                .empty())
             << t->gameObject().Name();
       }
     }
   }
+}
+
+TEST(LevelGeneratorTest, PiecesGoOnTheLayersTheGeneratorIsGivenAndTheDigestIgnoresThem) {
+  // Layers of this test's own, none the game's, so a piece on a layer the builder
+  // chose by itself shows.
+  const LevelPieceLayers mine{.floor = 11, .wall = 12, .prop = 13, .effect = 14, .room = 15};
+  LevelClient game("game");
+  const std::string gameHash = game.Generate(5).Hash();
+  LevelClient c("c");
+  c.generator->layers = mine;
+  LevelGenerator& g = c.Generate(5);
+  EXPECT_EQ(g.Hash(), gameHash) << "the level is the same whatever layers its pieces are on";
+  const std::map<LevelGeometry::Kind, int> expected{
+      {LevelGeometry::Kind::Floor, mine.floor},   {LevelGeometry::Kind::Corridor, mine.floor},
+      {LevelGeometry::Kind::Wall, mine.wall},     {LevelGeometry::Kind::Prop, mine.prop},
+      {LevelGeometry::Kind::Danger, mine.effect}, {LevelGeometry::Kind::Gas, mine.effect}};
+  std::map<LevelGeometry::Kind, int> seen;
+  for (const LevelGeometry* piece : c.client.scene().FindComponents<LevelGeometry>(true)) {
+    SCOPED_TRACE(piece->gameObject().Name());
+    EXPECT_EQ(piece->gameObject().Layer(), expected.at(piece->kind));
+    ++seen[piece->kind];
+  }
+  EXPECT_EQ(seen.size(), expected.size()) << "the level has every kind of piece";
+  for (const LevelRoom* r : g.Rooms()) EXPECT_EQ(r->gameObject().Layer(), mine.room);
 }
 
 TEST(LevelGeneratorTest, BoundsCoverEveryRoomAndCentreIsItsMiddle) {
@@ -200,12 +229,18 @@ TEST(LevelConfigTest, BadConfigurationIsRefusedWithFileAndEntry) {
 }
 
 TEST(LevelConfigTest, MissingConfigurationGeneratesNothing) {
-  LevelClient c("c");
-  c.generator->configResource = "Rooms/Nowhere";
-  EXPECT_FALSE(c.generator->Generate());
-  EXPECT_NE(c.generator->LastError().find("Rooms/Nowhere"), std::string::npos);
-  EXPECT_EQ(c.generator->Level(), nullptr);
-  EXPECT_TRUE(c.generator->Rooms().empty());
+  struct Case {
+    const char* resource;
+    const char* mentions;
+  };
+  for (const Case& k : {Case{"Rooms/Nowhere", "Rooms/Nowhere"}, Case{"", "configResource"}}) {
+    LevelClient c("c");
+    c.generator->configResource = k.resource;
+    EXPECT_FALSE(c.generator->Generate());
+    EXPECT_NE(c.generator->LastError().find(k.mentions), std::string::npos) << c.generator->LastError();
+    EXPECT_EQ(c.generator->Level(), nullptr);
+    EXPECT_TRUE(c.generator->Rooms().empty());
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/CharacterController.h"
-#include "platform/physics/Layers.h"
+#include "rules/GameLayers.h"
 #include "rules/HitAuthority.h"
 #include "rules/RemoteCalls.h"
 #include "rules/RoomTile.h"

@@ -11,7 +11,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/Layers.h"
+#include "rules/GameLayers.h"
 
 namespace gb::test {
 namespace {

@@ -13,14 +13,18 @@
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
-#include "platform/physics/Layers.h"
+#include "rules/GameLayers.h"
+#include "rules/GameLevel.h"
 
 namespace gb {
 namespace {
 
 class NavFixture : public ::testing::Test {
  protected:
+  // The game's layers: the generated levels are the game's, and the boxes below sit on
+  // the layers the game's level puts floors, walls and props on.
   NavFixture() {
+    GameLayers::Name(client);
     client.scenes().Register("GameRoom", [](Scene&) {});
     client.scenes().LoadSceneNow("GameRoom");
   }
@@ -42,9 +46,11 @@ TEST_F(NavFixture, EveryRoomOfGeneratedLevelsIsReachableAndEverySpawnPointIsOnTh
     SCOPED_TRACE(seed);
     GameObject* dungeon = scene().CreateObject("Dungeon");
     auto* generator = dungeon->AddComponent<LevelGenerator>();
+    GameLevel::SetUp(*generator);
     generator->seed = seed;
     ASSERT_TRUE(generator->Generate());
     auto* surface = dungeon->AddComponent<NavMeshSurface>();
+    GameLevel::SetUp(*surface);
     ASSERT_TRUE(surface->BuildNavMesh());
     const NavMesh& mesh = NavMesh::Of(scene());
     const Vec3 start = generator->Rooms().front()->playerSpawnPoints.front()->Position();
@@ -71,9 +77,12 @@ TEST_F(NavFixture, CharacterFollowingAPathAcrossTheLevelGetsThere) {
   // a capsule of the agent's size can walk, through every door and corridor on the way.
   GameObject* dungeon = scene().CreateObject("Dungeon");
   auto* generator = dungeon->AddComponent<LevelGenerator>();
+  GameLevel::SetUp(*generator);
   generator->seed = 7;
   ASSERT_TRUE(generator->Generate());
-  ASSERT_TRUE(dungeon->AddComponent<NavMeshSurface>()->BuildNavMesh());
+  auto* surface = dungeon->AddComponent<NavMeshSurface>();
+  GameLevel::SetUp(*surface);
+  ASSERT_TRUE(surface->BuildNavMesh());
   const Vec3 from = generator->Rooms().front()->playerSpawnPoints.front()->Position();
   Vec3 to = from;
   for (const LevelRoom* r : generator->Rooms()) {
@@ -115,6 +124,7 @@ TEST_F(NavFixture, WallsAndPropsBlockAndPathsGoAroundThem) {
   // A prop that must not become floor on its top or inside.
   Box(level, Vec3(8, 0.5f, 8), Vec3(4, 1, 4), layers::kProp);
   auto* surface = level->AddComponent<NavMeshSurface>();
+  GameLevel::SetUp(*surface);
   ASSERT_TRUE(surface->BuildNavMesh());
   const NavMesh& mesh = NavMesh::Of(scene());
   EXPECT_GT(mesh.PolygonCount(), 0);
@@ -129,6 +139,42 @@ TEST_F(NavFixture, WallsAndPropsBlockAndPathsGoAroundThem) {
   // Around the wall's north end (z = 9) and back: far longer than the straight 10.
   EXPECT_GT(path.Length(), 2 * 14.0f);
   for (const Vec3& c : path.corners) EXPECT_TRUE(c.z > 8.5f || std::fabs(c.x) > 0.5f);
+}
+
+TEST_F(NavFixture, TheSurfacesLayersDecideWhatIsFloorWhatBlocksAndWhatIsLeftOut) {
+  // Layers of no one's: the surface reads only what its masks name.
+  constexpr int kGround = 20;
+  constexpr int kFence = 21;
+  struct Case {
+    LayerBits walkable;
+    LayerBits obstacles;
+    bool built;
+    bool acrossTheFence;  // the point where the fence stands is walkable
+    const char* why;
+  };
+  const Case cases[] = {
+      {LayerMask::Bit(kGround), LayerMask::Bit(kFence), true, false, "the fence blocks"},
+      {LayerMask::Bit(kGround), LayerMask::kNothing, true, true, "a layer in neither mask is left out"},
+      {LayerMask::Bit(kGround), LayerMask::kEverything & ~LayerMask::Bit(kGround), true, false,
+       "every other layer blocks"},
+      {LayerMask::Bit(LayerMask::kDefault), LayerMask::kEverything, false, false, "nothing to walk on"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    GameObject* level = scene().CreateObject("Level");
+    Box(level, Vec3(0, -0.5f, 0), Vec3(20, 1, 20), kGround);
+    Box(level, Vec3(0, 1.5f, 0), Vec3(1, 3, 20), kFence);
+    auto* surface = level->AddComponent<NavMeshSurface>();
+    surface->walkableLayers = c.walkable;
+    surface->obstacleLayers = c.obstacles;
+    ASSERT_EQ(surface->BuildNavMesh(), c.built);
+    if (c.built) {
+      EXPECT_EQ(NavMesh::Of(scene()).IsOnMesh(Vec3(0, 0, 0)), c.acrossTheFence);
+      EXPECT_TRUE(NavMesh::Of(scene()).IsOnMesh(Vec3(-5, 0, 0)));
+    }
+    scene().Destroy(level);
+    client.Tick(0.02f);
+  }
 }
 
 TEST_F(NavFixture, UnreachableTargetGivesPartialPathEndingAtNearestPoint) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "physics/PhysicsFixture.h"
-#include "platform/physics/Layers.h"
+#include "rules/GameLayers.h"
 
 namespace gb::testing {
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
-// A headless client with one empty scene and helpers to put colliders into it.
+// A headless client with one empty scene and helpers to put colliders into it. It has
+// the game's layer names, so its worlds read the game's matrix (assets/Physics/Layers):
+// the cases show the filtering on the pairs the game relies on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +16,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "rules/GameLayers.h"
 
 namespace gb::testing {
 
@@ -37,6 +40,7 @@ class CallbackJournal : public Component {
 class PhysicsFixture : public ::testing::Test {
  protected:
   PhysicsFixture() {
+    GameLayers::Name(client);
     client.scenes().Register("Empty", [](Scene&) {});
     client.scenes().LoadSceneNow("Empty");
   }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "physics/PhysicsFixture.h"
-#include "platform/physics/Layers.h"
+#include "rules/GameLayers.h"
 
 namespace gb::testing {
 namespace {
@@ -25,7 +25,7 @@ TEST_F(QueryTest, SphereSweepHitsWallWithTheWallsNormal) {
   for (const Case& c : cases) {
     GameObject* wall = Box("Wall", c.wallCentre, c.wallSize, layers::kWall);
     RaycastHit hit;
-    ASSERT_TRUE(world().SphereCast(Vec3(0), 0.5f, c.direction, hit, 50.0f, LayerMask::GetMask({"Wall"})));
+    ASSERT_TRUE(world().SphereCast(Vec3(0), 0.5f, c.direction, hit, 50.0f, LayerMask::Of({layers::kWall})));
     EXPECT_EQ(hit.collider, wall->GetComponent<Collider>());
     EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-3f);
     EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-3f);
@@ -43,12 +43,13 @@ TEST_F(QueryTest, SphereSweepSeesOnlyItsMaskAndNotTriggersUnlessAsked) {
   Box("Zone", Vec3(3, 0, 0), Vec3(1, 2, 2), layers::kRoomTile, true, true);
   GameObject* wall = Box("Wall", Vec3(9, 0, 0), Vec3(1, 2, 2), layers::kWall);
   RaycastHit hit;
-  ASSERT_TRUE(world().SphereCast(Vec3(0), 0.3f, Vec3(1, 0, 0), hit, 20.0f, LayerMask::GetMask({"Wall", "RoomTile"})));
+  ASSERT_TRUE(
+      world().SphereCast(Vec3(0), 0.3f, Vec3(1, 0, 0), hit, 20.0f, LayerMask::Of({layers::kWall, layers::kRoomTile})));
   EXPECT_EQ(hit.collider, wall->GetComponent<Collider>()) << "past the prop (not asked) and the trigger";
-  ASSERT_TRUE(world().SphereCast(Vec3(0), 0.3f, Vec3(1, 0, 0), hit, 20.0f, LayerMask::GetMask({"Wall", "RoomTile"}),
-                                 QueryTriggerInteraction::Collide));
+  ASSERT_TRUE(world().SphereCast(Vec3(0), 0.3f, Vec3(1, 0, 0), hit, 20.0f,
+                                 LayerMask::Of({layers::kWall, layers::kRoomTile}), QueryTriggerInteraction::Collide));
   EXPECT_EQ(hit.collider->gameObject().Name(), "Zone");
-  EXPECT_FALSE(world().SphereCast(Vec3(0), 0.3f, Vec3(1, 0, 0), hit, 4.0f, LayerMask::GetMask({"Wall"})))
+  EXPECT_FALSE(world().SphereCast(Vec3(0), 0.3f, Vec3(1, 0, 0), hit, 4.0f, LayerMask::Of({layers::kWall})))
       << "the wall is beyond the distance";
 }
 
@@ -56,14 +57,14 @@ TEST_F(QueryTest, QueriesStartingInsideAColliderPassThroughIt) {
   // A beam from the muzzle, inside the shooter's own capsule, meets the wall beyond.
   CharacterController* shooter = Character("Shooter", Vec3(0, 0, 0));
   GameObject* wall = Box("Wall", Vec3(0, 1.5f, 6), Vec3(8, 3, 1), layers::kWall);
-  const LayerBits mask = LayerMask::GetMask({"Player", "Wall"});
+  const LayerBits mask = LayerMask::Of({layers::kPlayer, layers::kWall});
   RaycastHit hit;
   ASSERT_TRUE(world().SphereCast(Vec3(0, 1.2f, 0.3f), 0.1f, Vec3(0, 0, 1), hit, 20.0f, mask));
   EXPECT_EQ(hit.collider, wall->GetComponent<Collider>());
   ASSERT_TRUE(world().Raycast(Vec3(0, 1.2f, 0.3f), Vec3(0, 0, 1), hit, 20.0f, mask));
   EXPECT_EQ(hit.collider, wall->GetComponent<Collider>());
   // A sphere that starts half in the wall does not report it either.
-  EXPECT_FALSE(world().SphereCast(Vec3(0, 1.5f, 5.3f), 0.5f, Vec3(0, 0, 1), hit, 3.0f, LayerMask::GetMask({"Wall"})));
+  EXPECT_FALSE(world().SphereCast(Vec3(0, 1.5f, 5.3f), 0.5f, Vec3(0, 0, 1), hit, 3.0f, LayerMask::Of({layers::kWall})));
   // From outside, the shooter is hit like anything else.
   ASSERT_TRUE(world().SphereCast(Vec3(0, 1.2f, -5), 0.1f, Vec3(0, 0, 1), hit, 20.0f, mask));
   EXPECT_EQ(hit.collider, shooter);
@@ -89,11 +90,13 @@ TEST_F(QueryTest, OverlapSphereFindsOnlyTheAskedLayers) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {LayerMask::GetMask({"Player", "Monster"}), QueryTriggerInteraction::Ignore, {"Monster1", "Monster2", "Player1"}},
-      {LayerMask::GetMask({"Monster"}), QueryTriggerInteraction::Ignore, {"Monster1", "Monster2"}},
-      {LayerMask::GetMask({"Player"}), QueryTriggerInteraction::Collide, {"ItemTrigger", "Player1"}},
-      {LayerMask::GetMask({"Wall"}), QueryTriggerInteraction::Ignore, {"Wall"}},
-      {LayerMask::GetMask({"Item"}), QueryTriggerInteraction::Collide, {}},
+      {LayerMask::Of({layers::kPlayer, layers::kMonster}),
+       QueryTriggerInteraction::Ignore,
+       {"Monster1", "Monster2", "Player1"}},
+      {LayerMask::Of({layers::kMonster}), QueryTriggerInteraction::Ignore, {"Monster1", "Monster2"}},
+      {LayerMask::Of({layers::kPlayer}), QueryTriggerInteraction::Collide, {"ItemTrigger", "Player1"}},
+      {LayerMask::Of({layers::kWall}), QueryTriggerInteraction::Ignore, {"Wall"}},
+      {LayerMask::Of({layers::kItem}), QueryTriggerInteraction::Collide, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(names(world().OverlapSphere(Vec3(0), 2.0f, c.mask, c.triggers)), c.expected) << c.mask;
@@ -107,7 +110,7 @@ TEST_F(QueryTest, RaycastStopsAtFirstColliderOfMask) {
   ASSERT_TRUE(world().Raycast(Vec3(0), Vec3(0, 0, 1), hit, 20.0f));
   EXPECT_EQ(hit.collider->gameObject().Name(), "Near");
   EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
-  ASSERT_TRUE(world().Raycast(Vec3(0), Vec3(0, 0, 1), hit, 20.0f, LayerMask::GetMask({"Wall"})));
+  ASSERT_TRUE(world().Raycast(Vec3(0), Vec3(0, 0, 1), hit, 20.0f, LayerMask::Of({layers::kWall})));
   EXPECT_EQ(hit.collider->gameObject().Name(), "Far");
 }
 

@@ -10,6 +10,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
+#include "rules/GameLayers.h"
 #include "rules/HitAuthority.h"
 #include "rules/RemoteCalls.h"
 #include "support/LogCapture.h"

@@ -18,8 +18,8 @@
 #include "platform/level/LevelGenerator.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/Layers.h"
 #include "platform/ui/Label.h"
+#include "rules/GameLayers.h"
 #include "rules/RoomTile.h"
 
 namespace gb::test {

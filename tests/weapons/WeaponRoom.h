@@ -19,7 +19,7 @@
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/Layers.h"
+#include "rules/GameLayers.h"
 #include "rules/RemoteCalls.h"
 #include "support/RoomFixture.h"
 #include "weapons/Gun.h"

@@ -26,6 +26,8 @@
 #include "platform/level/LevelRoom.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshSurface.h"
+#include "rules/GameLayers.h"
+#include "rules/GameLevel.h"
 
 namespace gb::app {
 namespace {
@@ -66,11 +68,14 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 }
 
 bool Generate(LevelRun& run, int seed) {
+  GameLayers::Name(run.client);
   run.client.scenes().Register("Level", [](Scene&) {});
   run.client.scenes().LoadSceneNow("Level");
   GameObject* dungeon = run.client.scene().CreateObject("Dungeon");
   run.generator = dungeon->AddComponent<LevelGenerator>();
   run.surface = dungeon->AddComponent<NavMeshSurface>();
+  GameLevel::SetUp(*run.generator);
+  GameLevel::SetUp(*run.surface);
   run.generator->seed = seed;
   auto start = std::chrono::steady_clock::now();
   if (!run.generator->Generate()) return false;

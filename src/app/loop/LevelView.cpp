@@ -37,6 +37,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/WindowPlatform.h"
+#include "rules/GameLevel.h"
 #include "rules/RoomTile.h"
 #include "weapons/LaserBullet.h"
 #include "weapons/LaserGun.h"
@@ -180,6 +181,7 @@ LevelViewScene BuildLevelView(Scene& scene, const LevelViewOptions& options) {
   Visuals& visuals = client.Get<Visuals>();
   GameObject* generator = scene.CreateObject("LevelGenerator");
   auto* level = generator->AddComponent<LevelGenerator>();
+  GameLevel::SetUp(*level);
   level->seed = options.seed;
   // The match's room tiles, numbered in the generator's order as in a match.
   RoomTile::RestartIds(client);

@@ -9,7 +9,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/level/LevelRoom.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/Layers.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -35,8 +34,8 @@ std::int64_t Mm(float v) { return std::llround(static_cast<double>(v) * 1000.0);
 
 }  // namespace
 
-LevelBuilder::LevelBuilder(Scene& scene, const LevelConfig& config)
-    : scene_(scene), config_(config), unitBox_(shapes::Box(Vec3(1.0f))) {
+LevelBuilder::LevelBuilder(Scene& scene, const LevelConfig& config, const LevelPieceLayers& layers)
+    : scene_(scene), config_(config), layers_(layers), unitBox_(shapes::Box(Vec3(1.0f))) {
   for (std::size_t i = 0; i < materials_.size(); ++i) {
     const auto kind = static_cast<LevelGeometry::Kind>(i);
     Material m;
@@ -134,7 +133,7 @@ LevelRoom& LevelBuilder::BuildRoom(const PlannedRoom& planned, Transform& parent
 
   GameObject* root = scene_.CreateObject(fmt::format("Room_{}", planned.id), &parent);
   root->transform().SetPosition(planned.position);
-  root->SetLayer(layers::kRoomTile);
+  root->SetLayer(layers_.room);
   Note(piece.name.c_str(), planned.position, Vec3(w, h, d));
   auto* room = root->AddComponent<LevelRoom>();
   room->id = planned.id;
@@ -148,8 +147,7 @@ LevelRoom& LevelBuilder::BuildRoom(const PlannedRoom& planned, Transform& parent
 
   Transform& rt = root->transform();
   const float floorT = config_.floorThickness;
-  Piece(rt, "Floor", Vec3(0, -floorT * 0.5f, 0), Vec3(w, floorT, d), LevelGeometry::Kind::Floor, layers::kDefault,
-        true);
+  Piece(rt, "Floor", Vec3(0, -floorT * 0.5f, 0), Vec3(w, floorT, d), LevelGeometry::Kind::Floor, layers_.floor, true);
 
   // North and south walls run past the corners; east and west fit between them. A side
   // with a corridor gets a door gap in its middle.
@@ -163,7 +161,7 @@ LevelRoom& LevelBuilder::BuildRoom(const PlannedRoom& planned, Transform& parent
       const float mid = (from + to) * 0.5f;
       const Vec3 centre = northSouth ? Vec3(mid, h * 0.5f, sign * offset) : Vec3(sign * offset, h * 0.5f, mid);
       const Vec3 size = northSouth ? Vec3(to - from, h, t) : Vec3(t, h, to - from);
-      Piece(rt, fmt::format("Wall_{}{}", s, part), centre, size, LevelGeometry::Kind::Wall, layers::kWall, true);
+      Piece(rt, fmt::format("Wall_{}{}", s, part), centre, size, LevelGeometry::Kind::Wall, layers_.wall, true);
     };
     if (planned.connected[static_cast<std::size_t>(s)]) {
       place(-half, -door * 0.5f, "a");
@@ -176,18 +174,18 @@ LevelRoom& LevelBuilder::BuildRoom(const PlannedRoom& planned, Transform& parent
   for (std::size_t i = 0; i < piece.props.size(); ++i) {
     const PieceBox& b = piece.props[i];
     Piece(rt, fmt::format("Prop_{}", i), b.position + Vec3(0, b.size.y * 0.5f, 0), b.size, LevelGeometry::Kind::Prop,
-          layers::kProp, true);
+          layers_.prop, true);
   }
   for (std::size_t i = 0; i < piece.dangers.size(); ++i) {
     const PieceBox& b = piece.dangers[i];
     room->dangers.push_back(&Piece(rt, fmt::format("Danger_{}", i), b.position + Vec3(0, b.size.y * 0.5f, 0), b.size,
-                                   LevelGeometry::Kind::Danger, layers::kDefault, false)
+                                   LevelGeometry::Kind::Danger, layers_.effect, false)
                                  ->transform());
   }
   for (std::size_t i = 0; i < piece.dangerEffects.size(); ++i) {
     const PieceBox& b = piece.dangerEffects[i];
     room->dangerEffects.push_back(&Piece(rt, fmt::format("Gas_{}", i), b.position + Vec3(0, b.size.y * 0.5f, 0), b.size,
-                                         LevelGeometry::Kind::Gas, layers::kDefault, false)
+                                         LevelGeometry::Kind::Gas, layers_.effect, false)
                                        ->transform());
   }
   for (std::size_t i = 0; i < piece.playerSpawnPoints.size(); ++i) {
@@ -235,11 +233,11 @@ void LevelBuilder::BuildCorridor(const LevelLayout& layout, const PlannedCorrido
     return v;
   };
   Piece(ct, "Floor", at((startFloor + endFloor) * 0.5f, -floorT * 0.5f, 0.0f),
-        extent(endFloor - startFloor, floorT, door), LevelGeometry::Kind::Corridor, layers::kDefault, true);
+        extent(endFloor - startFloor, floorT, door), LevelGeometry::Kind::Corridor, layers_.floor, true);
   if (endWall - startWall > 1e-3f) {
     for (const float side : {-1.0f, 1.0f}) {
       Piece(ct, side < 0 ? "WallA" : "WallB", at((startWall + endWall) * 0.5f, h * 0.5f, side * (door + t) * 0.5f),
-            extent(endWall - startWall, h, t), LevelGeometry::Kind::Wall, layers::kWall, true);
+            extent(endWall - startWall, h, t), LevelGeometry::Kind::Wall, layers_.wall, true);
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "platform/level/LevelConfig.h"
 #include "platform/level/LevelGeometry.h"
 #include "platform/level/LevelLayout.h"
+#include "platform/level/LevelPieceLayers.h"
 
 namespace gb {
 
@@ -25,7 +26,7 @@ struct Material;
 
 class LevelBuilder {
  public:
-  LevelBuilder(Scene& scene, const LevelConfig& config);
+  LevelBuilder(Scene& scene, const LevelConfig& config, const LevelPieceLayers& layers);
 
   // Builds rooms (calling on_room for each, inside the room's build scope) and corridors.
   void Build(const LevelLayout& layout, Transform& rooms_root, Transform& corridors_root,
@@ -46,6 +47,7 @@ class LevelBuilder {
 
   Scene& scene_;
   const LevelConfig& config_;
+  LevelPieceLayers layers_;
   // Every piece shows one shared unit box, scaled by its object: one draw batch a kind.
   std::shared_ptr<Mesh> unitBox_;
   std::array<std::shared_ptr<Material>, 6> materials_;

@@ -223,7 +223,7 @@ std::optional<LevelConfig> LevelConfig::Parse(
       r.Fail(fmt::format("pieces[{}] must be a plain name", i));
       return std::nullopt;
     }
-    const std::string source = "Rooms/" + *name;
+    const std::string source = index_name.substr(0, index_name.find_last_of('/') + 1) + *name;
     const auto text = piece_text(*name);
     if (!text) {
       r.Fail(fmt::format("pieces[{}]: no room piece \"{}\"", i, source));

@@ -1,6 +1,7 @@
 #pragma once
 // The level generator's configuration: the level settings and the room pieces, read from
-// TOML under assets/ ("Rooms/Pieces" names the pieces; each piece is "Rooms/<name>").
+// TOML under assets/: an index resource names the pieces, and each piece is a file beside
+// it ("<index's folder>/<name>"). The game names its index (LevelGenerator::configResource).
 // Positions in a piece are local to the room's centre on its floor (y = 0 is the floor's
 // top); x runs east, z north.
 #include <array>
@@ -61,11 +62,11 @@ struct LevelConfig {
   LevelPalette palette;
   std::vector<RoomPiece> pieces;
 
-  // Reads "Rooms/Pieces" (or `index`) and every piece it names. On failure the result is
+  // Reads the index resource `index` and every piece it names. On failure the result is
   // empty and the message names the file and the entry.
-  static std::optional<LevelConfig> Load(const Resources& resources, std::string* error,
-                                         const std::string& index = "Rooms/Pieces");
-  // The same from texts: the index and a function from piece name to its text.
+  static std::optional<LevelConfig> Load(const Resources& resources, std::string* error, const std::string& index);
+  // The same from texts: the index and a function from piece name to its text (a piece's
+  // errors name it as a file in the index's folder).
   static std::optional<LevelConfig> Parse(
       const std::string& index_text, const std::string& index_name,
       const std::function<std::optional<std::string>(const std::string&)>& piece_text, std::string* error);

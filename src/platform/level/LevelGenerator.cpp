@@ -17,6 +17,11 @@ GameObject* LevelGenerator::Root() const { return root_.get(); }
 
 bool LevelGenerator::Generate() {
   std::string error;
+  if (configResource.empty()) {
+    lastError_ = "no level configuration was named (configResource is empty)";
+    log::Error("Level not generated: {}", lastError_);
+    return false;
+  }
   const auto config = LevelConfig::Load(client().resources(), &error, configResource);
   if (!config) {
     lastError_ = error;
@@ -43,7 +48,7 @@ bool LevelGenerator::Generate(const LevelConfig& config) {
   level_ = level;
   root_ = rooms;
 
-  LevelBuilder builder(s, config);
+  LevelBuilder builder(s, config, layers);
   builder.Build(layout_, rooms->transform(), corridors->transform(),
                 [this](LevelRoom& room) { roomCreated.Raise(room); });
   rooms_ = builder.Rooms();

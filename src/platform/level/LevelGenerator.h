@@ -4,7 +4,7 @@
 //   <this object>
 //     Level            the generated level object (Level())
 //       Rooms          the root of the rooms (Root()), one child per room in creation order
-//         Room_1 ...   LevelRoom, a trigger volume on "RoomTile" covering the room, and
+//         Room_1 ...   LevelRoom, a trigger volume on `layers.room` covering the room, and
 //                      children: floor, walls, props, spawn points, warning objects, gas
 //       Corridors      corridor floors and walls
 // Rooms are created, numbered and reported in a fixed order: roomCreated is raised for
@@ -23,6 +23,7 @@
 #include "platform/engine/Component.h"
 #include "platform/level/LevelConfig.h"
 #include "platform/level/LevelLayout.h"
+#include "platform/level/LevelPieceLayers.h"
 
 namespace gb {
 
@@ -38,7 +39,10 @@ struct LevelBounds {
 class LevelGenerator : public Component {
  public:
   int seed = 0;
-  std::string configResource = "Rooms/Pieces";
+  // The configuration's index resource (LevelConfig::Load) and the layers the pieces go
+  // on: the game sets both before Generate.
+  std::string configResource;
+  LevelPieceLayers layers;
 
   Event<LevelRoom&> roomCreated;
 

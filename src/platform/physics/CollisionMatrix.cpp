@@ -33,7 +33,8 @@ void CollisionMatrix::Set(int a, int b, bool collide) {
 
 void CollisionMatrix::SetAll(bool collide) { rows_.fill(collide ? LayerMask::kEverything : 0u); }
 
-std::optional<std::string> CollisionMatrix::LoadToml(std::string_view text, std::string_view source) {
+std::optional<std::string> CollisionMatrix::LoadToml(std::string_view text, std::string_view source,
+                                                     const LayerNames& names) {
   toml::table doc;
   try {
     doc = toml::parse(text, source);
@@ -50,14 +51,14 @@ std::optional<std::string> CollisionMatrix::LoadToml(std::string_view text, std:
   std::array<LayerBits, LayerMask::kMaxLayers> allowed;
   allowed.fill(LayerMask::kEverything);
   for (const auto& [key, value] : *collides) {
-    const int layer = LayerMask::NameToLayer(key.str());
+    const int layer = names.Layer(key.str());
     if (layer < 0) return fmt::format("{}: [collides] names an unknown layer \"{}\"", source, key.str());
     const toml::array* list = value.as_array();
     if (list == nullptr) return fmt::format("{}: collides.{} must be a list of layer names", source, key.str());
     LayerBits bits = 0;
     for (const toml::node& item : *list) {
       const auto name = item.value<std::string_view>();
-      const int other = name ? LayerMask::NameToLayer(*name) : -1;
+      const int other = name ? names.Layer(*name) : -1;
       if (other < 0) {
         return fmt::format("{}: collides.{} holds \"{}\", which is not a layer", source, key.str(),
                            name ? *name : std::string_view("(not a string)"));

@@ -10,6 +10,7 @@
 #include "platform/physics/BulletBody.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/LayerNames.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace gb {
@@ -134,7 +135,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), bullet_(std::make_uniq
   gCalculateCombinedFrictionCallback = &CombineFriction;
   bullet_->world.setGravity(ToBt(gravity_));
   if (auto text = scene.client().resources().LoadText(kLayersResource)) {
-    if (auto error = matrix_.LoadToml(*text, kLayersResource)) {
+    if (auto error = matrix_.LoadToml(*text, kLayersResource, scene.client().Get<LayerNames>())) {
       log::Error("Physics layers not loaded: {}", *error);
     }
   }

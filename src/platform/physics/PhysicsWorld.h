@@ -11,7 +11,9 @@
 //      rigid bodies. Each goes to the enabled components of both objects. A collider
 //      that leaves the world during a callback gets no further ones.
 // Two static colliders never meet, nor do two colliders of the same object.
-// The collision matrix is read from "Physics/Layers" of the client's resources.
+// The collision matrix is read from "Physics/Layers" of the client's resources when the
+// world is made, its layer names looked up in the client's LayerNames (so the game
+// names its layers on the client before the first scene).
 #include <cstdint>
 #include <memory>
 #include <optional>
