@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/Palette.h"
-#include "content/GasHazeMesh.h"
 #include "lobby/GameSettings.h"
 #include "match/GameRoomLogic.h"
 #include "match/ShapeCircle.h"
@@ -76,7 +75,7 @@ void GasHaze::Build() {
   if (tiles.empty()) return;
   built_ = true;
   box_ = shapes::Box(Vec3(1.0f));
-  shell_ = GasHazeMesh::Shell(kGridCells);
+  shell_ = shapes::BoxShell(Vec3(1.0f), kGridCells);
   volume_ = Haze("GasHaze/Volume");
   wall_ = Haze("GasHaze/Wall");
   for (const Ref<RoomTile>& tile : tiles) {

@@ -49,6 +49,7 @@ struct ShapeCase {
 TEST(ShapesTest, ShapesAreWellFormedAndSizedAsAsked) {
   const ShapeCase cases[] = {
       {"box", shapes::Box(Vec3(2, 1, 4)), Vec3(-1, -0.5f, -2), Vec3(1, 0.5f, 2)},
+      {"box shell", shapes::BoxShell(Vec3(2, 1, 4), 3), Vec3(-1, -0.5f, -2), Vec3(1, 0.5f, 2)},
       {"quad", shapes::Quad(Vec2(6, 2)), Vec3(-3, 0, -1), Vec3(3, 0, 1)},
       {"cylinder", shapes::Cylinder(0.5f, 2.0f), Vec3(-0.5f, 0, -0.5f), Vec3(0.5f, 2, 0.5f)},
       {"capsule", shapes::Capsule(0.4f, 1.8f), Vec3(-0.4f, 0, -0.4f), Vec3(0.4f, 1.8f, 0.4f)},
@@ -74,6 +75,37 @@ TEST(ShapesTest, ShapesAreWellFormedAndSizedAsAsked) {
       EXPECT_NEAR(bounds.Min()[k], c.min[k], 1e-4f) << c.name;
       EXPECT_NEAR(bounds.Max()[k], c.max[k], 1e-4f) << c.name;
     }
+  }
+}
+
+// The renderer draws only the faces towards the camera (counter-clockwise seen from
+// outside): a box face wound the other way vanishes, or shows its far side through.
+TEST(ShapesTest, BoxFacesWindOutwardAndTheShellIsAGridWithoutABottom) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<Mesh> mesh;
+    int up, down, sides;  // triangles facing +y, -y and sideways
+  };
+  const Case cases[] = {
+      {"box", shapes::Box(Vec3(2, 1, 4)), 2, 2, 8},
+      {"shell of 1", shapes::BoxShell(Vec3(2, 1, 4), 1), 2, 0, 8},
+      {"shell of 4", shapes::BoxShell(Vec3(2, 1, 4), 4), 32, 0, 32},
+      {"shell of 0 is of 1", shapes::BoxShell(Vec3(1), 0), 2, 0, 8},
+  };
+  for (const Case& c : cases) {
+    const Mesh& m = *c.mesh;
+    int up = 0, down = 0, sides = 0;
+    for (std::size_t t = 0; t < m.Triangles().size(); t += 3) {
+      const Vec3 a = m.Vertices()[m.Triangles()[t]];
+      const Vec3 b = m.Vertices()[m.Triangles()[t + 1]];
+      const Vec3 d = m.Vertices()[m.Triangles()[t + 2]];
+      const Vec3 normal = glm::normalize(glm::cross(b - a, d - a));
+      EXPECT_GT(glm::dot(normal, (a + b + d) / 3.0f), 0.0f) << c.name << " triangle " << t / 3 << " faces inward";
+      (normal.y > 0.5f ? up : normal.y < -0.5f ? down : sides) += 1;
+    }
+    EXPECT_EQ(up, c.up) << c.name;
+    EXPECT_EQ(down, c.down) << c.name;
+    EXPECT_EQ(sides, c.sides) << c.name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -56,24 +57,65 @@ void Revolve(Builder& b, const std::vector<Vec2>& profile, int segments) {
   }
 }
 
+// A face of a box: its outward normal and the first axis of its grid; the second axis is
+// normal x first, so each square, (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1) in those axes,
+// winds counter-clockwise seen from outside.
+struct BoxFace {
+  Vec3 normal;
+  Vec3 first;
+};
+
+// The faces of a box of `size` about the origin, each a grid of its own vertices with a
+// texture square over the whole face: `cells` squares along each level axis, one along the
+// upright one (a side is cut into columns).
+void AddBoxFaces(Builder& b, const Vec3& size, std::initializer_list<BoxFace> faces, int cells) {
+  const Vec3 h = size * 0.5f;
+  const auto cells_along = [cells](const Vec3& axis) { return std::abs(axis.y) > 0.5f ? 1 : cells; };
+  for (const BoxFace& face : faces) {
+    const Vec3 second = glm::cross(face.normal, face.first);
+    const int across = cells_along(face.first), up = cells_along(second);
+    const auto first_vertex = static_cast<std::uint32_t>(b.v.size());
+    for (int i = 0; i <= across; ++i) {
+      for (int j = 0; j <= up; ++j) {
+        const float s = static_cast<float>(i) / static_cast<float>(across);
+        const float t = static_cast<float>(j) / static_cast<float>(up);
+        b.Add((face.normal + face.first * (2.0f * s - 1.0f) + second * (2.0f * t - 1.0f)) * h, Vec2(s, t));
+      }
+    }
+    const auto at = [&](int i, int j) { return first_vertex + static_cast<std::uint32_t>(i * (up + 1) + j); };
+    for (int i = 0; i < across; ++i) {
+      for (int j = 0; j < up; ++j) b.QuadIdx(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<Mesh> Box(const Vec3& size) {
   Builder b;
-  const Vec3 h = size * 0.5f;
-  // Four vertices per face, so each face has its own texture square.
-  const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-  for (const Vec3& n : normals) {
-    const Vec3 u = std::abs(n.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
-    const Vec3 w = glm::cross(n, u);
-    auto corner = [&](float su, float sw) { return (n + u * su + w * sw) * h; };
-    const std::uint32_t a = b.Add(corner(-1, -1), Vec2(0, 0));
-    const std::uint32_t c1 = b.Add(corner(1, -1), Vec2(1, 0));
-    const std::uint32_t c2 = b.Add(corner(1, 1), Vec2(1, 1));
-    const std::uint32_t c3 = b.Add(corner(-1, 1), Vec2(0, 1));
-    b.QuadIdx(a, c1, c2, c3);
-  }
+  AddBoxFaces(b, size,
+              {{{1, 0, 0}, {0, 1, 0}},
+               {{-1, 0, 0}, {0, 1, 0}},
+               {{0, 1, 0}, {1, 0, 0}},
+               {{0, -1, 0}, {1, 0, 0}},
+               {{0, 0, 1}, {0, 1, 0}},
+               {{0, 0, -1}, {0, 1, 0}}},
+              1);
   return b.Build("Box");
+}
+
+std::shared_ptr<Mesh> BoxShell(const Vec3& size, int cells) {
+  Builder b;
+  // A face's first axis sets the diagonal its squares are split on, which shows on a shell
+  // shaded per vertex: these are the ones the volumes were made with.
+  AddBoxFaces(b, size,
+              {{{0, 1, 0}, {0, 0, 1}},
+               {{1, 0, 0}, {0, 1, 0}},
+               {{-1, 0, 0}, {0, 0, 1}},
+               {{0, 0, 1}, {1, 0, 0}},
+               {{0, 0, -1}, {0, 1, 0}}},
+              std::max(cells, 1));
+  return b.Build("BoxShell");
 }
 
 std::shared_ptr<Mesh> Quad(const Vec2& size) {

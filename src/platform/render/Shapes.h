@@ -11,6 +11,10 @@ namespace gb::shapes {
 
 // An axis-aligned box of the given full size.
 std::shared_ptr<Mesh> Box(const Vec3& size);
+// A box of the given full size without its bottom (a volume seen from above): its top cut
+// into `cells` squares along each side (at least 1) and each side into `cells` columns, the
+// grid a program that works per vertex has to work on.
+std::shared_ptr<Mesh> BoxShell(const Vec3& size, int cells);
 // A flat rectangle in the x-z plane facing up.
 std::shared_ptr<Mesh> Quad(const Vec2& size);
 // An upright cylinder (y axis) standing on y = 0.
