@@ -1,10 +1,28 @@
 #include "platform/render/gl/GlShaders.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 namespace gb::gl_shaders {
 
-const char* const kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
+namespace {
+
+// A program's text from pieces, joined at compile time into one NUL-terminated array.
+template <std::size_t... N>
+constexpr auto Join(const char (&... pieces)[N]) {
+  std::array<char, (N + ...) - sizeof...(N) + 1> text{};
+  std::size_t at = 0;
+  ((std::copy_n(pieces, N - 1, text.begin() + at), at += N - 1), ...);
+  return text;
+}
+
+// The pieces the programs share. Every stage starts with the version line.
+constexpr char kVersion[] = "#version 330 core\n";
+
+// The instanced mesh: a vertex's place, the instance's model matrix (four columns) and its
+// colour and emission. The buffers' layout (GlRenderer) fixes these locations.
+constexpr char kInstance[] = R"(layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec4 iModel0;
 layout(location = 3) in vec4 iModel1;
 layout(location = 4) in vec4 iModel2;
@@ -12,6 +30,20 @@ layout(location = 5) in vec4 iModel3;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iEmission;
 uniform mat4 uViewProj;
+mat4 InstanceModel() { return mat4(iModel0, iModel1, iModel2, iModel3); }
+)";
+
+// Distance fog, the same for lit surfaces (per pixel) and volumes (per vertex).
+constexpr char kFog[] = R"(uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+vec3 Fogged(vec3 c, vec3 world) {
+  float fog = clamp((length(uCameraPos - world) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  return mix(c, uFogColor, fog * 0.85);
+}
+)";
+
+constexpr auto kMeshVertexText = Join(kVersion, kInstance, R"(layout(location = 1) in vec2 aUv;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec2 vUv;
@@ -19,8 +51,7 @@ out vec4 vColor;
 out vec3 vEmission;
 out vec4 vLight;
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPos, 1.0);
+  vec4 world = InstanceModel() * vec4(aPos, 1.0);
   vWorld = world.xyz;
   vUv = aUv;
   vColor = iColor;
@@ -28,10 +59,9 @@ void main() {
   vLight = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }
-)";
+)");
 
-const char* const kMeshFragment = R"(#version 330 core
-in vec3 vWorld;
+constexpr auto kMeshFragmentText = Join(kVersion, kFog, R"(in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
@@ -42,11 +72,8 @@ uniform float uStripes;
 uniform float uScroll;
 uniform float uTime;
 uniform vec3 uLightDir;
-uniform vec3 uCameraPos;
 uniform sampler2DShadow uShadow;
 uniform int uShadows;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
 
 float ShadowTerm() {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
@@ -86,66 +113,40 @@ void main() {
     c = c * (ambient + vec3(1.0, 0.94, 0.84) * ndl * mix(0.3, 1.0, shadow));
   }
   c += vEmission;
-  float fog = clamp((length(uCameraPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  c = mix(c, uFogColor, fog * 0.85);
-  oColor = vec4(c, base.a);
+  oColor = vec4(Fogged(c, vWorld), base.a);
 }
-)";
+)");
 
-const char* const kVolumeVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
-layout(location = 6) in vec4 iColor;
-layout(location = 7) in vec4 iEmission;
-uniform mat4 uViewProj;
-uniform vec3 uCameraPos;
-uniform float uTime;
+constexpr auto kVolumeVertexText = Join(kVersion, kInstance, kFog, R"(uniform float uTime;
 uniform float uBillow;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
 out vec4 vColor;
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPos, 1.0);
+  vec4 world = InstanceModel() * vec4(aPos, 1.0);
   // Two slow crossing waves, 0 to 1, drifting with time: denser and thinner banks.
   float wave = 0.5 + 0.25 * sin(world.x * 0.55 + uTime * 0.8) +
                0.25 * sin(world.z * 0.47 + world.x * 0.21 - uTime * 0.6);
   float alpha = clamp(iColor.a * (1.0 + uBillow * (2.0 * wave - 1.0)), 0.0, 1.0);
   vec3 c = iColor.rgb + iEmission.rgb * (0.6 + 0.8 * wave * uBillow);
-  float fog = clamp((length(uCameraPos - world.xyz) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  vColor = vec4(mix(c, uFogColor, fog * 0.85), alpha);
+  vColor = vec4(Fogged(c, world.xyz), alpha);
   gl_Position = uViewProj * world;
 }
-)";
+)");
 
-const char* const kVolumeFragment = R"(#version 330 core
-in vec4 vColor;
+constexpr auto kVolumeFragmentText = Join(kVersion, R"(in vec4 vColor;
 out vec4 oColor;
 void main() { oColor = vColor; }
-)";
+)");
 
-const char* const kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
-uniform mat4 uLightViewProj;
+constexpr auto kDepthVertexText = Join(kVersion, kInstance, R"(uniform mat4 uLightViewProj;
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  gl_Position = uLightViewProj * model * vec4(aPos, 1.0);
+  gl_Position = uLightViewProj * InstanceModel() * vec4(aPos, 1.0);
 }
-)";
+)");
 
-const char* const kDepthFragment = R"(#version 330 core
-void main() {}
-)";
+constexpr auto kDepthFragmentText = Join(kVersion, R"(void main() {}
+)");
 
-const char* const kLineVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+constexpr auto kLineVertexText = Join(kVersion, R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec4 vColor;
@@ -153,26 +154,23 @@ void main() {
   vColor = aColor;
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
-)";
+)");
 
-const char* const kLineFragment = R"(#version 330 core
-in vec4 vColor;
+constexpr auto kLineFragmentText = Join(kVersion, R"(in vec4 vColor;
 out vec4 oColor;
 void main() { oColor = vColor; }
-)";
+)");
 
-const char* const kPostVertex = R"(#version 330 core
-out vec2 vUv;
+constexpr auto kPostVertexText = Join(kVersion, R"(out vec2 vUv;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
   vUv = p * 0.5 + 0.5;
   gl_Position = vec4(p, 0.0, 1.0);
 }
-)";
+)");
 
 // The same sum as PostProcessProfile::Apply.
-const char* const kPostFragment = R"(#version 330 core
-in vec2 vUv;
+constexpr auto kPostFragmentText = Join(kVersion, R"(in vec2 vUv;
 out vec4 oColor;
 uniform sampler2D uScene;
 uniform float uExposure;
@@ -192,6 +190,19 @@ void main() {
   c = mix(c, uVignetteColor, edge * uVignette);
   oColor = vec4(clamp(c, 0.0, 1.0), 1.0);
 }
-)";
+)");
+
+}  // namespace
+
+const char* const kMeshVertex = kMeshVertexText.data();
+const char* const kMeshFragment = kMeshFragmentText.data();
+const char* const kVolumeVertex = kVolumeVertexText.data();
+const char* const kVolumeFragment = kVolumeFragmentText.data();
+const char* const kDepthVertex = kDepthVertexText.data();
+const char* const kDepthFragment = kDepthFragmentText.data();
+const char* const kLineVertex = kLineVertexText.data();
+const char* const kLineFragment = kLineFragmentText.data();
+const char* const kPostVertex = kPostVertexText.data();
+const char* const kPostFragment = kPostFragmentText.data();
 
 }  // namespace gb::gl_shaders
