@@ -4,6 +4,7 @@
 
 #include "characters/PlayerLogic.h"
 #include "common/Palette.h"
+#include "content/DeathLook.h"
 #include "content/DebugDrawing.h"
 #include "content/GameHudBuilder.h"
 #include "content/GasHaze.h"
@@ -74,7 +75,7 @@ GameRoomLogic* GameRoomScene::Build(Scene& scene) {
   auto* surface = dungeon->gameObject().AddComponent<NavMeshSurface>();
   GameLevel::SetUp(*surface);
   logic->links.navMeshSurface = Ref<NavMeshSurface>(surface);
-  logic->links.deathEffect = PostProcessProfile::DeathLook();
+  logic->links.deathEffect = DeathLook::Make();
   logic->links.dangerCircle = Ref<ShapeCircle>(ring);
   GameObject* spawner = scene.CreateObject("GameMonsterManager");
   spawner->AddComponent<NetworkView>()->sceneViewId = kMonsterManagerViewId;

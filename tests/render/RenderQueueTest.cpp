@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "content/DeathLook.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
@@ -127,8 +128,10 @@ TEST_F(RenderQueueTest, CamerasInDepthOrderWithTheirProfiles) {
   EXPECT_EQ(views[1].camera, main);
   EXPECT_EQ(views[0].post, nullptr);
   EXPECT_EQ(views[1].post->name, "Normal");
-  post->profile = PostProcessProfile::DeathLook();
-  EXPECT_EQ(Views()[1].post->name, "Death");
+  auto dim = std::make_shared<PostProcessProfile>();
+  dim->name = "Dim";
+  post->profile = dim;
+  EXPECT_EQ(Views()[1].post->name, "Dim");
 }
 
 TEST_F(RenderQueueTest, LinesInLocalSpaceAreDrawnInTheWorld) {
@@ -167,7 +170,7 @@ TEST_F(RenderQueueTest, HeadlessRendererCountsWhatItWouldDraw) {
 
 TEST(PostProcessTest, DeathLookIsDarkerAndGreyer) {
   const auto normal = PostProcessProfile::Normal();
-  const auto death = PostProcessProfile::DeathLook();
+  const auto death = DeathLook::Make();
   for (const Vec3& colour : {Vec3(0.8f, 0.3f, 0.2f), Vec3(0.2f, 0.7f, 0.3f), Vec3(0.9f)}) {
     for (const Vec2& uv : {Vec2(0.5f), Vec2(0.05f, 0.1f)}) {
       const Vec3 n = normal->Apply(colour, uv);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
+#include "content/DeathLook.h"
 #include "match/ShapeCircle.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/Scene.h"
@@ -121,7 +122,7 @@ TEST_F(WindowPixelTest, RingLabelAndDeathLookShowWhereTheyMust) {
   const Image8 no_text = Frame();
   EXPECT_LT(bright_pixels(no_text), bright / 10);
 
-  post->profile = PostProcessProfile::DeathLook();
+  post->profile = DeathLook::Make();
   const Image8 dead = Frame();
   ASSERT_TRUE(SavePng("test_artifacts/window_pixels_death.png", dead));
   EXPECT_LT(MeanLuminance(dead), 0.8 * MeanLuminance(no_text)) << "the death look is darker";
@@ -134,7 +135,7 @@ TEST_F(WindowPixelTest, ShaderLookMatchesTheProfilesOwnSum) {
   label->SetText("");
   post->profile = std::make_shared<PostProcessProfile>();
   const Image8 drawn = Frame();
-  for (const auto& look : {PostProcessProfile::DeathLook(), PostProcessProfile::Normal()}) {
+  for (const auto& look : {DeathLook::Make(), PostProcessProfile::Normal()}) {
     post->profile = look;
     const Image8 shown = Frame();
     for (const Vec2 at :

@@ -1,5 +1,5 @@
 #pragma once
-// Animator: the animation state machine's parameter block on a character or monster.
+// Animator: the animation state machine's parameter block on an animated object.
 // Headless: it keeps named bool, int, float and trigger parameters, layer weights and the
 // active animation set (an override of the base controller's clips, swapped by name), and
 // draws nothing. The window client's skinning reads the same values; tests read them to

@@ -1,7 +1,7 @@
 #pragma once
 // AnimatorSync: carries chosen bool parameters of the object's Animator in its networked
 // object's state stream, so every copy shows what the controlling client's copy plays
-// (a monster's run). The controller writes them in the order listed; the others set them.
+// (a walk that is running or not). The controller writes them in the order listed; the others set them.
 // Triggers and one-off values are not carried: those are set on every copy by the game's
 // own remote calls.
 #include <string>

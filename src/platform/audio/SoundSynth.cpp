@@ -120,7 +120,7 @@ void Blast(Buffer& out, int rate) {
   }
 }
 
-// The circle gun: a falling "pew" from 1.4 kHz to 300 Hz with a little air on top.
+// A pulse shot: a falling "pew" from 1.4 kHz to 300 Hz with a little air on top.
 void PulseShot(Buffer& out, int rate) {
   Noise noise;
   LowPass air(3000.0f, rate);

@@ -169,7 +169,7 @@ class NetworkView : public Component {
 
   // Gives the object to another player (or 0: the room). The controller may give it to
   // anyone; any client may take a room object for itself, also a created room object
-  // (a monster, a pickup) that another player holds now. False when refused here. Every
+  // (one any client may run) that another player holds now. False when refused here. Every
   // client, the sender included, then takes the owner in the server's order.
   bool TransferOwnership(int new_owner);
   // Takes the object for this client.

@@ -1,6 +1,6 @@
 #pragma once
-// Preferences: the persistent key-value store of one client (the account's "ID", "Token"
-// and "Nickname" live here) and the device's unique identifier.
+// Preferences: the persistent key-value store of one client (what the game keeps between
+// runs, its account's keys among them) and the device's unique identifier.
 //
 // Values are ints, floats or strings under string keys. A getter returns its default when
 // the key is absent or holds another type. Setters change memory only; Save() writes the

@@ -1,5 +1,5 @@
 #pragma once
-// LineRenderer: a poly-line (the laser beam) through its points, drawn as a flat ribbon
+// LineRenderer: a poly-line (a beam, a trail) through its points, drawn as a flat ribbon
 // facing up with a width that runs from startWidth to endWidth, in colour. Points are in
 // world space, or in the object's local space when useWorldSpace is off. Shown while the
 // component is enabled and its object active and there are at least two points.

@@ -1,6 +1,6 @@
 #pragma once
 // Material: how a surface looks: a base colour, an emission that glows regardless of the
-// light (effects, the gas ring, projectiles), and whether it is lit and whether it blends.
+// light (effects, markers, shots), and whether it is lit and whether it blends.
 // Materials are shared by pointer; renderers that share mesh and material batch together.
 // MaterialLibrary is the per-client table of named materials ("Folder/Name", as the game
 // registers them).

@@ -11,18 +11,6 @@ std::shared_ptr<PostProcessProfile> PostProcessProfile::Normal() {
   return p;
 }
 
-std::shared_ptr<PostProcessProfile> PostProcessProfile::DeathLook() {
-  auto p = std::make_shared<PostProcessProfile>();
-  p->name = "Death";
-  p->exposure = 0.6f;
-  p->saturation = 0.1f;
-  p->contrast = 1.1f;
-  p->tint = Vec3(1.0f, 0.85f, 0.85f);
-  p->vignette = 0.8f;
-  p->vignetteColor = Vec3(0.35f, 0.0f, 0.0f);
-  return p;
-}
-
 Vec3 PostProcessProfile::Apply(const Vec3& color, const Vec2& uv) const {
   Vec3 c = color * exposure;
   const float grey = glm::dot(c, Vec3(0.299f, 0.587f, 0.114f));

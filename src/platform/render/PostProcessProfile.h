@@ -3,7 +3,8 @@
 // exposure (brightness multiplier), saturation (0 grey .. 1 unchanged), contrast around
 // mid grey, a tint multiplied in, and a vignette that darkens the edges towards
 // vignetteColor. PostProcessing is the component on a camera that holds the active
-// profile; swapping the profile (the death look) changes the look from the next frame.
+// profile; swapping the profile (a look the game makes) changes the look from the next
+// frame.
 #include <memory>
 #include <string>
 
@@ -23,8 +24,6 @@ struct PostProcessProfile {
 
   // The normal look: a light vignette only.
   static std::shared_ptr<PostProcessProfile> Normal();
-  // The look after the local player's death: grey, dark and red at the edges.
-  static std::shared_ptr<PostProcessProfile> DeathLook();
 
   // The profile's effect on one colour at a point of the screen (uv 0..1); the GPU
   // shader does the same sum.

@@ -376,7 +376,7 @@ struct Rpc {
   bool fromMaster = false;
   // The server's clock, in milliseconds, when it relayed the call; set by the server like
   // `sender` and kept with a kept call. Every receiver reads the same stamp, so checks that
-  // need time between calls (a weapon's fire rate) decide alike on every client.
+  // need time between calls (a rate limit) decide alike on every client.
   std::uint32_t relayMs = 0;
   template <class S>
   bool Serialize(S& s) {

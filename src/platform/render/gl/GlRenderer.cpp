@@ -428,7 +428,7 @@ void GlRenderer::DrawView(const CameraView& view, int width, int height, float t
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   DrawSilhouettes(silhouettes);
-  // Blended surfaces (the ring, gas, effects) often lie on a floor: pulled a little
+  // Blended surfaces (rings, haze, effects) often lie on a floor: pulled a little
   // towards the eye, they win the depth test instead of flickering with it.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -4.0f);

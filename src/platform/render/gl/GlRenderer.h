@@ -16,7 +16,7 @@
 // Meshes are drawn in instanced batches: one draw call per mesh and kind of surface (lit
 // or glowing, opaque or blended, striped) that a camera sees after culling to its view;
 // the material's colour and emission (times the renderer's tint) travel with each
-// instance, so player skins and level kinds of one mesh share a call. Faces are shaded
+// instance, so objects of one mesh in different colours share a call. Faces are shaded
 // flat; all lines are one draw call.
 // The caller swaps the window's buffers.
 #include <cstdint>
