@@ -116,7 +116,7 @@ void BotBrain::ForgetMatch() {
   holdGoal_.reset();
   holdCheckAt_ = escapeCheckAt_ = 0.0;
   fullGasAt_ = -1.0;
-  enemySeenAt_ = hurtAt_ = gasAt_ = -100.0;
+  enemySeenAt_ = playerSeenAt_ = hurtAt_ = gasAt_ = -100.0;
   targetId_ = 0;
 }
 
@@ -149,6 +149,10 @@ void BotBrain::Observe(const BotView& view, float dt) {
     t.seen = view.time;
     enemySeenAt_ = view.time;
     enemySeenPos_ = e.position;
+    if (!e.monster) {
+      playerSeenAt_ = view.time;
+      playerSeenPos_ = e.position;
+    }
   }
   if (!view.enemies.empty()) calmSince_ = view.time;
   if (room != nullptr) visitedRooms_.insert(room->tileID);
@@ -466,14 +470,16 @@ std::optional<Vec3> BotBrain::ItemGoal(const BotView& view) {
 Vec3 BotBrain::ExploreGoal(const BotView& view) {
   // The gas holds everything: it stays put and lets the gas and the others work, until
   // only one other is left or the wait has gone on too long; then it seeks the other
-  // where it saw somebody last, or where the gas came last.
+  // where it saw a player last, or where the gas came last, where the other goes too.
+  // Monsters are no guide to the other: monsters that do not leave their rooms held two
+  // bots by them in corridors, out of the gas's reach, for as long as the match ran.
   if (BotGas::LongestLeft(view) <= 0.0f) {
     if (traits_.patient && view.livePlayers > 2 && !WaitedEnough(view)) {
       goal_ = Goal::Hide;
       return view.position;
     }
     goal_ = Goal::Explore;
-    if (view.time - enemySeenAt_ < 6.0 && Flat(view.position, enemySeenPos_) > 1.5f) return enemySeenPos_;
+    if (view.time - playerSeenAt_ < 6.0 && Flat(view.position, playerSeenPos_) > 1.5f) return playerSeenPos_;
     const BotView::Room* last = BotGas::LastRoom(view);
     if (last != nullptr && !last->Contains(view.position)) return last->center;
   }

@@ -46,7 +46,7 @@ class BotBrain {
   // plays the match as a wait (BotBrain.cpp, Endgame), and once the gas holds every room it
   // waits at most this long before it seeks the fight (corridors hold no gas, so a wait
   // could otherwise last for ever).
-  static constexpr float kEndgameSeconds = 30.0f;
+  static constexpr float kEndgameSeconds = 40.0f;
   static constexpr double kLongestGasWait = 60.0;
 
   BotBrain(BotTraits traits, std::uint64_t seed);
@@ -113,8 +113,11 @@ class BotBrain {
   bool shotRoll_ = false;
   double gasAt_ = -100.0;    // last frame it stood in gas
   double fullGasAt_ = -1.0;  // when it first saw the gas hold every room (negative: not yet)
+  // Where it saw anybody last (monsters too), and a player last.
   double enemySeenAt_ = -100.0;
   Vec3 enemySeenPos_{0.0f};
+  double playerSeenAt_ = -100.0;
+  Vec3 playerSeenPos_{0.0f};
   std::map<int, Track> tracks_;
 
   // Fighting.

@@ -552,6 +552,54 @@ TEST(BotBrain, TheLastGasIsWaitedOutThenFought) {
   EXPECT_GT(firing_in(impatient, 0.0f, 0.0f, 2.0f), 20) << "an impatient bot does not wait";
 }
 
+// Once the wait in the full gas is over the last two go where they saw each other last, or
+// else to the room the gas came to last, where the other goes too. A monster in sight is
+// nobody to meet: the bot that walked to the monsters it saw stood by them in a corridor
+// (out of the gas) while the other did the same elsewhere, and the match never ended.
+TEST(BotBrain, TheLastTwoMeetWhereTheOtherWasSeenOrInTheLastRoomNotAtAMonster) {
+  // The bot walks by its own commands (3 units a second, no walls); the view moves with it.
+  auto walk = [](BotBrain& brain, BotView& v, float seconds) {
+    BotPathing straight;
+    for (int i = 0; i < static_cast<int>(seconds * 50.0f); ++i) {
+      v.time += 0.02;
+      v.matchTime += 0.02f;
+      const BotCommand c = brain.Think(v, straight);
+      v.position += Vec3(c.move.x, 0.0f, c.move.y) * (3.0f * 0.02f);
+    }
+  };
+  auto full_gas_in_a_corridor = []() {
+    BotView v = TwoRooms();
+    for (Room& r : v.rooms) r.state = Room::State::Danger;
+    v.dangerRadius = -1.0f;
+    v.livePlayers = 2;
+    v.position = Vec3(-10.0f, 0.0f, -12.0f);  // between the rooms, south of them
+    // It stands at its room's door and does not come out (as monsters in the gas did).
+    v.enemies.push_back(Enemy(-2000, Vec3(-10.0f, 0.0f, -19.5f), true));
+    return v;
+  };
+  const Room last_room = TwoRooms().rooms[1];
+  for (const int skill : {1, 4}) {
+    SCOPED_TRACE(skill);
+    const BotTraits traits = BotTraits::For(P::Defensive, skill);
+    BotBrain brain(traits, 23);
+    BotView v = full_gas_in_a_corridor();
+    walk(brain, v, static_cast<float>(BotBrain::kLongestGasWait) + 15.0f);
+    EXPECT_TRUE(last_room.Contains(v.position)) << "at " << v.position.x << "," << v.position.z;
+
+    // The other seen a moment ago to the west: it goes there, not to the monster nor
+    // the last room.
+    BotBrain seeker(traits, 23);
+    BotView w = full_gas_in_a_corridor();
+    walk(seeker, w, 1.0f);
+    w.enemies.push_back(Enemy(2, Vec3(-24.0f, 0.0f, -12.0f)));
+    walk(seeker, w, 0.5f);
+    w.enemies.pop_back();
+    const Vec3 before = w.position;
+    walk(seeker, w, 2.0f);
+    EXPECT_LT(w.position.x, before.x - 3.0f) << "towards where the other was seen";
+  }
+}
+
 TEST(BotBrain, TheSameSeedGivesTheSameBot) {
   auto trace = [](std::uint64_t seed) {
     BotBrain brain(BotTraits::For(P::Offensive, 2), seed);
