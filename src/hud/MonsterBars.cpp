@@ -32,22 +32,12 @@ void MonsterBars::FindMonsters() {
 }
 
 MonsterBars::Bar& MonsterBars::MakeBar(Mob& mob) {
-  Scene& s = scene();
   Bar& bar = bars_.emplace_back();
   bar.mob = Ref<Mob>(&mob);
-  GameObject* root = s.CreateObject("MonsterBar", &layer->transform());
-  root->AddComponent<RectTransform>()->Place(Vec2(0.0f), Vec2(0.0f), kBarSize + Vec2(2.0f)).SetPivot(Vec2(0.5f, 0.0f));
-  auto* back = root->AddComponent<Image>();
-  back->SetColor(Vec4(0.0f, 0.0f, 0.0f, 0.7f));
-  back->raycastTarget = false;
-  GameObject* fill = s.CreateObject("Fill", &root->transform());
-  fill->AddComponent<RectTransform>()->Stretch(Vec2(0.0f), Vec2(1.0f), 1.0f);
-  bar.fill = Ref<Image>(fill->AddComponent<Image>());
-  bar.fill->raycastTarget = false;
-  bar.fill->type = Image::Type::Filled;
-  bar.fill->fillMethod = Image::FillMethod::Horizontal;
-  bar.root = Ref<GameObject>(root);
-  root->SetActive(false);
+  bar.health = HealthBar::Make(scene(), *layer, "MonsterBar", Vec2(0.0f), kBarSize);
+  GameObject& root = bar.health.back->gameObject();
+  bar.root = Ref<GameObject>(&root);
+  root.SetActive(false);
   return bar;
 }
 
@@ -57,8 +47,7 @@ bool MonsterBars::Show(Bar& bar) {
   if (!hurt || !mob.gameObject().ActiveInHierarchy()) return false;
   const Vec3 at = hud->ToScreen(mob.transform().Position() + Vec3(0.0f, kHeadHeight, 0.0f));
   if (at.z <= 0.0f) return false;  // behind the camera
-  bar.fill->SetFillAmount(std::clamp(mob.hp / mob.hpMax, 0.0f, 1.0f));
-  bar.fill->SetColor(hud->Colours().Health(mob.hp, mob.hpMax));
+  bar.health.Show(mob.hp, mob.hpMax, hud->Colours());
   bar.root->GetComponent<RectTransform>()->SetScreenPosition(Vec2(at.x, at.y));
   return true;
 }

@@ -3,19 +3,19 @@
 // close it is to going down. Monsters carry no name (the kill feed calls them "Monster"),
 // and an unhurt one shows nothing: the bar is there only once the monster is hurt and
 // while it lives, so a room of idle monsters stays clear, and no tag is taken for a
-// player's. Colours are the players' bars' (full, amber, red); the bars draw under every
+// player's. It is the players' bar (HealthBar, as on their name tags), drawn under every
 // name tag. Monsters are looked up twice a second (they come in waves), then followed
 // every late update.
 #include <vector>
 
 #include "common/MathTypes.h"
+#include "hud/HealthBar.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
 namespace gb {
 
 class GameObject;
-class Image;
 class MatchHud;
 class Mob;
 
@@ -32,7 +32,7 @@ class MonsterBars : public Component {
   struct Bar {
     Ref<Mob> mob;
     Ref<GameObject> root;
-    Ref<Image> fill;
+    HealthBar health;
   };
   // The bar over a monster, or null while none shows.
   const Bar* BarOf(const Mob& mob) const;

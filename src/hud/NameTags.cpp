@@ -72,15 +72,7 @@ NameTags::Tag& NameTags::MakeTag(int player_number, bool local) {
       ->Place(Vec2(0.0f), Vec2(0.0f), Vec2(kBarSize.x, 40.0f))
       .SetPivot(Vec2(0.5f, 0.0f));
   tag.root = root;
-  tag.barBack = AddPart<Image>(s, *root, "BarBack", Vec2(0.0f), kBarSize + Vec2(2.0f));
-  tag.barBack->SetColor(Vec4(0.0f, 0.0f, 0.0f, 0.7f));
-  tag.barBack->raycastTarget = false;
-  GameObject* fill = s.CreateObject("BarFill", &tag.barBack->transform());
-  fill->AddComponent<RectTransform>()->Stretch(Vec2(0.0f), Vec2(1.0f), 1.0f);
-  tag.barFill = fill->AddComponent<Image>();
-  tag.barFill->raycastTarget = false;
-  tag.barFill->type = Image::Type::Filled;
-  tag.barFill->fillMethod = Image::FillMethod::Horizontal;
+  tag.health = HealthBar::Make(s, *root, "BarBack", Vec2(0.5f, 0.0f), kBarSize);
   tag.state = AddText(s, *root, "State", kStateSize);
   tag.state->SetColor(Vec4(0.78f, 0.78f, 0.8f, 1.0f));
   // A dark plate under the name keeps it readable on light floors and in the gas.
@@ -138,9 +130,7 @@ void NameTags::Fill(Tag& tag, Actor& actor, bool local) {
     tag.state->gameObject().SetActive(!text.empty());
   }
   if (tag.arrow->gameObject().ActiveSelf() != local) tag.arrow->gameObject().SetActive(local);
-  const float share = actor.maxHP > 0.0f ? std::clamp(actor.hp / actor.maxHP, 0.0f, 1.0f) : 0.0f;
-  tag.barFill->SetFillAmount(share);
-  tag.barFill->SetColor(hud->Colours().Health(actor.hp, actor.maxHP));
+  tag.health.Show(actor.hp, actor.maxHP, hud->Colours());
 }
 
 void NameTags::Place(Tag& tag, Actor& actor) {

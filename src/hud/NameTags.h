@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/MathTypes.h"
+#include "hud/HealthBar.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
@@ -48,8 +49,7 @@ class NameTags : public Component {
     Ref<Image> plate;
     Ref<Label> name;
     Ref<Label> state;
-    Ref<Image> barBack;
-    Ref<Image> barFill;
+    HealthBar health;
     Ref<HudShape> arrow;
     std::string stateText;
     int namesVersion = -1;

@@ -127,8 +127,8 @@ TEST_F(MatchHudTest, EveryLivingCharacterHasATagWithItsNameAccentAndHealthThatEv
     if (s.damage > 0.0f) HitFrom(ann, ben, s.damage);
     for (Client* viewer : {&ann, &ben, &cid}) {
       const NameTags::Tag* tag = TagOn(*m, *viewer, ben);
-      EXPECT_NEAR(tag->barFill->FillAmount(), s.share, 1e-4f) << viewer->Name();
-      EXPECT_EQ(tag->barFill->Color(), s.colour) << viewer->Name() << " at " << s.share;
+      EXPECT_NEAR(tag->health.fill->FillAmount(), s.share, 1e-4f) << viewer->Name();
+      EXPECT_EQ(tag->health.fill->Color(), s.colour) << viewer->Name() << " at " << s.share;
     }
   }
   // The HUD's own bar takes the same colour.
@@ -159,7 +159,7 @@ TEST_F(MatchHudTest, CrowdedCharactersKeepTheLocalTagOnTopAndEveryNameReadable) 
   m->room.StepFor(1.0f);
   const auto plate_box = [](const NameTags::Tag& tag) {
     Rect r = tag.plate->rectTransform()->ScreenRect();
-    const Rect bar = tag.barBack->rectTransform()->ScreenRect();
+    const Rect bar = tag.health.back->rectTransform()->ScreenRect();
     const Vec2 lo = glm::min(r.min, bar.min);
     return Rect{lo, glm::max(r.Max(), bar.Max()) - lo};
   };
@@ -237,8 +237,8 @@ TEST_F(MatchHudTest, AHurtMonsterShowsItsHealthBarOnEveryClientUntilItDies) {
       const Mob& copy = *mob_on(*viewer);
       const MonsterBars::Bar* bar = HudOf(*m, *viewer).monsterBars->BarOf(copy);
       ASSERT_NE(bar, nullptr) << viewer->Name() << " at " << s.share;
-      EXPECT_NEAR(bar->fill->FillAmount(), s.share, 1e-3f) << viewer->Name();
-      EXPECT_EQ(bar->fill->Color(), s.colour) << viewer->Name() << " at " << s.share;
+      EXPECT_NEAR(bar->health.fill->FillAmount(), s.share, 1e-3f) << viewer->Name();
+      EXPECT_EQ(bar->health.fill->Color(), s.colour) << viewer->Name() << " at " << s.share;
       const Vec3 head =
           HudOf(*m, *viewer)
               .camera->WorldToScreenPoint(copy.transform().Position() + Vec3(0, MonsterBars::kHeadHeight, 0));

@@ -146,7 +146,7 @@ TEST_F(MatchHudWindowTest, ADamageNumberAppearsAtTheTargetTheMomentTheShotHits) 
   const Rect around{Vec2(at.x, at.y) - Vec2(70.0f, 30.0f), Vec2(140.0f, 110.0f)};
   const auto digits = Near(Vec4(1.0f, 0.97f, 0.85f, 1.0f), 0.1f);
   // The tag's health bar is near white when full and shrinks with the hit: it is left out.
-  const Rect bar = hud.nameTags->TagOf(match.Number(ben()))->barBack->rectTransform()->ScreenRect();
+  const Rect bar = hud.nameTags->TagOf(match.Number(ben()))->health.back->rectTransform()->ScreenRect();
   const auto near_target = [&](const Image8& shot) { return Count(shot, around, digits) - Count(shot, bar, digits); };
   const int before = near_target(Shot());
   target->Hit(27.0f, Actor::Normal, match.Number(ann()), test::AnyDamageShot(match.ActorOn(ann(), ann())));
