@@ -1,6 +1,7 @@
 #include "content/MonsterPrefab.h"
 
 #include <memory>
+#include <utility>
 
 #include "content/MonsterLook.h"
 #include "content/Visuals.h"
@@ -26,20 +27,10 @@
 namespace gb {
 namespace {
 
-std::shared_ptr<Material> Surface(const char* name, const Vec4& colour) {
-  Material m;
-  m.name = name;
-  m.color = colour;
-  return std::make_shared<Material>(m);
-}
-
-std::shared_ptr<Material> Glow(const char* name, const Vec4& colour, float emission) {
-  Material m;
-  m.name = name;
-  m.color = colour;
-  m.emission = Vec3(colour) * emission;
-  m.lit = false;
-  return std::make_shared<Material>(m);
+// A look's material under a name of the monsters' own.
+std::shared_ptr<Material> Named(const char* name, Material material) {
+  material.name = name;
+  return std::make_shared<Material>(std::move(material));
 }
 
 // One set of meshes and materials for every monster of a client, so they draw as one batch.
@@ -49,10 +40,10 @@ struct MonsterParts {
   std::shared_ptr<Mesh> sphere = shapes::Sphere(0.5f, 10, 6);
   std::shared_ptr<Mesh> box = shapes::Box(Vec3(1.0f));
   std::shared_ptr<Mesh> cone = shapes::Cone(0.5f, 1.0f, 6);
-  std::shared_ptr<Material> hide = Surface("Monsters/Hide", Vec4(0.40f, 0.29f, 0.24f, 1.0f));
-  std::shared_ptr<Material> belly = Surface("Monsters/Belly", Vec4(0.60f, 0.50f, 0.40f, 1.0f));
-  std::shared_ptr<Material> bone = Surface("Monsters/Bone", Vec4(0.92f, 0.88f, 0.74f, 1.0f));
-  std::shared_ptr<Material> eye = Glow("Monsters/Eye", Vec4(1.0f, 0.12f, 0.05f, 1.0f), 1.2f);
+  std::shared_ptr<Material> hide = Named("Monsters/Hide", Visuals::Surface(Vec4(0.40f, 0.29f, 0.24f, 1.0f)));
+  std::shared_ptr<Material> belly = Named("Monsters/Belly", Visuals::Surface(Vec4(0.60f, 0.50f, 0.40f, 1.0f)));
+  std::shared_ptr<Material> bone = Named("Monsters/Bone", Visuals::Surface(Vec4(0.92f, 0.88f, 0.74f, 1.0f)));
+  std::shared_ptr<Material> eye = Named("Monsters/Eye", Visuals::Glow(Vec4(1.0f, 0.12f, 0.05f, 1.0f), 1.2f));
 };
 
 // The creature is drawn a fifth larger than a character, hunched and broad, so it stands out

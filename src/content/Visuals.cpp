@@ -11,19 +11,16 @@
 #include "platform/render/Shapes.h"
 
 namespace gb {
-namespace {
 
-Material Surface(Vec4 colour) { return Material{"", colour}; }
+Material Visuals::Surface(const Vec4& colour) { return Material{"", colour}; }
 
-Material Glow(Vec4 colour, float emission, bool transparent = false) {
+Material Visuals::Glow(const Vec4& colour, float emission, bool transparent) {
   Material m{"", colour};
   m.lit = false;
   m.emission = Vec3(colour) * emission;
   m.transparent = transparent;
   return m;
 }
-
-}  // namespace
 
 Visuals::Visuals(Client& client) : client_(client) {
   box_ = shapes::Box(Vec3(1.0f));

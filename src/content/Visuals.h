@@ -50,6 +50,12 @@ class Visuals {
   GameObject& AddProjectile(GameObject& parent, Look look);
   GameObject& AddEffect(GameObject& parent, Look look);
 
+  // The two kinds of material the looks are made of (unnamed): a lit surface of one colour,
+  // and an unlit one that glows with `emission` times its colour, so it keeps that colour in
+  // the dark corners of a room (blended when `transparent`).
+  static Material Surface(const Vec4& colour);
+  static Material Glow(const Vec4& colour, float emission, bool transparent = false);
+
   std::shared_ptr<Material> MaterialFor(Look look) const;
   // The material of a skin id; ids outside 1..ConstData::SkinCount wrap onto them.
   std::shared_ptr<Material> Skin(int skin) const;

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "content/Visuals.h"
+
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -45,16 +47,6 @@ int LookIndex(int weapon_id) {
   return weapon_id >= WeaponVisuals::kFirstWeapon && weapon_id <= WeaponVisuals::kLastWeapon ? weapon_id : 0;
 }
 
-Material Lit(const Vec4& colour) { return Material{"", colour}; }
-
-Material Glowing(const Vec4& colour, float emission, bool transparent = false) {
-  Material m{"", colour};
-  m.lit = false;
-  m.emission = Vec3(colour) * emission;
-  m.transparent = transparent;
-  return m;
-}
-
 }  // namespace
 
 WeaponVisuals::WeaponVisuals(Client& /*client*/) {
@@ -65,17 +57,17 @@ WeaponVisuals::WeaponVisuals(Client& /*client*/) {
   ring_ = shapes::Ring(0.38f, 0.5f, 32);
   for (int i = 0; i < kSlots; ++i) {
     const WeaponLook& look = kLooks[i];
-    body_[i] = std::make_shared<Material>(Lit(look.body));
+    body_[i] = std::make_shared<Material>(Visuals::Surface(look.body));
     // Accents are unlit so they keep their colour in the dark corners of a room.
-    accent_[i] = std::make_shared<Material>(Glowing(look.accent, 0.35f));
-    glow_[i] = std::make_shared<Material>(Glowing(look.accent, 1.0f));
-    disc_[i] = std::make_shared<Material>(Glowing(Vec4(Vec3(look.accent), 0.5f), 0.6f, true));
+    accent_[i] = std::make_shared<Material>(Visuals::Glow(look.accent, 0.35f));
+    glow_[i] = std::make_shared<Material>(Visuals::Glow(look.accent, 1.0f));
+    disc_[i] = std::make_shared<Material>(Visuals::Glow(Vec4(Vec3(look.accent), 0.5f), 0.6f, true));
   }
-  metal_ = std::make_shared<Material>(Lit(Vec4(0.16f, 0.16f, 0.18f, 1)));
-  kitWhite_ = std::make_shared<Material>(Lit(Vec4(0.96f, 0.96f, 0.96f, 1)));
-  kitRed_ = std::make_shared<Material>(Glowing(Vec4(0.95f, 0.08f, 0.08f, 1), 0.6f));
-  crate_ = std::make_shared<Material>(Lit(Vec4(0.46f, 0.36f, 0.22f, 1)));
-  brass_ = std::make_shared<Material>(Glowing(Vec4(0.95f, 0.75f, 0.25f, 1), 0.3f));
+  metal_ = std::make_shared<Material>(Visuals::Surface(Vec4(0.16f, 0.16f, 0.18f, 1)));
+  kitWhite_ = std::make_shared<Material>(Visuals::Surface(Vec4(0.96f, 0.96f, 0.96f, 1)));
+  kitRed_ = std::make_shared<Material>(Visuals::Glow(Vec4(0.95f, 0.08f, 0.08f, 1), 0.6f));
+  crate_ = std::make_shared<Material>(Visuals::Surface(Vec4(0.46f, 0.36f, 0.22f, 1)));
+  brass_ = std::make_shared<Material>(Visuals::Glow(Vec4(0.95f, 0.75f, 0.25f, 1), 0.3f));
 }
 
 WeaponVisuals& WeaponVisuals::Of(Client& client) { return client.Get<WeaponVisuals>(); }
