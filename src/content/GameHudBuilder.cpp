@@ -55,6 +55,9 @@ void BuildResultPanel(Scene& scene, GameObject& root, GameUI& ui) {
     if (hud) hud->NextMatchClicked();
   });
   ui.resultPanel = result;
+  // Shown with a result only: a panel up in the room's first frame read as a result to
+  // anything that watched for one before the room had hidden it.
+  panel->SetActive(false);
 }
 
 }  // namespace

@@ -66,15 +66,15 @@ void BuildKillFeed(Scene& scene, GameObject& layer, MatchHud& hud, KillFeedPanel
   // Under the minimap and its toggle, right-aligned with them.
   for (int i = 0; i < KillFeed::kMaxLines; ++i) {
     GameObject* row = Element(scene, "KillRow" + std::to_string(i), layer, Vec2(1.0f, 1.0f),
-                              Vec2(-14.0f, -304.0f - 28.0f * static_cast<float>(i)), Vec2(380.0f, 26.0f));
+                              Vec2(-14.0f, -304.0f - 28.0f * static_cast<float>(i)), Vec2(340.0f, 26.0f));
     KillFeedPanel::Row& r = feed.rows[static_cast<std::size_t>(i)];
     r.back = row->AddComponent<Image>();
     r.back->raycastTarget = false;
-    r.killer = AddPlainLabel(scene, "Killer", *row, Vec2(0.0f, 0.5f), Vec2(4.0f, 0.0f), Vec2(128.0f, 24.0f), 17.0f,
+    r.killer = AddPlainLabel(scene, "Killer", *row, Vec2(0.0f, 0.5f), Vec2(4.0f, 0.0f), Vec2(114.0f, 24.0f), 17.0f,
                              TextAlign::Right);
-    r.weapon = AddPlainLabel(scene, "Weapon", *row, Vec2(0.0f, 0.5f), Vec2(136.0f, 0.0f), Vec2(104.0f, 24.0f), 13.0f,
+    r.weapon = AddPlainLabel(scene, "Weapon", *row, Vec2(0.0f, 0.5f), Vec2(122.0f, 0.0f), Vec2(100.0f, 24.0f), 13.0f,
                              TextAlign::Center);
-    r.victim = AddPlainLabel(scene, "Victim", *row, Vec2(0.0f, 0.5f), Vec2(244.0f, 0.0f), Vec2(132.0f, 24.0f), 17.0f,
+    r.victim = AddPlainLabel(scene, "Victim", *row, Vec2(0.0f, 0.5f), Vec2(226.0f, 0.0f), Vec2(110.0f, 24.0f), 17.0f,
                              TextAlign::Left);
     // Long nicknames and weapon names shrink inside their columns instead of running into
     // the next one.

@@ -110,6 +110,9 @@ TEST_F(GameUITest, CountsAndResultReadAsThePlayerSeesThem) {
   ui->topPanel->SetCountText(3, 7);
   EXPECT_EQ(ui->topPanel->killCountText->Text(), "3");
   EXPECT_EQ(ui->topPanel->liveCountText->Text(), "7");
+  // Built hidden: a watcher of the panel (a bot waiting to press Next Match) sees no
+  // result in the room's first frame.
+  EXPECT_FALSE(ResultShown());
   ui->HidePanel(GameUI::ResultPanel);
   GameUIResultPanel& result = *ui->resultPanel;
   result.ShowResult("Ann", 5, 12, 2, 12.34f, 1234);

@@ -26,6 +26,7 @@
 #include "content/GameRoomScene.h"
 #include "content/GameScenes.h"
 #include "hud/DamageIndicator.h"
+#include "hud/DeathPanel.h"
 #include "hud/MatchHud.h"
 #include "hud/ShotFeedback.h"
 #include "hud/Spectator.h"
@@ -414,9 +415,14 @@ class Session {
     if (options_.shotWhen.empty()) return true;
     if (player_->SceneName() != GameRoomScene::kName) return false;
     MatchHud* hud = player_->client().scene().FindComponent<MatchHud>(true);
-    const Actor* me = hud != nullptr ? hud->LocalActor() : nullptr;
-    if (me == nullptr) return false;
-    deadTime_ = me->Died() ? deadTime_ + dt : 0.0f;
+    if (hud == nullptr) return false;
+    // The dead character leaves the scene while its death panel is up: the panel tells
+    // the death as well.
+    const Actor* me = hud->LocalActor();
+    const bool panel_up = hud->deathPanel && hud->deathPanel->panel && hud->deathPanel->panel->ActiveInHierarchy();
+    const bool dead = panel_up || (me != nullptr && me->Died());
+    if (me == nullptr && !dead) return false;
+    deadTime_ = dead ? deadTime_ + dt : 0.0f;
     if (options_.shotWhen == "hit") {
       if (!hud->shotFeedback) return false;
       for (const auto& n : hud->shotFeedback->Numbers()) {
