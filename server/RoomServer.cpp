@@ -1222,7 +1222,9 @@ void RoomServer::Handle(Peer& p, wire::Resume& m, const Inbound& in) {
     return RemoveSeat(*room, number);
   }
   if (seat->missedTooMuch) return refuse("it missed more than the server keeps");
-  const std::size_t lost = fromNothing ? 0 : static_cast<std::size_t>(seat->sentBeforeAway - m.received);
+  // A restarted process took in none of what its old connection never acknowledged.
+  const std::size_t lost =
+      fromNothing ? seat->undelivered.size() : static_cast<std::size_t>(seat->sentBeforeAway - m.received);
   Undelivered again(std::make_move_iterator(seat->undelivered.end() - static_cast<std::ptrdiff_t>(lost)),
                     std::make_move_iterator(seat->undelivered.end()));
   std::vector<std::vector<std::uint8_t>> missed = std::move(seat->missed);

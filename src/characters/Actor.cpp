@@ -60,7 +60,9 @@ void Actor::Start() {
   // A character removed while it was being created (the match controller's removal of a
   // player that may not play runs inside the create event) stays dead: filling it up
   // here would raise a second death when the other clients' removals arrive.
-  if (hp > 0.0f) hp = maxHP;
+  // A copy that has taken hit-point calls already (a restarted client's, given back its
+  // vitals and the replay of the time away before its first frame) keeps them.
+  if (hp > 0.0f && vitalsSeen_ == 0) hp = maxHP;
   FirstAidChangeDelegate.Raise(firstAid);
 }
 
@@ -129,6 +131,39 @@ double Actor::VitalsRelayTime(int index) const {
   return vitalsRelayTimes_[static_cast<std::size_t>(index)];
 }
 
+HitHistory::Record Actor::KeepHistory(double window) const {
+  Record record{vitalsSeen_, deathIndex_, -1.0, {}};
+  auto latest = std::find_if(vitalsRelayTimes_.rbegin(), vitalsRelayTimes_.rend(), [](double t) { return t >= 0.0; });
+  if (latest == vitalsRelayTimes_.rend()) {
+    record.recentTimes = vitalsRelayTimes_;
+    return record;
+  }
+  // The server stamps its relays in order, so the calls within the window are a tail.
+  record.earlierBefore = *latest - window;
+  auto first = std::find_if(vitalsRelayTimes_.rbegin(), vitalsRelayTimes_.rend(),
+                            [&](double t) { return t >= 0.0 && t < record.earlierBefore; });
+  record.recentTimes.assign(first.base(), vitalsRelayTimes_.end());
+  return record;
+}
+
+void Actor::RestoreVitals(float restored_hp, float restored_armor, const Record& history) {
+  const int recent = static_cast<int>(history.recentTimes.size());
+  if (history.seen < recent || history.deathIndex >= history.seen) {
+    log::Warning("Actor({0}): the kept history ({1} calls, {2} with times) does not add up; not taken", OwnerId(),
+                 history.seen, recent);
+    return;
+  }
+  hp = std::min(restored_hp, maxHP);
+  armor = std::clamp(restored_armor, 0.0f, maxArmor);
+  vitalsSeen_ = history.seen;
+  deathIndex_ = history.deathIndex;
+  vitalsRelayTimes_.assign(static_cast<std::size_t>(history.seen - recent), history.earlierBefore);
+  vitalsRelayTimes_.insert(vitalsRelayTimes_.end(), history.recentTimes.begin(), history.recentTimes.end());
+  ArmorChangeDelegate.Raise(armor, maxArmor);
+  HPChangeDelegate.Raise(hp, maxHP);
+  if (Died()) LieDown();
+}
+
 bool Actor::ApplyHit(float damage, int damage_type, const Vec3& hit_pos, const Vec3& hit_dir, int from_id,
                      int weapon_id, int fired_at) {
   if (!Damage::Admit(client(), *this,
@@ -162,13 +197,17 @@ bool Actor::ApplyHit(float damage, int damage_type, const Vec3& hit_pos, const V
 }
 
 void Actor::Die(int from_id) {
+  LieDown();
+  Events(client()).DieEventDelegate.Raise(from_id, OwnerId());
+}
+
+void Actor::LieDown() {
   CancelFire();
   if (animator != nullptr) {
     animator->SetLayerWeight(1, 0.0f);  // drop the firing and reloading poses
     animator->SetInteger("DeathRnd", client().random().Range(1, 6));
   }
   if (characterController != nullptr) characterController->SetEnabled(false);
-  Events(client()).DieEventDelegate.Raise(from_id, OwnerId());
 }
 
 void Actor::ShowHitEffect(bool died, const Vec3& hit_pos, const Vec3& hit_dir) {

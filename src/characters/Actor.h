@@ -144,6 +144,10 @@ class Actor : public Component, public NetObserver, public DamageTarget, public 
   void SeatGun(int index, int gun_id, int ammo_count, Gun& new_gun) override;
   // Makes slot idx current; a negative index or an empty slot is ignored.
   void SwitchGun(int idx);
+  // For listeners that came after the guns were seated (the HUD of a character taken back
+  // after a restart): every gun held is announced as if just taken, the current one last,
+  // and its ammunition relayed from now on.
+  void AnnounceGuns();
   // Forwarded to the current gun; nothing without one.
   void TriggerDown();
   void TriggerUp();
@@ -166,6 +170,13 @@ class Actor : public Component, public NetObserver, public DamageTarget, public 
   // The server's relay time of the call at `index` of that history (-1: unknown, a call
   // this client ran itself).
   double VitalsRelayTime(int index) const override;
+  // The history as a restarted client keeps it (HitHistory::Record): the relay times of
+  // the calls relayed within `window` seconds of the latest one.
+  HitHistory::Record KeepHistory(double window) const;
+  // A copy made again by a restarted client goes on from where the process before left
+  // it (MatchRejoin), before the room's replay of the time away reaches it: hit points,
+  // armour and the history. A dead one lies down without a second death.
+  void RestoreVitals(float restored_hp, float restored_armor, const HitHistory::Record& history);
 
   // DamageTarget.
   Kind TargetKind() const override { return Kind::Character; }
@@ -198,9 +209,12 @@ class Actor : public Component, public NetObserver, public DamageTarget, public 
   void SetSkin(int skin_id);
   void SetRollingLayer(bool rolling_now);
   void Die(int from_id);
+  // The body's look and stillness, without the die event.
+  void LieDown();
   void ShowHitEffect(bool died, const Vec3& hit_pos, const Vec3& hit_dir);
   void DropGun(int idx);
   void SubscribeGunRelays(int index, Gun& gun);
+  void RelayAmmo(int index, Gun& gun);
   void OnGunReloadProgress(float fraction, bool finished);
   void OnGunReloadStart(float duration);
   void OnGunFireStart();

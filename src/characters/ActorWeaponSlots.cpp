@@ -107,10 +107,34 @@ void Actor::SubscribeGunRelays(int index, Gun& gun) {
   });
   // Only characters somebody follows the ammunition of (the local player's HUD) relay
   // it, so remote copies never raise ammunition events.
-  if (AmmoChangeDelegate.HasListeners()) {
-    gun.AmmoChangeDelegate.Add([self, index](int clip, int reserve) {
-      if (self) self->AmmoChangeDelegate.Raise(index, clip, reserve);
-    });
+  if (AmmoChangeDelegate.HasListeners()) RelayAmmo(index, gun);
+}
+
+void Actor::RelayAmmo(int index, Gun& gun) {
+  const Ref<Actor> self(this);
+  gun.AmmoChangeDelegate.Add([self, index](int clip, int reserve) {
+    if (self) self->AmmoChangeDelegate.Raise(index, clip, reserve);
+  });
+}
+
+void Actor::AnnounceGuns() {
+  auto announce = [this](int index) {
+    Gun* gun = guns[static_cast<std::size_t>(index)].get();
+    if (gun == nullptr) return;
+    // The character's relay is the gun's only listener; one that has it keeps it.
+    if (AmmoChangeDelegate.HasListeners() && !gun->AmmoChangeDelegate.HasListeners()) RelayAmmo(index, *gun);
+    GetNewGunDelegate.Raise(index, gun->gunID);
+    gun->AmmoCountChanged();
+  };
+  // A listener may switch to the gun it hears of (the HUD highlights it, and its toggle
+  // switches): the current slot goes last so that it stays current.
+  const int current = currentGunIndex;
+  for (int i = 0; i < ConstData::MaxGuns; ++i) {
+    if (i != current) announce(i);
+  }
+  if (ValidSlot(current)) {
+    announce(current);
+    SwitchGun(current);
   }
 }
 

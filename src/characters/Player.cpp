@@ -46,7 +46,7 @@ void Player::Start() {
   // Only the local character's marker is ever shown.
   if (actor == nullptr) return;
   if (actor->minimapIndicator) actor->minimapIndicator->SetActive(true);
-  actor->GetGun(0, actor->defaultGunID, kDefaultGunAmmo);
+  if (takeDefaultGun) actor->GetGun(0, actor->defaultGunID, kDefaultGunAmmo);
 }
 
 Vec2 Player::MoveInput() const {

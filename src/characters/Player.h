@@ -10,7 +10,8 @@
 //
 // Hooks, in the order the engine runs them: Awake (finds the Actor, adds the audio
 // listener), Start (takes the controller, animator and transform sync, shows the minimap
-// marker, takes the default gun), Update. A computer-controlled variant overrides them.
+// marker, takes the default gun unless the character was taken over), Update. A computer-controlled variant overrides
+// them.
 #include "common/Event.h"
 #include "common/MathTypes.h"
 #include "platform/engine/Component.h"
@@ -37,6 +38,9 @@ class Player : public Component {
   static constexpr int kDefaultGunAmmo = 999;
 
   Actor* actor = nullptr;
+  // A character made for this control takes the default gun on start; one it took over
+  // (after a restart) already holds its guns.
+  bool takeDefaultGun = true;
   // (weapon id, on): stepped onto (true) or off (false) a weapon pickup that cannot be
   // taken because every slot is full.
   Event<int, bool> stepOnOffWeaponAction;

@@ -24,12 +24,13 @@ bool PlayerLogic::InitPlayer(const Vec3& position) {
     log::Error("The local character ({0}) could not be created", ConstData::PlayerResource);
     return false;
   }
-  AdoptPlayer(*actor);
+  AdoptPlayer(*actor, false);
   return true;
 }
 
-void PlayerLogic::AdoptPlayer(Actor& actor) {
+void PlayerLogic::AdoptPlayer(Actor& actor, bool armed) {
   player = actor.gameObject().AddComponent<Player>();
+  player->takeDefaultGun = !armed;
   characterMade.Raise(*player);
 }
 

@@ -47,8 +47,8 @@ class PlayerLogic : public Component {
   bool InitPlayer(const Vec3& position);
   // Takes a local character that already exists in the room (made by this player's
   // process before it started again): gives it its controller and announces it as
-  // InitPlayer does a new one.
-  void AdoptPlayer(Actor& actor);
+  // InitPlayer does a new one. `armed`: it holds its guns already (no default gun).
+  void AdoptPlayer(Actor& actor, bool armed);
   // Pointer aiming: the aim axes towards the level point under mouse_pos, or 0 on release.
   void ClickFireAction(const Vec3& mouse_pos, bool reset_to_zero);
 

@@ -56,13 +56,18 @@ std::vector<int> Spectator::LivingOthers() const {
   return out;
 }
 
+void Spectator::WatchAfterOwnDeath(int killer) {
+  if (!hud || dead_) return;
+  dead_ = true;
+  delay_ = kDelay;
+  pending_ = killer != hud->LocalNumber() ? killer : 0;
+}
+
 void Spectator::OnDeath(int killer_id, int dead_id) {
   if (!hud) return;
   const int local = hud->LocalNumber();
   if (local > 0 && dead_id == local) {
-    dead_ = true;
-    delay_ = kDelay;
-    pending_ = killer_id != local ? killer_id : 0;
+    WatchAfterOwnDeath(killer_id);
     return;
   }
   // The watched player fell: its killer next, if that is a living player.

@@ -37,6 +37,9 @@ class Spectator : public Component {
   bool Folded() const { return folded_; }
   void Next();
   void SetFolded(bool folded);
+  // The local player is dead without a death event here (it died before this client's
+  // process started again): watching starts as after one, with `killer` first if known.
+  void WatchAfterOwnDeath(int killer);
 
   void Awake() override;
   void Start() override;

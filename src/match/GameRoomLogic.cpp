@@ -40,7 +40,7 @@ void GameRoomLogic::Awake() {
   }
   if (links.playerCamera) links.postProcessing = links.playerCamera->gameObject().GetComponent<PostProcessing>();
   Statics& shared = Shared(client());
-  rejoin_.Begin(client(), shared.dungeonSeed, shared.preparedPlayers);
+  rejoin_.Begin(client(), shared.dungeonSeed, shared.preparedPlayers, result);
   roster.Reset(PreparedPlayers());
   RoomTile::RestartIds(client());
   Actor::StaticEvents& events = Actor::Events(client());
@@ -95,7 +95,7 @@ void GameRoomLogic::Update() {
       FollowLocalCharacter(character);
     }
   }
-  rejoin_.Update(client(), local.actor.get(), dt);
+  ShowCharacterBack(rejoin_.Update(client(), local.actor.get(), dt));
   if (net().IsMasterClient()) {
     CheckRoomDanger();
     if (clock.Tick(dt)) {

@@ -72,6 +72,10 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   void PlayerJoin(Actor* actor);
   void PlayerLeave(Actor* actor);
   void PlayerKilled(int killer_id, int dead_id);
+  // The local player's death: the death look and the result panel with its rank.
+  void ShowLocalDeath();
+  // After a restart, a character taken back dead shows its death as the others saw it.
+  void ShowCharacterBack(MatchRejoin::Back back);
   void NextMatch();
   void RPCKillAllNotJoinedPlayers();
 

@@ -7,6 +7,8 @@
 #include "hud/GameUI.h"
 #include "hud/GameUIResultPanel.h"
 #include "hud/GameUITopPanel.h"
+#include "hud/MatchHud.h"
+#include "hud/Spectator.h"
 #include "match/GameRoomLogic.h"
 #include "match/RoomPlayerListExt.h"
 #include "platform/engine/Scene.h"
@@ -34,7 +36,7 @@ bool GameRoomLogic::CheckPlayerAlive(int player_id) const { return roster.IsAliv
 
 void GameRoomLogic::PlayerJoin(Actor* actor) {
   if (result.leavingRoom) return;
-  rejoin_.Watch(client(), *actor);
+  rejoin_.CharacterMade(client(), *actor);
   const int p = actor->OwnerId();
   PlayerJoinedRoom(p);
   // Not in the roster, or already counted out: removed again at once.
@@ -116,12 +118,26 @@ void GameRoomLogic::PlayerKilled(int killer_id, int dead_id) {
   // The count from before this death: the dead player is ranked among those alive then.
   result.playerRank = roster.liveCount;
   CalculatePlayerLive();
-  if (local_number > 0 && dead_id == local_number) {
+  if (local_number > 0 && dead_id == local_number) ShowLocalDeath();
+}
+
+void GameRoomLogic::ShowCharacterBack(MatchRejoin::Back back) {
+  if (back != MatchRejoin::Back::DiedAway && back != MatchRejoin::Back::DiedBefore) return;
+  if (back == MatchRejoin::Back::DiedAway) {
+    // The panel was filled at the death, in the replay, and hidden again by the set-up.
+    if (links.gameUI) links.gameUI->ShowPanel(GameUI::ResultPanel);
     if (links.postProcessing && links.deathEffect) links.postProcessing->profile = links.deathEffect;
-    if (links.gameUI && links.gameUI->resultPanel) {
-      links.gameUI->resultPanel->ShowResult(LocalPlayerName(), result.playerRank, TotalPlayers(), result.killed,
-                                            kRewardExp, kRewardGold);
-    }
+    return;
+  }
+  ShowLocalDeath();
+  if (links.matchHud && links.matchHud->spectator) links.matchHud->spectator->WatchAfterOwnDeath(0);
+}
+
+void GameRoomLogic::ShowLocalDeath() {
+  if (links.postProcessing && links.deathEffect) links.postProcessing->profile = links.deathEffect;
+  if (links.gameUI && links.gameUI->resultPanel) {
+    links.gameUI->resultPanel->ShowResult(LocalPlayerName(), result.playerRank, TotalPlayers(), result.killed,
+                                          kRewardExp, kRewardGold);
   }
 }
 

@@ -25,7 +25,7 @@ Actor* LocalCharacter::Create(Client& client, const Vec3& position) {
 }
 
 void LocalCharacter::Adopt(Client& client, Actor& actor) {
-  if (PlayerLogic* control = client.scene().FindComponent<PlayerLogic>()) control->AdoptPlayer(actor);
+  if (PlayerLogic* control = client.scene().FindComponent<PlayerLogic>()) control->AdoptPlayer(actor, true);
 }
 
 }  // namespace gb

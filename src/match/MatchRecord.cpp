@@ -14,7 +14,10 @@ namespace {
 constexpr const char* kRoomKey = "Match.Room";
 constexpr const char* kSeedKey = "Match.Seed";
 constexpr const char* kRosterKey = "Match.Roster";
-constexpr const char* kCharacterKey = "Match.Character";
+constexpr const char* kOwnKey = "Match.Own";
+constexpr const char* kVitalsKey = "Match.Vitals";
+// Written by earlier builds (hit points, armour, position, slot); forgotten with the match.
+constexpr const char* kOldCharacterKey = "Match.Character";
 
 // One player a line: its number, a tab, its nickname. The server refuses nicknames with
 // control characters, so neither can be part of one.
@@ -39,11 +42,67 @@ std::optional<std::vector<NetPlayer>> ReadRoster(const std::string& text) {
   return roster;
 }
 
-std::optional<MatchRecord::Character> ReadCharacter(const std::string& text) {
+// "x y z slot kills rank n" and n times "slot gun clip reserve".
+std::string WriteOwn(const MatchRecord::Character& c) {
+  std::string text = fmt::format("{} {} {} {} {} {} {}", c.position.x, c.position.y, c.position.z, c.gunIndex, c.kills,
+                                 c.rank, c.ammo.size());
+  for (const MatchRecord::GunAmmo& a : c.ammo) text += fmt::format(" {} {} {} {}", a.slot, a.gunId, a.clip, a.reserve);
+  return text;
+}
+
+std::optional<MatchRecord::Character> ReadOwn(const std::string& text) {
   MatchRecord::Character c;
   std::istringstream in(text);
-  if (!(in >> c.hp >> c.armor >> c.position.x >> c.position.y >> c.position.z >> c.gunIndex)) return std::nullopt;
+  std::size_t guns = 0;
+  if (!(in >> c.position.x >> c.position.y >> c.position.z >> c.gunIndex >> c.kills >> c.rank >> guns)) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < guns; ++i) {
+    MatchRecord::GunAmmo a;
+    if (!(in >> a.slot >> a.gunId >> a.clip >> a.reserve)) return std::nullopt;
+    c.ammo.push_back(a);
+  }
+  std::string rest;
+  if (in >> rest) return std::nullopt;
   return c;
+}
+
+// One character a line: "number hp armour seen death earlierBefore n" and n relay times.
+std::string WriteVitals(const std::map<int, MatchRecord::Vitals>& vitals) {
+  std::string text;
+  for (const auto& [number, v] : vitals) {
+    const HitHistory::Record& h = v.history;
+    text += fmt::format("{} {} {} {} {} {} {}", number, v.hp, v.armor, h.seen, h.deathIndex, h.earlierBefore,
+                        h.recentTimes.size());
+    for (double t : h.recentTimes) text += fmt::format(" {}", t);
+    text += '\n';
+  }
+  return text;
+}
+
+std::optional<std::map<int, MatchRecord::Vitals>> ReadVitals(const std::string& text) {
+  std::map<int, MatchRecord::Vitals> vitals;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream in(line);
+    int number = 0;
+    std::size_t times = 0;
+    MatchRecord::Vitals v;
+    HitHistory::Record& h = v.history;
+    if (!(in >> number >> v.hp >> v.armor >> h.seen >> h.deathIndex >> h.earlierBefore >> times)) return std::nullopt;
+    if (number <= 0 || h.seen < 0 || times > static_cast<std::size_t>(h.seen) || h.deathIndex >= h.seen) {
+      return std::nullopt;
+    }
+    h.recentTimes.resize(times);
+    for (double& t : h.recentTimes) {
+      if (!(in >> t)) return std::nullopt;
+    }
+    std::string rest;
+    if (in >> rest) return std::nullopt;
+    vitals[number] = std::move(v);
+  }
+  return vitals;
 }
 
 }  // namespace
@@ -55,8 +114,18 @@ std::optional<MatchRecord> MatchRecord::Load(const Preferences& prefs, const std
     log::Warning("The profile's record of the match in room {} is unreadable; ignored", room);
     return std::nullopt;
   }
-  MatchRecord record{room, prefs.GetInt(kSeedKey), std::move(*roster), std::nullopt};
-  if (prefs.HasKey(kCharacterKey)) record.character = ReadCharacter(prefs.GetString(kCharacterKey));
+  MatchRecord record{room, prefs.GetInt(kSeedKey), std::move(*roster), std::nullopt, {}};
+  if (prefs.HasKey(kOwnKey)) {
+    record.character = ReadOwn(prefs.GetString(kOwnKey));
+    if (!record.character) log::Warning("The profile's record of the own character in room {} is unreadable", room);
+  }
+  if (prefs.HasKey(kVitalsKey)) {
+    if (auto vitals = ReadVitals(prefs.GetString(kVitalsKey))) {
+      record.vitals = std::move(*vitals);
+    } else {
+      log::Warning("The profile's record of the characters' hit points in room {} is unreadable", room);
+    }
+  }
   return record;
 }
 
@@ -64,13 +133,15 @@ void MatchRecord::StoreMatch(Preferences& prefs) const {
   prefs.SetString(kRoomKey, room);
   prefs.SetInt(kSeedKey, seed);
   prefs.SetString(kRosterKey, WriteRoster(roster));
-  prefs.DeleteKey(kCharacterKey);
+  prefs.DeleteKey(kOwnKey);
+  prefs.DeleteKey(kVitalsKey);
+  prefs.DeleteKey(kOldCharacterKey);
   prefs.Save();
 }
 
-void MatchRecord::StoreCharacter(Preferences& prefs, const Character& character) {
-  prefs.SetString(kCharacterKey, fmt::format("{} {} {} {} {} {}", character.hp, character.armor, character.position.x,
-                                             character.position.y, character.position.z, character.gunIndex));
+void MatchRecord::StoreCharacters(Preferences& prefs, const Character* own, const std::map<int, Vitals>& vitals) {
+  if (own != nullptr) prefs.SetString(kOwnKey, WriteOwn(*own));
+  prefs.SetString(kVitalsKey, WriteVitals(vitals));
   prefs.Save();
 }
 

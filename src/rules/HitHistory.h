@@ -4,11 +4,27 @@
 // shot carries the place its shooter stood at when it fired (HitSource::firedAt); the
 // receivers judge it against the shooter's history here (HitPlausibility). The character
 // implements it.
+#include <vector>
 
 namespace gb {
 
 class HitHistory {
  public:
+  // What a client keeps of a history so that, started again, it judges the shots that
+  // name it as the others do (MatchRecord): the count, the death's place, and the relay
+  // times of the calls a shot may still name without being too late. Every earlier call
+  // was relayed before `earlierBefore`, so a hit naming one of them arrives at least the
+  // window late and is refused here as everywhere, though its own time is not kept.
+  struct Record {
+    int seen = 0;
+    int deathIndex = -1;
+    // -1: no earlier call has a known time (none was relayed, or the times were unknown).
+    double earlierBefore = -1.0;
+    // Relay times of the places seen - recentTimes.size() .. seen - 1.
+    std::vector<double> recentTimes;
+    bool operator==(const Record&) const = default;
+  };
+
   virtual ~HitHistory() = default;
 
   virtual bool Died() const = 0;

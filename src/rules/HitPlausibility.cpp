@@ -20,6 +20,12 @@ const HitPlausibility::WeaponLimit* HitPlausibility::FindWeapon(int weapon_id) c
   return it != weapons_.end() ? &it->second : nullptr;
 }
 
+double HitPlausibility::LongestLateness() const {
+  double flight = 0.0;
+  for (const auto& [id, limit] : weapons_) flight = std::max(flight, static_cast<double>(limit.flightSeconds));
+  return flight + kLateGrace;
+}
+
 bool HitPlausibility::Accept(int victim, const HitHistory* shooter, int sender, float damage, int weapon_id,
                              int fired_at, double relay_time) {
   // A client without the game's weapons (a test of the rules of hit points alone) has

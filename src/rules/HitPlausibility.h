@@ -59,6 +59,9 @@ class HitPlausibility {
 
   void SetWeapon(int weapon_id, const WeaponLimit& limit) { weapons_[weapon_id] = limit; }
   const WeaponLimit* FindWeapon(int weapon_id) const;
+  // The most a hit may come after the first call its shooter had not seen (the longest
+  // flight of the game's weapons and kLateGrace): what a kept history must hold the times of.
+  double LongestLateness() const;
 
   // The hit of `sender`'s weapon on the character of player `victim`; `shooter` is the
   // shooter's character on this client (null: none in this scene). relay_time: the server's

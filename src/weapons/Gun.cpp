@@ -32,6 +32,19 @@ bool Gun::FillAmmo(int ammo_count) {
   return true;
 }
 
+void Gun::RestoreAmmo(int clip, int reserve) {
+  // The profile is a file: a count below zero or above the gun's ceiling is not one it wrote.
+  const int kept_clip = std::clamp(clip, 0, ammoMax);
+  SetAmmo(kept_clip, std::clamp(reserve, 0, ammoMax - kept_clip));
+  ammoRestored = true;
+  AmmoCountChanged();
+}
+
+void Gun::SetAmmo(int clip, int reserve) {
+  clipRemain = clip;
+  ammoRemain = reserve;
+}
+
 void Gun::TriggerDown() { triggerDown = true; }
 
 void Gun::AimDirection(const Vec3& dir) { aimDirection = dir; }

@@ -80,6 +80,9 @@ class Gun : public Component, public NetInstantiateListener {
   // (the pickup is consumed then), false when full and always for infinite guns, which
   // only top their reserve up to ammoMax.
   virtual bool FillAmmo(int ammo_count);
+  // Puts back the clip and reserve a restarted client's profile kept for this gun. Before
+  // the gun's first frame they take the place of the clip's first load.
+  void RestoreAmmo(int clip, int reserve);
   virtual void TriggerDown();
   virtual void AimDirection(const Vec3& dir);
   virtual void TriggerUp();
@@ -104,6 +107,10 @@ class Gun : public Component, public NetInstantiateListener {
   // The aim stick's vector laid flat in world space; not normalised.
   Vec3 aimDirection{0.0f};
   bool triggerDown = false;
+  // The clip and reserve were put back (RestoreAmmo): the first frame loads nothing.
+  bool ammoRestored = false;
+  // Sets the clip and reserve as they read (ClipRemain, AmmoRemain).
+  virtual void SetAmmo(int clip, int reserve);
 
  private:
   GunHolder* owner_ = nullptr;

@@ -28,6 +28,11 @@ bool LaserGun::FillAmmo(int ammo_count) {
   return true;
 }
 
+void LaserGun::SetAmmo(int clip, int reserve) {
+  energyRemain = static_cast<float>(clip + reserve);
+  ammoRemain = 0;
+}
+
 void LaserGun::OnNetInstantiate(NetworkView& view) {
   energyRemain = 0.0f;
   Gun::OnNetInstantiate(view);
@@ -42,7 +47,7 @@ void LaserGun::Awake() {
 
 void LaserGun::Start() {
   // Whatever reached the reserve before the first frame becomes energy.
-  energyRemain += static_cast<float>(ammoRemain);
+  if (!ammoRestored) energyRemain += static_cast<float>(ammoRemain);
   ammoRemain = 0;
   AmmoCountChanged();
 }

@@ -46,6 +46,10 @@ class LaserGun : public Gun, public NetObserver {
   void OnDisable() override;
   void OnNetSerialize(NetStream& stream) override;
 
+ protected:
+  // The energy is the clip (and any reserve) put back.
+  void SetAmmo(int clip, int reserve) override;
+
  private:
   void StopFiring();
   void BeamOn();

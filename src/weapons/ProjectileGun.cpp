@@ -44,8 +44,10 @@ void ProjectileGun::Awake() {
 
 void ProjectileGun::Start() {
   fireInterval = fireRate > 0.0f ? 1.0f / fireRate : 0.0f;
-  clipRemain = std::min(ammoRemain, clipSize);
-  if (!infiniteAmmo) ammoRemain -= clipRemain;
+  if (!ammoRestored) {
+    clipRemain = std::min(ammoRemain, clipSize);
+    if (!infiniteAmmo) ammoRemain -= clipRemain;
+  }
   AmmoCountChanged();
 }
 

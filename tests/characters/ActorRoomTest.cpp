@@ -389,5 +389,70 @@ TEST_F(ForgedHitTest, ADeadShooterHitsOnlyWithShotsFiredBeforeItsDeathAndInFligh
   ExpectEverywhere(88.0f, 2, "a shot claimed from before the death, seconds later");
 }
 
+TEST_F(ForgedHitTest, AKeptHistoryPutBackJudgesEveryClaimAsTheWholeOne) {
+  // Ben's history: three hits at once, and a fourth long after, when the first three are
+  // too old for any shot to name.
+  auto hurtBen = [&] {
+    On(a, b)->Hit(5.0f, Actor::Normal, Number(a), HitSource{kHandGun, On(a, a)->VitalsSeen()});
+    room.StepFor(0.3f);
+  };
+  for (int i = 0; i < 3; ++i) hurtBen();
+  room.StepFor(8.0f);
+  hurtBen();
+  // Cid's client keeps Ben's history as a restarted client would find it in its profile,
+  // and puts it back: only the last call's time is kept.
+  Actor& benOnCid = *On(c, b);
+  const double window = HitPlausibility::Of(c).LongestLateness() + 1.0;
+  const HitHistory::Record kept = benOnCid.KeepHistory(window);
+  EXPECT_EQ(kept.seen, 4);
+  EXPECT_EQ(kept.deathIndex, -1);
+  ASSERT_EQ(kept.recentTimes.size(), 1u);
+  EXPECT_EQ(kept.recentTimes[0], benOnCid.VitalsRelayTime(3));
+  benOnCid.RestoreVitals(benOnCid.hp, benOnCid.armor, kept);
+  EXPECT_EQ(benOnCid.VitalsSeen(), 4);
+  EXPECT_FLOAT_EQ(benOnCid.hp, 80.0f);
+  // Ben's claims on Cid: every client, Cid's with the kept history too, decides alike.
+  struct Claim {
+    int firedAt;
+    bool applied;
+    const char* what;
+  };
+  const std::vector<Claim> claims{
+      {0, false, "a place whose time was not kept, long ago"},
+      {2, false, "the last place before the kept ones"},
+      {3, true, "the kept place, just now"},
+      {4, true, "where Ben stands"},
+      {5, false, "a place Ben has not reached"},
+  };
+  float hp = 100.0f;
+  int refused = 0;
+  for (const Claim& claim : claims) {
+    Forge(10.0f, kHandGun, claim.firedAt);
+    room.StepFor(0.3f);
+    if (claim.applied) {
+      hp -= 10.0f;
+    } else {
+      ++refused;
+    }
+    ExpectEverywhere(hp, refused, claim.what);
+  }
+}
+
+TEST_F(ActorRoomTest, AKeptDeadCharacterPutBackLiesDeadWithoutASecondDeath) {
+  Actor& ben = *On(c, b);
+  HitHistory::Record kept{3, 2, -1.0, {}};
+  const std::size_t deathsBefore = deaths.size();
+  ben.RestoreVitals(0.0f, 0.0f, kept);
+  EXPECT_TRUE(ben.Died());
+  EXPECT_EQ(ben.DeathIndex(), 2);
+  EXPECT_EQ(deaths.size(), deathsBefore);
+  EXPECT_FALSE(ben.characterController->Enabled());
+  // A history that does not add up (a death after its end) is not taken.
+  Actor& cid = *On(a, c);
+  cid.RestoreVitals(50.0f, 0.0f, HitHistory::Record{1, 4, -1.0, {}});
+  EXPECT_EQ(cid.hp, 100.0f);
+  EXPECT_EQ(cid.VitalsSeen(), 0);
+}
+
 }  // namespace
 }  // namespace gb::test

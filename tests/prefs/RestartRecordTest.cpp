@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "match/MatchRecord.h"
@@ -45,12 +46,19 @@ TEST_F(RestartRecordTest, ResumeRecordReadsBackOnlyForItsAddressAndWhole) {
   EXPECT_FALSE(ResumeRecord::Load(prefs, "127.0.0.1:7350").has_value());
 }
 
-TEST_F(RestartRecordTest, MatchRecordKeepsTheRosterAndTheCharacterOfItsRoom) {
-  FilePreferences prefs(dir);
-  MatchRecord{"room-1", 705407641, {NetPlayer{1, "Ann", false}, NetPlayer{3, "Ben the 2nd", false}}, std::nullopt}
-      .StoreMatch(prefs);
-  const MatchRecord::Character ben{62.5f, 10.0f, Vec3(-48.25f, 0.0f, 6.125f), 2};
-  MatchRecord::StoreCharacter(prefs, ben);
+TEST_F(RestartRecordTest, MatchRecordKeepsTheRosterAndTheCharactersOfItsRoom) {
+  const MatchRecord::Character ben{Vec3(-48.25f, 0.0f, 6.125f), 1, {{0, 1, 9, 200}, {1, 2, 26, 30}}, 2, 0};
+  const std::map<int, MatchRecord::Vitals> vitals{
+      {1, {62.5f, 10.0f, HitHistory::Record{7, -1, 1234.5625, {1239.0, 1240.125}}}},
+      {3, {0.0f, 0.0f, HitHistory::Record{3, 2, -1.0, {}}}},
+  };
+  {
+    FilePreferences prefs(dir);
+    MatchRecord{"room-1", 705407641, {NetPlayer{1, "Ann", false}, NetPlayer{3, "Ben the 2nd", false}}, std::nullopt, {}}
+        .StoreMatch(prefs);
+    MatchRecord::StoreCharacters(prefs, &ben, vitals);
+  }
+  FilePreferences prefs(dir);  // as the next process reads it
   const auto back = MatchRecord::Load(prefs, "room-1");
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->seed, 705407641);
@@ -59,10 +67,27 @@ TEST_F(RestartRecordTest, MatchRecordKeepsTheRosterAndTheCharacterOfItsRoom) {
   EXPECT_EQ(back->roster[1].nickname, "Ben the 2nd");
   ASSERT_TRUE(back->character.has_value());
   EXPECT_EQ(*back->character, ben);
+  EXPECT_EQ(back->vitals, vitals);
   EXPECT_FALSE(MatchRecord::Load(prefs, "room-2").has_value());
-  // A new match forgets the last one's character.
-  MatchRecord{"room-1", 1, {NetPlayer{1, "Ann", false}}, std::nullopt}.StoreMatch(prefs);
+  // Without the own character (not yet put back) the last one written stays.
+  MatchRecord::StoreCharacters(prefs, nullptr, {});
+  EXPECT_EQ(MatchRecord::Load(prefs, "room-1")->character, ben);
+  // An edited or cut characters' part is left out; the match part still reads.
+  for (const char* line : {"1 62.5 10 7 -1 1234.5 2 1239\n", "1 62.5 10 7 -1 -1 0 9\n", "0 62.5 10 7 -1 -1 0\n",
+                           "1 62.5 10 3 3 -1 0\n", "1 62.5 10 1 -1 -1 2 1 2\n", "x\n"}) {
+    prefs.SetString("Match.Vitals", line);
+    const auto cut = MatchRecord::Load(prefs, "room-1");
+    ASSERT_TRUE(cut.has_value()) << line;
+    EXPECT_TRUE(cut->vitals.empty()) << line;
+  }
+  for (const char* own : {"1 2 3", "1 2 3 0 0 0 1 0 1", "1 2 3 0 0 0 0 extra"}) {
+    prefs.SetString("Match.Own", own);
+    EXPECT_FALSE(MatchRecord::Load(prefs, "room-1")->character.has_value()) << own;
+  }
+  // A new match forgets the last one's characters.
+  MatchRecord{"room-1", 1, {NetPlayer{1, "Ann", false}}, std::nullopt, {}}.StoreMatch(prefs);
   EXPECT_FALSE(MatchRecord::Load(prefs, "room-1")->character.has_value());
+  EXPECT_TRUE(MatchRecord::Load(prefs, "room-1")->vitals.empty());
   // A roster line that does not read back makes the record unreadable.
   for (const char* roster : {"1 Ann\n", "x\tAnn\n", "0\tAnn\n", "1\tAnn\n-2\tBen\n"}) {
     prefs.SetString("Match.Roster", roster);
