@@ -75,41 +75,37 @@ bool Damage::AboveWeaponMaximum(Client& client, const DamageRequest& hit) {
 }
 
 bool Damage::Admit(Client& client, const DamageTarget& target, const ReceivedHit& hit) {
-  if (target.TargetKind() == DamageTarget::Kind::Monster) return AdmitOnMonster(client, target, hit);
-  return AdmitOnCharacter(client, target, hit);
-}
-
-bool Damage::AdmitOnCharacter(Client& client, const DamageTarget& target, const ReceivedHit& hit) {
+  // Characters and monsters are judged alike but for what only a character has: a damage
+  // type on the wire (a monster's call carries none, and a monster takes only a player's own
+  // shot), a hit place that its copy uses, an end of the match, and weapon limits.
+  const bool character = target.TargetKind() == DamageTarget::Kind::Character;
   const NetworkView* view = target.TargetView();
   HitAuthority& authority = HitAuthority::Of(client);
-  if (!authority.AcceptHit(view, hit.attacker, hit.type)) return false;
+  const bool sender_may =
+      character ? authority.AcceptHit(view, hit.attacker, hit.type) : authority.AcceptMonsterHit(view, hit.attacker);
+  if (!sender_may) return false;
   if (target.Died()) return false;  // a body takes no more hits, shows no more effects
   // The match is decided: the last player standing is not hurt any more (a shot of the
   // player who died a moment before, the gas, a monster).
-  if (authority.MatchDecided()) return false;
-  // Values from another client: a NaN would make the character unkillable on every copy,
-  // a negative hit would heal it and grow its armour.
-  if (!FiniteAmount(hit.amount) || !AllFinite(hit.localPoint) || !AllFinite(hit.localDirection)) {
+  if (character && authority.MatchDecided()) return false;
+  // Values from another client: a NaN would make the target unkillable on every copy, a
+  // negative hit would heal it (and grow a character's armour).
+  const bool place_finite = !character || (AllFinite(hit.localPoint) && AllFinite(hit.localDirection));
+  if (!FiniteAmount(hit.amount) || !place_finite) {
     log::Warning("{0}: hit refused, damage {1} from {2}", target.TargetName(), hit.amount, hit.attacker);
     return false;
   }
-  // A player's shot that arrived through the server: could the game's weapons have dealt it?
+  return !character || WithinWeapons(client, target, hit);
+}
+
+bool Damage::WithinWeapons(Client& client, const DamageTarget& target, const ReceivedHit& hit) {
+  // Only a player's shot that arrived through the server is judged against the weapons.
+  const NetworkView* view = target.TargetView();
   const int sender = view != nullptr ? view->CurrentRpcSender() : 0;
   if (hit.attacker <= 0 || sender <= 0) return true;
   const HitHistory* shooter = CharacterDirectory::Of(target.TargetComponent().scene()).Find<HitHistory>(hit.attacker);
   return HitPlausibility::Of(client).Accept(target.TargetNumber(), shooter, sender, hit.amount, hit.source.weaponId,
                                             hit.source.firedAt, view->CurrentRpcRelayTime());
-}
-
-bool Damage::AdmitOnMonster(Client& client, const DamageTarget& target, const ReceivedHit& hit) {
-  if (!HitAuthority::Of(client).AcceptMonsterHit(target.TargetView(), hit.attacker)) return false;
-  if (target.Died()) return false;
-  // From another client: a NaN would make the monster unkillable, a negative hit heal it.
-  if (!FiniteAmount(hit.amount)) {
-    log::Warning("{0}: hit refused, damage {1} from {2}", target.TargetName(), hit.amount, hit.attacker);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace gb

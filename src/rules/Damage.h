@@ -93,8 +93,9 @@ class Damage {
  private:
   static bool Finite(const DamageRequest& hit);
   static bool AboveWeaponMaximum(Client& client, const DamageRequest& hit);
-  static bool AdmitOnCharacter(Client& client, const DamageTarget& target, const ReceivedHit& hit);
-  static bool AdmitOnMonster(Client& client, const DamageTarget& target, const ReceivedHit& hit);
+  // Whether a player's hit on a character, relayed by the server, is one the game's weapons
+  // could have dealt (HitPlausibility); true for every other hit.
+  static bool WithinWeapons(Client& client, const DamageTarget& target, const ReceivedHit& hit);
 };
 
 }  // namespace gb
