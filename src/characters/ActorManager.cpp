@@ -2,17 +2,19 @@
 
 #include "characters/Actor.h"
 #include "platform/engine/Scene.h"
-#include "rules/CharacterDirectory.h"
 
 namespace gb {
 
+ActorManager::ActorManager(Scene& scene) : scene_(scene) { CharacterDirectory::Of(scene).Serve(this); }
+
+ActorManager::~ActorManager() {
+  // The directory was made first, so it is still there while the scene's services go.
+  if (auto* directory = scene_.Find<CharacterDirectory>()) directory->Serve(nullptr);
+}
+
 ActorManager& ActorManager::Instance(Scene& scene) { return scene.Get<ActorManager>(); }
 
-void ActorManager::ActorCreate(Actor& actor) {
-  actorList[actor.OwnerId()] = Ref<Actor>(&actor);
-  // The layers below the characters find it there (a gun its holder, the damage entry a shooter).
-  CharacterDirectory::Of(actor.scene()).Enter(actor.OwnerId(), actor);
-}
+void ActorManager::ActorCreate(Actor& actor) { actorList[actor.OwnerId()] = Ref<Actor>(&actor); }
 
 Actor* ActorManager::FindActor(int owner_id, bool include_died) const {
   auto it = actorList.find(owner_id);
@@ -22,5 +24,7 @@ Actor* ActorManager::FindActor(int owner_id, bool include_died) const {
   if (include_died || !actor->Died()) return actor;
   return nullptr;
 }
+
+Component* ActorManager::CharacterOf(int owner_number) const { return FindActor(owner_number, true); }
 
 }  // namespace gb

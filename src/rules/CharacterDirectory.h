@@ -4,13 +4,11 @@
 // hit-point history). Each entry is looked up as the interface the caller needs
 // (Find<GunHolder>, Find<HitHistory>), so no caller names the character class.
 //
-// A service of the scene (Of(scene)): every scene starts empty. A second character under a
-// number already taken replaces the first (one character per client per scene in play); a
-// destroyed one, or one marked for destruction this frame, is absent.
-#include <map>
-
+// It keeps no list of its own: the character layer's registry (ActorManager), the one map of
+// the scene's characters, serves its lookups as its Source, so the two never disagree. A
+// service of the scene (Of(scene)): until a source serves it, it finds nobody. A destroyed
+// character, or one marked for destruction this frame, is absent; a dead one is found.
 #include "platform/engine/Component.h"
-#include "platform/engine/Ref.h"
 
 namespace gb {
 
@@ -18,21 +16,29 @@ class Scene;
 
 class CharacterDirectory {
  public:
+  class Source {
+   public:
+    // The character of `owner_number`, or null (none, or destroyed).
+    virtual Component* CharacterOf(int owner_number) const = 0;
+
+   protected:
+    ~Source() = default;
+  };
+
   static CharacterDirectory& Of(Scene& scene);
 
-  void Enter(int owner_number, Component& character);
+  // Lookups go to `source` from now on (null: to nobody); it must stay until it is replaced.
+  void Serve(const Source* source) { source_ = source; }
 
   // The character of `owner_number` as a T, or null (none, gone, or not a T).
   template <class T>
   T* Find(int owner_number) const {
-    Component* character = FindComponent(owner_number);
+    Component* character = source_ != nullptr ? source_->CharacterOf(owner_number) : nullptr;
     return character != nullptr ? dynamic_cast<T*>(character) : nullptr;
   }
 
  private:
-  Component* FindComponent(int owner_number) const;
-
-  std::map<int, Ref<Component>> byOwner_;
+  const Source* source_ = nullptr;
 };
 
 }  // namespace gb

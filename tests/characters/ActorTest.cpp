@@ -17,7 +17,9 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "rules/CharacterDirectory.h"
 #include "rules/GameLayers.h"
+#include "rules/HitHistory.h"
 #include "support/LogCapture.h"
 
 namespace gb {
@@ -275,18 +277,26 @@ TEST_F(ActorTest, RollSwitchesLayerAndAnimation) {
   EXPECT_EQ(actor->gameObject().Layer(), layers::kPlayer);
 }
 
+// The layers below the characters see the same entries through the scene's directory: a
+// dead shooter's history is still found (its last hits are judged against it), a destroyed
+// character is not.
 TEST_F(ActorTest, RegistryKeepsEntriesAndHidesDeadOrDestroyedCharacters) {
   Actor* actor = Spawn();
   ActorManager& registry = ActorManager::Instance(client.scene());
+  const CharacterDirectory& directory = CharacterDirectory::Of(client.scene());
   const int id = actor->OwnerId();
   EXPECT_EQ(registry.FindActor(id, false), actor);
+  EXPECT_EQ(directory.Find<GunHolder>(id), actor);
   EXPECT_EQ(registry.FindActor(id + 100, true), nullptr);
+  EXPECT_EQ(directory.Find<HitHistory>(id + 100), nullptr);
   actor->Hit(9999.0f, Actor::Normal, -1);
   EXPECT_EQ(registry.FindActor(id, false), nullptr);
   EXPECT_EQ(registry.FindActor(id, true), actor);
+  EXPECT_EQ(directory.Find<HitHistory>(id), actor) << "dead, still found below";
   const int count = registry.Count();
   client.scene().Destroy(&actor->gameObject());
   EXPECT_EQ(registry.FindActor(id, true), nullptr) << "destroyed, even before the frame ends";
+  EXPECT_EQ(directory.Find<HitHistory>(id), nullptr);
   client.Tick(0.02f);
   EXPECT_EQ(registry.FindActor(id, true), nullptr);
   EXPECT_EQ(registry.Count(), count) << "entries stay";
