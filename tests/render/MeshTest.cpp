@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/render/Mesh.h"
 #include "platform/render/Shapes.h"
 #include "support/LogCapture.h"
@@ -40,6 +42,11 @@ TEST(MeshTest, NewVerticesKeepOnlyWhatStillFits) {
   EXPECT_TRUE(mesh.UVs().empty());
 }
 
+// The corners of the triangle whose first index is at `t`, in its order.
+std::array<Vec3, 3> Corners(const Mesh& m, std::size_t t) {
+  return {m.Vertices()[m.Triangles()[t]], m.Vertices()[m.Triangles()[t + 1]], m.Vertices()[m.Triangles()[t + 2]]};
+}
+
 struct ShapeCase {
   const char* name;
   std::shared_ptr<Mesh> mesh;
@@ -65,9 +72,7 @@ TEST(ShapesTest, ShapesAreWellFormedAndSizedAsAsked) {
     for (std::uint32_t i : m.Triangles()) ASSERT_LT(i, m.VertexCount()) << c.name;
     // No degenerate slivers: every triangle has an area.
     for (std::size_t t = 0; t < m.Triangles().size(); t += 3) {
-      const Vec3 a = m.Vertices()[m.Triangles()[t]];
-      const Vec3 b = m.Vertices()[m.Triangles()[t + 1]];
-      const Vec3 d = m.Vertices()[m.Triangles()[t + 2]];
+      const auto [a, b, d] = Corners(m, t);
       EXPECT_GT(glm::length(glm::cross(b - a, d - a)), 1e-6f) << c.name << " triangle " << t / 3;
     }
     const Bounds bounds = m.GetBounds();
@@ -96,9 +101,7 @@ TEST(ShapesTest, BoxFacesWindOutwardAndTheShellIsAGridWithoutABottom) {
     const Mesh& m = *c.mesh;
     int up = 0, down = 0, sides = 0;
     for (std::size_t t = 0; t < m.Triangles().size(); t += 3) {
-      const Vec3 a = m.Vertices()[m.Triangles()[t]];
-      const Vec3 b = m.Vertices()[m.Triangles()[t + 1]];
-      const Vec3 d = m.Vertices()[m.Triangles()[t + 2]];
+      const auto [a, b, d] = Corners(m, t);
       const Vec3 normal = glm::normalize(glm::cross(b - a, d - a));
       EXPECT_GT(glm::dot(normal, (a + b + d) / 3.0f), 0.0f) << c.name << " triangle " << t / 3 << " faces inward";
       (normal.y > 0.5f ? up : normal.y < -0.5f ? down : sides) += 1;
