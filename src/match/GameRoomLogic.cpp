@@ -95,7 +95,7 @@ void GameRoomLogic::Update() {
       FollowLocalCharacter(character);
     }
   }
-  ShowCharacterBack(rejoin_.Update(client(), local.actor.get(), dt));
+  OnCharacterBack(rejoin_.Update(client(), local.actor.get(), dt));
   if (net().IsMasterClient()) {
     CheckRoomDanger();
     if (clock.Tick(dt)) {

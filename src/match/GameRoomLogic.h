@@ -74,8 +74,13 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   void PlayerKilled(int killer_id, int dead_id);
   // The local player's death: the death look and the result panel with its rank.
   void ShowLocalDeath();
-  // After a restart, a character taken back dead shows its death as the others saw it.
-  void ShowCharacterBack(MatchRejoin::Back back);
+  // After a restart, once the replay of the time away has run and the character is put
+  // back: the players who left the room meanwhile are out (the room that describes itself
+  // to a restarted client no longer names them, so no leave comes for them), and a
+  // character taken back dead shows its death as the others saw it, a living one its win
+  // if the match was decided meanwhile.
+  void OnCharacterBack(MatchRejoin::Back back);
+  void CountOutPlayersGone();
   void NextMatch();
   void RPCKillAllNotJoinedPlayers();
 

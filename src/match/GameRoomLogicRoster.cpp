@@ -121,8 +121,18 @@ void GameRoomLogic::PlayerKilled(int killer_id, int dead_id) {
   if (local_number > 0 && dead_id == local_number) ShowLocalDeath();
 }
 
-void GameRoomLogic::ShowCharacterBack(MatchRejoin::Back back) {
-  if (back != MatchRejoin::Back::DiedAway && back != MatchRejoin::Back::DiedBefore) return;
+void GameRoomLogic::CountOutPlayersGone() {
+  const std::vector<NetPlayer> players = net().PlayerList();
+  for (const RosterEntry& entry : roster.entries) {
+    if (!RoomPlayerListExt::FindPlayerWithID(players, entry.player.number)) roster.SetDied(entry.player.number);
+  }
+}
+
+void GameRoomLogic::OnCharacterBack(MatchRejoin::Back back) {
+  if (back == MatchRejoin::Back::NotYet) return;
+  CountOutPlayersGone();
+  CalculatePlayerLive();
+  if (back == MatchRejoin::Back::Alive) return;
   if (back == MatchRejoin::Back::DiedAway) {
     // The panel was filled at the death, in the replay, and hidden again by the set-up.
     if (links.gameUI) links.gameUI->ShowPanel(GameUI::ResultPanel);

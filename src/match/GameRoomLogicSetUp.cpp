@@ -55,7 +55,8 @@ void GameRoomLogic::SetUp() {
     });
   }
   IAudio::Of(client()).PlayMusic("GameMusic");
-  SpawnItems();
+  // After a restart the items placed at the start come back with the room.
+  if (!rejoin_.Active()) SpawnItems();
   if (links.matchHud) {
     links.matchHud->SetRoster(roster.Players());
     links.matchHud->Show();

@@ -42,10 +42,10 @@ std::optional<std::vector<NetPlayer>> ReadRoster(const std::string& text) {
   return roster;
 }
 
-// "x y z slot kills rank n" and n times "slot gun clip reserve".
+// "x y z slot kits kills rank n" and n times "slot gun clip reserve".
 std::string WriteOwn(const MatchRecord::Character& c) {
-  std::string text = fmt::format("{} {} {} {} {} {} {}", c.position.x, c.position.y, c.position.z, c.gunIndex, c.kills,
-                                 c.rank, c.ammo.size());
+  std::string text = fmt::format("{} {} {} {} {} {} {} {}", c.position.x, c.position.y, c.position.z, c.gunIndex,
+                                 c.firstAid, c.kills, c.rank, c.ammo.size());
   for (const MatchRecord::GunAmmo& a : c.ammo) text += fmt::format(" {} {} {} {}", a.slot, a.gunId, a.clip, a.reserve);
   return text;
 }
@@ -54,7 +54,7 @@ std::optional<MatchRecord::Character> ReadOwn(const std::string& text) {
   MatchRecord::Character c;
   std::istringstream in(text);
   std::size_t guns = 0;
-  if (!(in >> c.position.x >> c.position.y >> c.position.z >> c.gunIndex >> c.kills >> c.rank >> guns)) {
+  if (!(in >> c.position.x >> c.position.y >> c.position.z >> c.gunIndex >> c.firstAid >> c.kills >> c.rank >> guns)) {
     return std::nullopt;
   }
   for (std::size_t i = 0; i < guns; ++i) {

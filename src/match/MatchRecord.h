@@ -7,7 +7,8 @@
 //     them (Vitals): the room replays to the restarted client only what it missed while
 //     away, so its copies start from these, and the shots that name an earlier place in a
 //     shooter's history are judged as on the other clients;
-//   - its own character's last position, gun slot, ammunition, kills and, once dead, rank.
+//   - its own character's last position, gun slot, ammunition, first-aid kits, kills and,
+//     once dead, rank.
 // The characters' part is written whenever it changes (the position at most once a second);
 // a restart puts everything back as it was then.
 #include <map>
@@ -40,6 +41,7 @@ struct MatchRecord {
     Vec3 position{0.0f};
     int gunIndex = 0;
     std::vector<GunAmmo> ammo;
+    int firstAid = 0;
     int kills = 0;
     // The rank its death gave it; 0 while it lives.
     int rank = 0;

@@ -1,5 +1,7 @@
 #include "match/MatchRejoin.h"
 
+#include <algorithm>
+
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
 #include "common/Log.h"
@@ -46,7 +48,8 @@ bool SameAmmo(const std::vector<MatchRecord::GunAmmo>& kept, const Actor& actor)
 // result's rank anew); 0 takes the result's at the death.
 MatchRecord::Character OwnNow(const Actor& actor, const MatchResult& result, int rank) {
   if (rank == 0 && actor.Died()) rank = result.playerRank;
-  MatchRecord::Character c{actor.transform().Position(), actor.currentGunIndex, {}, result.killed, rank};
+  MatchRecord::Character c{
+      actor.transform().Position(), actor.currentGunIndex, {}, actor.firstAid, result.killed, rank};
   for (int slot = 0; slot < ConstData::MaxGuns; ++slot) {
     if (const Gun* gun = GunIn(actor, slot)) {
       c.ammo.push_back(MatchRecord::GunAmmo{slot, gun->gunID, gun->ClipRemain(), gun->AmmoRemain()});
@@ -139,7 +142,7 @@ MatchRejoin::Back MatchRejoin::Update(Client& client, Actor* character, float dt
 
 // Hit points, armour and history came back as the character was made; the replay of the
 // time away has run on them since. What is left is the process's own: where it stood, the
-// gun in hand and the rounds in each.
+// gun in hand, the rounds in each and its first-aid kits.
 void MatchRejoin::Restore(Actor& actor) {
   if (restore_) {
     actor.transform().SetPosition(restore_->position);
@@ -148,9 +151,14 @@ void MatchRejoin::Restore(Actor& actor) {
       if (gun != nullptr && gun->gunID == kept.gunId) gun->RestoreAmmo(kept.clip, kept.reserve);
     }
     actor.SwitchGun(restore_->gunIndex);
+    actor.firstAid = std::clamp(restore_->firstAid, 0, ConstData::FirstAidMaxCount);
   }
-  // The HUD began to follow the character after its guns were seated.
+  // The HUD began to follow the character after its guns were seated and its vitals put
+  // back: it hears of them now.
   actor.AnnounceGuns();
+  actor.HPChangeDelegate.Raise(actor.hp, actor.maxHP);
+  actor.ArmorChangeDelegate.Raise(actor.armor, actor.maxArmor);
+  actor.FirstAidChangeDelegate.Raise(actor.firstAid);
   if (actor.Died()) {
     log::Info("Character taken back dead");
   } else {
@@ -166,7 +174,8 @@ void MatchRejoin::KeepRecord(Client& client, const Actor* own, float dt) {
   bool ownChanged = false;
   if (own != nullptr) {
     ownChanged = !storedOwn_ || storedOwn_->gunIndex != own->currentGunIndex || storedOwn_->kills != result_->killed ||
-                 (storedOwn_->rank == 0) != !own->Died() || !SameAmmo(storedOwn_->ammo, *own) ||
+                 storedOwn_->firstAid != own->firstAid || (storedOwn_->rank == 0) != !own->Died() ||
+                 !SameAmmo(storedOwn_->ammo, *own) ||
                  (sincePositionStored_ >= kPositionEvery && storedOwn_->position != own->transform().Position());
   }
   if (!vitalsChanged && !ownChanged) return;

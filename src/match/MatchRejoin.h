@@ -13,8 +13,8 @@
 //     brings it where the other clients have it (a death while away included);
 //   - the local character is not made again: the one the room holds for this player is
 //     taken (TakeCharacter) once it has been made here;
-//   - once it has started, it is put back where it stood, with its gun slot and
-//     ammunition, and the HUD hears of its guns;
+//   - once it has started, it is put back where it stood, with its gun slot, ammunition
+//     and first-aid kits, and the HUD hears of its guns and hit points;
 //   - every frame the record of the characters is kept up to date.
 #include <map>
 #include <optional>

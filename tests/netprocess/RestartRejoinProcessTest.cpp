@@ -25,9 +25,11 @@
 #include "common/KillerId.h"
 #include "content/GameScenes.h"
 #include "hud/GameUI.h"
+#include "hud/GameUIBottomPanel.h"
 #include "hud/GameUIGunPanel.h"
 #include "hud/GameUIGunPanelItem.h"
 #include "hud/GameUIResultPanel.h"
+#include "hud/GameUIRightBottomPanel.h"
 #include "hud/Spectator.h"
 #include "match/GameRoomLogic.h"
 #include "netprocess/LiveMatchFixture.h"
@@ -134,6 +136,7 @@ TEST_F(RestartRejoinProcessTest, ARestartedClientTakesItsOwnCharacterBackAndAgre
   Aim(BenClient(), 1.0f);
   ASSERT_TRUE(RunUntil([&] { return ben->guns[1]->ClipRemain() <= 26; }, 5.0));
   Aim(BenClient(), 0.0f);
+  ASSERT_TRUE(ben->GetFirstAid(2));
   const Vec3 stood = ben->transform().Position() + Vec3(1.5f, 0.0f, 0.0f);
   ben->transform().SetPosition(stood);
   RunUntil([] { return false; }, 1.5);  // the record keeps the position at most once a second
@@ -165,6 +168,7 @@ TEST_F(RestartRejoinProcessTest, ARestartedClientTakesItsOwnCharacterBackAndAgre
   EXPECT_EQ(back->guns[1]->AmmoRemain(), reserve);
   EXPECT_EQ(back->currentGunIndex, 1);
   EXPECT_EQ(back->hp, hp);
+  EXPECT_EQ(back->firstAid, 2);
   EXPECT_LT(glm::distance(back->transform().Position(), stood), 0.5f);
   ASSERT_NE(back->guns[0].get(), nullptr);
   EXPECT_EQ(back->guns[0]->gunID, kHandGun);
@@ -178,6 +182,8 @@ TEST_F(RestartRejoinProcessTest, ARestartedClientTakesItsOwnCharacterBackAndAgre
   EXPECT_EQ(guns.Item(1)->itemIcon->sprite()->name, "Icons/Weapons/Rifle");
   EXPECT_EQ(guns.HighlightedItem(), 1);
   EXPECT_EQ(guns.Item(1)->ammoText->Text(), ammoText);
+  EXPECT_EQ(Hud(BenClient()).bottomPanel->hpText->Text(), "75/100");
+  EXPECT_EQ(Hud(BenClient()).rightBottomPanel->firstAidText->Text(), "2");
   // And they move on with the gun: a shot shows at once.
   Aim(BenClient(), 1.0f);
   ASSERT_TRUE(RunUntil([&] { return back->guns[1]->ClipRemain() < clip; }, 5.0));
@@ -222,12 +228,20 @@ TEST_F(RestartRejoinProcessTest, ACharacterKilledWhileItsClientWasDownIsDeadWhen
   Shoot(annClient, benNumber, kGrenadeLauncher, 55.0f);
   ASSERT_TRUE(RunUntil([&] { return CharacterOn(annClient, benNumber)->Died(); }, 5.0));
   EXPECT_EQ(Logic(annClient)->roster.liveCount, 2);
+  // Then Cat leaves the match: Ann is its winner.
+  const int cat = clients[1]->net().LocalNumber();
+  bool catLeft = false;
+  annClient.net().playerLeftRoom.Add([&](const NetPlayer& p) { catLeft |= p.number == cat; });
+  Logic(*clients[1])->NextMatch();
+  ASSERT_TRUE(RunUntil([&] { return catLeft; }, 5.0));
+  EXPECT_EQ(Logic(annClient)->roster.liveCount, 1);
 
   RestartBen();
   Actor* back = OwnCharacter(BenClient());
-  ASSERT_TRUE(RunUntil([&] { return Logic(BenClient())->roster.liveCount == 2; }, 5.0));
+  ASSERT_TRUE(RunUntil([&] { return Logic(BenClient())->roster.liveCount == 1; }, 5.0))
+      << Logic(BenClient())->roster.liveCount;
   EXPECT_TRUE(back->Died());
-  EXPECT_TRUE(AllSee(benNumber, back->hp)) << HitPointsOn(benNumber);
+  EXPECT_EQ(back->hp, CharacterOn(annClient, benNumber)->hp);
   // He sees his death as the others counted it: third of three, by Ann's hand.
   GameUI& hud = Hud(BenClient());
   ASSERT_TRUE(RunUntil([&] { return hud.resultPanel->gameObject().ActiveSelf(); }, 5.0));
@@ -238,6 +252,7 @@ TEST_F(RestartRejoinProcessTest, ACharacterKilledWhileItsClientWasDownIsDeadWhen
   Spectator* watch = BenClient().client().scene().FindComponent<Spectator>();
   ASSERT_NE(watch, nullptr);
   EXPECT_TRUE(RunUntil([&] { return watch->Watched() == ann; }, 5.0)) << watch->Watched();
+  EXPECT_EQ(Logic(annClient)->result.playerRank, 1);
 }
 
 TEST_F(RestartRejoinProcessTest, PastTheGraceARestartedClientLogsInAfresh) {

@@ -47,7 +47,7 @@ TEST_F(RestartRecordTest, ResumeRecordReadsBackOnlyForItsAddressAndWhole) {
 }
 
 TEST_F(RestartRecordTest, MatchRecordKeepsTheRosterAndTheCharactersOfItsRoom) {
-  const MatchRecord::Character ben{Vec3(-48.25f, 0.0f, 6.125f), 1, {{0, 1, 9, 200}, {1, 2, 26, 30}}, 2, 0};
+  const MatchRecord::Character ben{Vec3(-48.25f, 0.0f, 6.125f), 1, {{0, 1, 9, 200}, {1, 2, 26, 30}}, 3, 2, 0};
   const std::map<int, MatchRecord::Vitals> vitals{
       {1, {62.5f, 10.0f, HitHistory::Record{7, -1, 1234.5625, {1239.0, 1240.125}}}},
       {3, {0.0f, 0.0f, HitHistory::Record{3, 2, -1.0, {}}}},
@@ -80,7 +80,7 @@ TEST_F(RestartRecordTest, MatchRecordKeepsTheRosterAndTheCharactersOfItsRoom) {
     ASSERT_TRUE(cut.has_value()) << line;
     EXPECT_TRUE(cut->vitals.empty()) << line;
   }
-  for (const char* own : {"1 2 3", "1 2 3 0 0 0 1 0 1", "1 2 3 0 0 0 0 extra"}) {
+  for (const char* own : {"1 2 3", "1 2 3 0 0 0 0 1 0 1", "1 2 3 0 0 0 0 0 extra"}) {
     prefs.SetString("Match.Own", own);
     EXPECT_FALSE(MatchRecord::Load(prefs, "room-1")->character.has_value()) << own;
   }
