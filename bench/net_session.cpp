@@ -71,7 +71,7 @@ void BM_Handshake(benchmark::State& state) {
       state.SkipWithError("refused");
       break;
     }
-    benchmark::DoNotOptimize(a.keys.secret.data());
+    benchmark::DoNotOptimize(a.keys.send.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }

@@ -55,6 +55,8 @@ std::string AuthParameter(const wire::Hello& m, const char* key) {
 
 RoomServer::RoomServer(ServerConfig config, AccountService* accounts, ServerOutput& output)
     : config_(std::move(config)), accounts_(accounts), output_(output) {
+  // Resume secrets are drawn from libsodium's generator.
+  if (sodium_init() < 0) log::Error("libsodium could not be initialised");
   RegisterPlugin(ConstData::GameRoomPluginName, std::make_unique<GameRoomPlugin>());
 }
 

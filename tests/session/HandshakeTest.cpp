@@ -20,7 +20,7 @@ class HandshakeTest : public ::testing::Test {
   std::unique_ptr<ServerIdentity> identity = ServerIdentity::Ephemeral();
 };
 
-TEST_F(HandshakeTest, BothEndsGetCrossedKeysAndTheSameSecretAndTheSealsWork) {
+TEST_F(HandshakeTest, BothEndsGetCrossedKeysAndTheSealsWork) {
   ClientHandshake client(wire::kProtocolVersion);
   const ServerAnswer s = AnswerGreeting(client.Greeting(), *identity, wire::kProtocolVersion);
   ASSERT_EQ(s.kind, ServerAnswer::Kind::Accepted);
@@ -30,8 +30,6 @@ TEST_F(HandshakeTest, BothEndsGetCrossedKeysAndTheSameSecretAndTheSealsWork) {
   EXPECT_EQ(c.keys.send, s.keys.receive);
   EXPECT_EQ(c.keys.receive, s.keys.send);
   EXPECT_NE(c.keys.send, c.keys.receive);
-  EXPECT_EQ(c.keys.secret, s.keys.secret);
-  EXPECT_NE(c.keys.secret, c.keys.send) << "the secret is derived, not a key itself";
 
   SessionCipher ce(c.keys.send, c.keys.receive), se(s.keys.send, s.keys.receive);
   Bytes packet;
@@ -39,10 +37,9 @@ TEST_F(HandshakeTest, BothEndsGetCrossedKeysAndTheSameSecretAndTheSealsWork) {
   ASSERT_EQ(se.Open(wire::Channel::Reliable, packet), SessionCipher::Opened::Ok);
   EXPECT_EQ(packet, (Bytes{1, 2, 3}));
 
-  // Another session of the same client key pair and server: other keys, other secret.
+  // Another session of the same server: other keys.
   ClientHandshake other(wire::kProtocolVersion);
   const ServerAnswer s2 = AnswerGreeting(other.Greeting(), *identity, wire::kProtocolVersion);
-  EXPECT_NE(s2.keys.secret, s.keys.secret);
   EXPECT_NE(s2.keys.send, s.keys.send);
 }
 

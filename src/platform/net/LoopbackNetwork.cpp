@@ -1,7 +1,5 @@
 #include "platform/net/LoopbackNetwork.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <deque>
 #include <limits>
@@ -227,14 +225,9 @@ class LoopbackClient final : public ClientTransport {
     TransportEvent toServer;
     toServer.type = TransportEvent::Type::Connected;
     toServer.address = address_.empty() ? "loopback-" + std::to_string(peer_) : address_;
-    // Nothing leaves the process, so nothing is sealed; the session secret is still one
-    // of this connection alone, as a sealed link's is.
-    randombytes_buf(toServer.session.data(), toServer.session.size());
-    const auto secret = toServer.session;
     state_->Push(c.toServer, std::move(toServer));
     TransportEvent toClient;
     toClient.type = TransportEvent::Type::Connected;
-    toClient.session = secret;
     // The handshake's answer comes back after a round trip.
     state_->Push(c.toClient, std::move(toClient));
     c.toClient.packets.back().at += state_->options.delay;
@@ -321,9 +314,7 @@ class LoopbackClient final : public ClientTransport {
 
 }  // namespace
 
-LoopbackNetwork::LoopbackNetwork(LoopbackOptions options) : state_(std::make_shared<State>(options)) {
-  if (sodium_init() < 0) log::Error("libsodium could not be initialised");
-}
+LoopbackNetwork::LoopbackNetwork(LoopbackOptions options) : state_(std::make_shared<State>(options)) {}
 LoopbackNetwork::~LoopbackNetwork() = default;
 
 void LoopbackNetwork::Advance(double seconds) {

@@ -2,7 +2,6 @@
 // The transports under the room service: a client end and a server end that move whole
 // packets on two channels (reliable ordered; unreliable sequenced). ENet over UDP for real
 // use, an in-process loopback for tests. Neither looks into the packets.
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -25,10 +24,6 @@ struct TransportEvent {
   // Disconnected: the closing side's reason (a wire::CloseReason; 0 when the connection
   // was lost without one).
   std::uint32_t closeReason = 0;
-  // Connected, both ends: a secret of this connection alone, the same at its two ends and
-  // never sent (sealed links hash it from the session keys, the loopback draws it). A layer
-  // above derives its own secrets from it with a label of its own; never use it raw.
-  std::array<std::uint8_t, 32> session{};
   // Client end, Disconnected: the transport ended the link itself, and why (for the
   // player, with `reason`); None when the server or the network ended it.
   enum class Ending { None, WrongVersion, ServerKeyChanged, HandshakeFailed };

@@ -16,7 +16,6 @@ constexpr std::size_t kGreetingBytes = 2 + kKeyBytes;
 constexpr std::size_t kAcceptBytes = 2 + 2 * kKeyBytes + ServerIdentity::kSignatureBytes;
 constexpr std::size_t kMaxRefusalText = 200;
 constexpr char kSignedLabel[] = "gasbound key exchange";
-constexpr char kSecretLabel[] = "gasbound session secret";
 
 static_assert(crypto_kx_PUBLICKEYBYTES == kKeyBytes && crypto_kx_SESSIONKEYBYTES == kKeyBytes);
 
@@ -29,22 +28,6 @@ std::vector<std::uint8_t> SignedPart(std::uint8_t version, const std::uint8_t* c
   std::memcpy(m.data() + sizeof kSignedLabel + 1, client_key, kKeyBytes);
   std::memcpy(m.data() + sizeof kSignedLabel + 1 + kKeyBytes, server_key, kKeyBytes);
   return m;
-}
-
-// Both ends hash the same: the client-to-server key, the other, and both public keys.
-SessionSecret SecretOf(const SessionKey& to_server, const SessionKey& to_client, const std::uint8_t* client_key,
-                       const std::uint8_t* server_key) {
-  std::uint8_t key[2 * kKeyBytes];
-  std::memcpy(key, to_server.data(), kKeyBytes);
-  std::memcpy(key + kKeyBytes, to_client.data(), kKeyBytes);
-  std::vector<std::uint8_t> m(sizeof kSecretLabel + 2 * kKeyBytes);
-  std::memcpy(m.data(), kSecretLabel, sizeof kSecretLabel);
-  std::memcpy(m.data() + sizeof kSecretLabel, client_key, kKeyBytes);
-  std::memcpy(m.data() + sizeof kSecretLabel + kKeyBytes, server_key, kKeyBytes);
-  SessionSecret s{};
-  crypto_generichash(s.data(), s.size(), m.data(), m.size(), key, sizeof key);
-  sodium_memzero(key, sizeof key);
-  return s;
 }
 
 // An old client speaks the plain "GB" protocol and sends its login first: it is told in
@@ -61,7 +44,6 @@ std::vector<std::uint8_t> OldClientRefusal(std::uint8_t client_version, std::uin
 void SessionKeys::Wipe() {
   sodium_memzero(send.data(), send.size());
   sodium_memzero(receive.data(), receive.size());
-  sodium_memzero(secret.data(), secret.size());
 }
 
 std::string WrongVersionText(int client_version, int server_version) {
@@ -121,7 +103,6 @@ ClientHandshake::Answer ClientHandshake::Read(std::span<const std::uint8_t> pack
   std::memcpy(a.serverKey.data(), identity, kKeyBytes);
   a.keys.send = toServer;
   a.keys.receive = toClient;
-  a.keys.secret = SecretOf(toServer, toClient, public_.data(), serverKx);
   sodium_memzero(toClient.data(), toClient.size());
   sodium_memzero(toServer.data(), toServer.size());
   return a;
@@ -175,7 +156,6 @@ ServerAnswer AnswerGreeting(std::span<const std::uint8_t> packet, const ServerId
   a.kind = ServerAnswer::Kind::Accepted;
   a.keys.send = toClient;
   a.keys.receive = toServer;
-  a.keys.secret = SecretOf(toServer, toClient, clientKx, serverKx);
   sodium_memzero(toClient.data(), toClient.size());
   sodium_memzero(toServer.data(), toServer.size());
   return a;

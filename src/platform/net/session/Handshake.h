@@ -28,11 +28,10 @@ inline constexpr std::uint8_t kRefusalType = 0xE3;
 
 enum class RefusalReason : std::uint8_t { WrongVersion = 1, Busy = 2 };
 
-// The two directions' keys and the session secret, as one end sees them.
+// The two directions' keys, as one end sees them.
 struct SessionKeys {
   SessionKey send{};
   SessionKey receive{};
-  SessionSecret secret{};
   void Wipe();
 };
 

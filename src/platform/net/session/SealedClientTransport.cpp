@@ -111,7 +111,6 @@ void SealedClientTransport::Take(TransportEvent& e, std::vector<TransportEvent>&
   inner_->Flush();
   TransportEvent up;
   up.type = TransportEvent::Type::Connected;
-  up.session = a.keys.secret;
   a.keys.Wipe();
   out.push_back(std::move(up));
 }

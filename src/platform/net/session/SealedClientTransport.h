@@ -2,7 +2,7 @@
 // SealedClientTransport: a client end whose every payload is sealed (SessionCipher), over
 // any client transport (ENet for real use). On the inner transport's connect it greets
 // the server and checks its signed answer against the key kept for the address
-// (ServerTrust); only then is Connected passed up, with the session secret, so the room
+// (ServerTrust); only then is Connected passed up, so the room
 // protocol's first message (the login) already goes sealed. A refusal (wrong version, a
 // changed server key, a broken exchange) closes the link and is passed up as a
 // Disconnected event with its Ending and a reason for the player. Packets that do not

@@ -17,9 +17,7 @@ SealedServerTransport::SealedServerTransport(std::unique_ptr<ServerTransport> in
   }
 }
 
-SealedServerTransport::~SealedServerTransport() {
-  for (auto& [id, s] : sessions_) sodium_memzero(s.secret.data(), s.secret.size());
-}
+SealedServerTransport::~SealedServerTransport() = default;
 
 void SealedServerTransport::Poll(std::vector<TransportEvent>& out, int timeout_ms) {
   inbound_.clear();
@@ -80,7 +78,6 @@ void SealedServerTransport::Greet(PeerId peer, Session& s, const TransportEvent&
     case ServerAnswer::Kind::Accepted:
       inner_->Send(peer, wire::Channel::Reliable, a.reply);
       s.cipher = std::make_unique<SessionCipher>(a.keys.send, a.keys.receive);
-      s.secret = a.keys.secret;
       a.keys.Wipe();
       s.stage = Session::Stage::Opening;
       return;
@@ -111,7 +108,6 @@ void SealedServerTransport::OpenPacket(PeerId peer, Session& s, TransportEvent& 
     up.type = TransportEvent::Type::Connected;
     up.peer = peer;
     up.address = s.address;
-    up.session = s.secret;
     out.push_back(std::move(up));
   }
   // The client's key confirmation is empty; no room message is.
@@ -140,7 +136,6 @@ void SealedServerTransport::End(PeerId peer, std::optional<wire::CloseReason> re
   auto it = sessions_.find(peer);
   if (it != sessions_.end()) {
     LeaveHandshake(it->second);
-    sodium_memzero(it->second.secret.data(), it->second.secret.size());
     sessions_.erase(it);
   }
   if (reason) {
@@ -190,7 +185,6 @@ Undelivered SealedServerTransport::Abandon(PeerId peer) {
     }
   }
   LeaveHandshake(it->second);
-  sodium_memzero(it->second.secret.data(), it->second.secret.size());
   sessions_.erase(it);
   return plain;
 }

@@ -2,7 +2,7 @@
 // SealedServerTransport: the server end of sealed sessions over any server transport
 // (ENet for real use). A new connection must greet with the server's wire version and
 // finish the key exchange (Handshake.h), signed by the server's identity key; the core
-// above hears of it only then (Connected, with the address and the session secret), so
+// above hears of it only then (Connected, with the address), so
 // every message of the room protocol it sees or sends is sealed on the wire. Each
 // connection has its own keys: a relay to many peers is sealed once per peer.
 //
@@ -71,7 +71,6 @@ class SealedServerTransport final : public ServerTransport {
     std::string host;
     double deadline = 0.0;
     std::unique_ptr<SessionCipher> cipher;
-    SessionSecret secret{};
   };
   void Take(TransportEvent& e, std::vector<TransportEvent>& out);
   void Greet(PeerId peer, Session& s, const TransportEvent& e);

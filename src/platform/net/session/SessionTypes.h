@@ -1,5 +1,5 @@
 #pragma once
-// The plain types of sealed sessions: keys, the session secret and the figures a sealed
+// The plain types of sealed sessions: keys and the figures a sealed
 // end keeps. Every key is libsodium's; nothing here owns a secret beyond its lifetime.
 #include <array>
 #include <cstdint>
@@ -10,9 +10,6 @@ namespace gb::session {
 inline constexpr std::size_t kKeyBytes = 32;
 using PublicKey = std::array<std::uint8_t, kKeyBytes>;
 using SessionKey = std::array<std::uint8_t, kKeyBytes>;
-// Known to both ends of one session and never sent: what a layer above derives its own
-// secrets from (see TransportEvent::session).
-using SessionSecret = std::array<std::uint8_t, kKeyBytes>;
 
 // What one sealed end dropped, and why. A dropped packet costs nothing but itself.
 struct SealCounters {
