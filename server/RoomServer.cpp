@@ -432,7 +432,7 @@ void RoomServer::CloseAll() {
   flushQueue_.clear();
   rooms_.clear();
   seatsBySecret_.clear();
-  awaySeats_.clear();
+  awayDue_.clear();
 }
 
 // ---------------------------------------------------------------- login and matchmaking
@@ -1135,7 +1135,7 @@ void RoomServer::KeepSeat(Peer& p, double now, Undelivered undelivered) {
   const int oldMaster = room.Master();
   const double due = now + config_.resumeGrace;
   const int master = room.SetAway(number, true, due);
-  awaySeats_.push_back({due, room.Name(), number});
+  awayDue_.push_back(due);
   ++counters_.seatsKept;
   // Objects it had taken over would stand still: they go back as at a leave. Its own stay.
   ReturnTakenObjects(room, number);
@@ -1152,7 +1152,7 @@ void RoomServer::KeepMissed(RoomPlayer& seat, std::span<const std::uint8_t> pack
     seat.missed.clear();
     // Due at once: the next pump gives it up, whatever its time.
     seat.awayUntil = -std::numeric_limits<double>::infinity();
-    awaySeats_.push_front({seat.awayUntil, {}, 0});  // a wake-up: the seat is found by its time
+    awayDue_.push_front(seat.awayUntil);
     log::Warning("Player {} missed more than {} KiB while its link was down; its seat is given up", seat.number,
                  config_.missedBytes / 1024);
     return;
@@ -1162,9 +1162,9 @@ void RoomServer::KeepMissed(RoomPlayer& seat, std::span<const std::uint8_t> pack
 }
 
 void RoomServer::ExpireAwaySeats(double now) {
-  if (awaySeats_.empty() || awaySeats_.front().due > now) return;
+  if (awayDue_.empty() || awayDue_.front() > now) return;
   std::vector<std::pair<std::string, int>> expired;
-  while (!awaySeats_.empty() && awaySeats_.front().due <= now) awaySeats_.pop_front();
+  while (!awayDue_.empty() && awayDue_.front() <= now) awayDue_.pop_front();
   // Seats given up early (missed too much) carry their own time; a pass finds them all.
   for (auto& [name, room] : rooms_) {
     for (const auto& [number, seat] : room->Players()) {

@@ -250,7 +250,7 @@ class RoomServer {
   std::uint64_t connectionSerial_ = 0;
   std::vector<PeerId> notReading_;
   // Seats held by their session's secret, found by a digest of it (the secret itself is
-  // checked against the seat's in constant time), and the away ones in the order they are due.
+  // checked against the seat's in constant time).
   struct SeatRef {
     std::string room;
     int number = 0;
@@ -258,12 +258,10 @@ class RoomServer {
   std::unordered_map<std::string, SeatRef> seatsBySecret_;
   static std::string SecretKey(const std::string& secret);
   void ForgetSecret(const std::string& secret);
-  struct AwaySeat {
-    double due = 0.0;
-    std::string room;
-    int number = 0;
-  };
-  std::deque<AwaySeat> awaySeats_;
+  // When the seats kept away are due, in order. Each seat carries its own time: when the
+  // front is due, one pass over the rooms finds every seat whose time ran out (a seat taken
+  // back meanwhile is not found, and one given up early is due at once).
+  std::deque<double> awayDue_;
   std::vector<PeerId> targets_;
   // Rooms with waiting streams, in the order their first one came, so the front is due first.
   struct DueRoom {
