@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -114,9 +115,12 @@ ProbeResult RunServerProbe(const std::string& host, std::uint16_t port, const st
     result.failedStep = "start (libsodium)";
     return result;
   }
-  // Reached first by the clients' rule: a server that is not there is tried again for a
-  // while and then named, as `play` and `match` do.
-  if (const auto unreachable = ServerContact::Reach(host, port)) {
+  // Reached first by the clients' rule, within the step's time: a server that is not
+  // there is tried again as `play` and `match` do, but no longer than the operator allows.
+  ReconnectRule rule = ReconnectRule::ForClients();
+  rule.budget = std::min(rule.budget, step_timeout_seconds);
+  rule.attemptTimeout = std::min(rule.attemptTimeout, step_timeout_seconds);
+  if (const auto unreachable = ServerContact::Reach(host, port, {}, rule)) {
     result.failedStep = "log in";
     result.cause = unreachable->Reason();
     return result;

@@ -17,7 +17,9 @@ struct ProbeResult {
 };
 
 // The server's key is checked against the one kept for the address in the operator's
-// profile (kept on first contact); `trust_new_key` accepts and keeps a changed one.
+// profile (kept on first contact); `trust_new_key` accepts and keeps a changed one. No step
+// takes longer than `step_timeout_seconds`: the first contact's tries by the clients' rule
+// (ReconnectRule) stop there too.
 ProbeResult RunServerProbe(const std::string& host, std::uint16_t port, const std::string& version,
                            double step_timeout_seconds = 5.0, bool trust_new_key = false);
 

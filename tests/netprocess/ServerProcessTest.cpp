@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -123,12 +124,17 @@ TEST(ServerProcessTest, ClientsMeetOverEnetAndTheProbePasses) {
 }
 
 TEST(ServerProcessTest, CheckNamesTheFailingStepWhenNoServerAnswers) {
-  // A port nobody listens on: the probe tries it by the clients' rule (10 s) and says so.
+  // A port nobody listens on: the probe tries it by the clients' rule, but within the step's
+  // time-out (1 s here, where the clients try for 10 s), and says so.
   Child check({test::GasboundBinary(), "server", "--check", "127.0.0.1:9", "--check-timeout", "1"});
   const std::string verdict = check.ReadLine();
   EXPECT_EQ(check.Wait(25.0), 1);
   EXPECT_NE(verdict.find("check failed at step: log in: no answer from 127.0.0.1:9 in "), std::string::npos) << verdict;
   EXPECT_NE(verdict.find("(is the server running, is UDP open?)"), std::string::npos) << verdict;
+  // The seconds it names are the step's, not the clients' whole series of tries.
+  const std::size_t in = verdict.rfind(" in ");
+  ASSERT_NE(in, std::string::npos) << verdict;
+  EXPECT_LT(std::atof(verdict.c_str() + in + 4), 5.0) << verdict;
 }
 
 // Against the live server: kept calls past a player's share are refused and told, a
