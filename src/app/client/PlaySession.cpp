@@ -13,6 +13,7 @@
 
 #include "app/client/BackgroundStep.h"
 #include "app/client/GameClient.h"
+#include "app/client/LinkCut.h"
 #include "app/client/MenuPilot.h"
 #include "app/client/ProfileLock.h"
 #include "app/loop/GraphicsProfile.h"
@@ -382,7 +383,7 @@ class Session {
     MeasureFrame();
     playedSeconds_ += dt;
     if (playerPilot_) playerPilot_->Step(player_->client(), dt);
-    DropLinkWhenDue(dt);
+    linkCut_.Step(*player_);
     if (options_.screenshot.empty()) return WindowLoopOptions::Next::Continue;
     totalTime_ += dt;
     if (player_->SceneName() == GameRoomScene::kName) gameRoomTime_ += dt;
@@ -394,20 +395,6 @@ class Session {
       return WindowLoopOptions::Next::Screenshot;
     }
     return WindowLoopOptions::Next::Continue;
-  }
-
-  // --drop-link: once a match, the player's link is cut when its time in the match comes.
-  void DropLinkWhenDue(float dt) {
-    if (options_.dropLink <= 0.0f) return;
-    if (player_->SceneName() != GameRoomScene::kName) {
-      matchTime_ = 0.0f;
-      linkCut_ = false;
-      return;
-    }
-    matchTime_ += dt;
-    if (linkCut_ || matchTime_ < options_.dropLinkAt) return;
-    // NetClient logs the cut as a warning, which the terminal shows.
-    linkCut_ = player_->net().DropLink(options_.dropLink);
   }
 
   // Whether this frame shows what `shotWhen` asks for.
@@ -458,8 +445,8 @@ class Session {
   bool joinedLocal_ = false;
   float deadTime_ = 0.0f;
   float winTime_ = 0.0f;
-  float matchTime_ = 0.0f;
-  bool linkCut_ = false;
+  // --drop-link: once a match, the player's link is cut when its time in the match comes.
+  LinkCut linkCut_{options_.dropLink, options_.dropLinkAt};
   std::unique_ptr<server::EmbeddedServer> server_;
   std::unique_ptr<GameClient> player_;
   std::unique_ptr<WindowPlatform> platform_;

@@ -358,14 +358,10 @@ void MatchRunner::FrameFigures::Add(const std::vector<std::unique_ptr<Seat>>& se
 }
 
 void MatchRunner::DropLinkWhenDue() {
-  if (options_.dropLinkSeconds <= 0.0) return;
   const int i = options_.dropLinkPlayer - 1;
   if (i < 0 || i >= ClientCount()) return;
   Seat& seat = *seats_[static_cast<std::size_t>(i)];
-  Client& client = seat.game->client();
-  if (seat.linkCutSeconds > 0.0 || !seat.logic || &client.scene() != seat.matchScene) return;
-  if (client.time().GameTime() - seat.matchStart < options_.dropLinkAt) return;
-  if (seat.game->net().DropLink(options_.dropLinkSeconds)) seat.linkCutSeconds = options_.dropLinkSeconds;
+  if (linkCut_.Step(*seat.game)) seat.linkCutSeconds = linkCut_.Seconds();
 }
 
 void MatchRunner::Step() {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/client/LinkCut.h"
 #include "app/match/MatchReport.h"
 #include "bots/BotTraits.h"
 #include "common/Difficulty.h"
@@ -148,6 +149,7 @@ class MatchRunner {
   };
 
   MatchOptions options_;
+  LinkCut linkCut_{options_.dropLinkSeconds, options_.dropLinkAt};
   FrameFigures frames_;
   std::unique_ptr<server::EmbeddedServer> server_;
   std::vector<std::unique_ptr<Seat>> seats_;
