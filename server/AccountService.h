@@ -61,8 +61,6 @@ class AccountService {
   virtual std::int64_t AccountCount() = 0;
   // Where the accounts live, for log lines (a URI without its password).
   const std::string& Path() const { return where_; }
-  // Whether the store answers now (a readiness probe asks).
-  virtual bool Reachable() = 0;
 
  protected:
   AccountService(std::string where, std::string server_version);

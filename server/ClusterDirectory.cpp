@@ -194,7 +194,26 @@ void ClusterDirectory::StopThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void ClusterDirectory::Publish(const std::vector<RoomSummary>& rooms, int players, int peers, double load) {
+void ClusterDirectory::Publish(std::vector<RoomSummary> rooms, int players, int peers, double load) {
+  {
+    std::lock_guard lock(mutex_);
+    published_ = std::move(rooms);
+    players_ = players;
+    peers_ = peers;
+    load_ = load;
+    publishedNew_ = true;
+  }
+  wake_.notify_all();
+}
+
+bool ClusterDirectory::TakePublished() {
+  std::vector<RoomSummary> rooms;
+  {
+    std::lock_guard lock(mutex_);
+    if (!publishedNew_) return false;
+    publishedNew_ = false;
+    rooms = std::move(published_);
+  }
   json list = json::array();
   // What a random join elsewhere decides on: a new room, one closed or full, goes out at
   // once rather than at the next refresh, so a front door does not make a second room.
@@ -203,36 +222,23 @@ void ClusterDirectory::Publish(const std::vector<RoomSummary>& rooms, int player
     list.push_back(RoomJson(r));
     shape += fmt::format("{}|{}|{};", r.name, Matches(r, RoomQuery{r.gameVersion, 0, {}}), r.listed.size());
   }
-  std::string text = list.dump();
-  bool changed = false;
-  {
-    std::lock_guard lock(mutex_);
-    rooms_ = std::move(text);
-    players_ = players;
-    peers_ = peers;
-    load_ = load;
-    changed = shape != shape_;
-    if (changed) {
-      shape_ = std::move(shape);
-      refreshNow_ = true;
-    }
-  }
-  if (changed) wake_.notify_all();
+  rooms_ = list.dump();
+  if (shape == shape_) return false;
+  shape_ = std::move(shape);
+  return true;
 }
 
 bool ClusterDirectory::Refresh() {
-  std::string rooms;
   int players = 0, peers = 0;
   double load = 0.0;
   {
     std::lock_guard lock(mutex_);
-    rooms = rooms_;
     players = players_;
     peers = peers_;
     load = load_;
   }
   PgConnection& db = *refreshDb_;
-  const std::vector<PgParam> params{PgParam::Text(address_), PgParam::Text(rooms), PgParam::Int(players),
+  const std::vector<PgParam> params{PgParam::Text(address_), PgParam::Text(rooms_), PgParam::Int(players),
                                     PgParam::Int(peers), PgParam::Text(fmt::format("{:.4f}", load))};
   const char* upsert =
       "INSERT INTO servers (address, started_at, seen_at, players, peers, load, rooms)"
@@ -265,13 +271,19 @@ bool ClusterDirectory::Refresh() {
 }
 
 void ClusterDirectory::RefreshLoop() {
+  using Clock = std::chrono::steady_clock;
+  const auto every = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kRefreshSeconds));
+  auto next = Clock::now() + every;
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    wake_.wait_for(lock, std::chrono::duration<double>(kRefreshSeconds), [this] { return stopping_ || refreshNow_; });
+    wake_.wait_until(lock, next, [this] { return stopping_ || publishedNew_; });
     if (stopping_) break;
-    refreshNow_ = false;
     lock.unlock();
-    Refresh();
+    // The row is written every refresh, and at once when the rooms changed their shape.
+    if (TakePublished() || Clock::now() >= next) {
+      Refresh();
+      next = Clock::now() + every;
+    }
     lock.lock();
   }
 }

@@ -8,7 +8,7 @@
 // look at the other rows; claims go to the database at once.
 //
 //   auto dir = ClusterDirectory::Open(url, "game.example:7350", key_file, error);
-//   every loop: dir->Publish(core.RoomSummaries(), players, peers, load);
+//   every loop: dir->Publish(core.RoomSummaries(), players, peers, load);  // a move, no more
 //   on SIGTERM: dir->Leave();   // the row and the claims go at once
 #include <atomic>
 #include <condition_variable>
@@ -58,8 +58,9 @@ class ClusterDirectory final : public Cluster {
                                                 const std::string& key_file, std::string& error);
   ~ClusterDirectory() override;
 
-  // What the next refresh writes; cheap, for the server loop.
-  void Publish(const std::vector<RoomSummary>& rooms, int players, int peers, double load);
+  // What the next refresh writes: handed over, for the server loop; the row's JSON is
+  // made on the directory's thread.
+  void Publish(std::vector<RoomSummary> rooms, int players, int peers, double load);
   // Stops refreshing and removes this server's row and claims (a clean stop).
   void Leave();
   // Whether the last refresh reached the database.
@@ -78,6 +79,9 @@ class ClusterDirectory final : public Cluster {
                    const ClusterKey& key);
   bool Refresh();
   void RefreshLoop();
+  // The directory's thread takes what the loop last published and makes the row's JSON of
+  // it; true when the rooms changed in what a random join elsewhere decides on.
+  bool TakePublished();
   void StopThread();
 
   std::string address_;
@@ -88,11 +92,13 @@ class ClusterDirectory final : public Cluster {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
-  // A room came, went, closed or filled since the last refresh: refresh at once.
-  bool refreshNow_ = false;
-  std::string shape_;
-  // What Publish last gave, as the row's JSON.
+  // What Publish last gave, not yet taken by the thread.
+  std::vector<RoomSummary> published_;
+  bool publishedNew_ = false;
+  // The thread's own: the rooms as the row's JSON, and their shape at the last refresh (a
+  // room came, went, closed or filled: refresh at once).
   std::string rooms_ = "[]";
+  std::string shape_;
   int players_ = 0, peers_ = 0;
   double load_ = 0.0;
   // The other live servers, from the last refresh.

@@ -11,6 +11,7 @@
 #include "platform/net/session/ServerIdentity.h"
 #include "server/AccountService.h"
 #include "server/ClusterDirectory.h"
+#include "server/DatabaseProbe.h"
 #include "server/HealthServer.h"
 #include "server/PgConnection.h"
 #include "server/RefusalSummary.h"
@@ -34,7 +35,8 @@ std::unique_ptr<ClusterDirectory> JoinDirectory(const DedicatedOptions& options)
   return dir;
 }
 
-std::string WhyNotReady(AccountService& accounts, const ClusterDirectory* dir, const RoomServer& core) {
+// Reads only what other threads found out: the loop never waits for a database here.
+std::string WhyNotReady(const DatabaseProbe& accounts, const ClusterDirectory* dir, const RoomServer& core) {
   if (!accounts.Reachable()) return "the account database cannot be reached";
   if (dir != nullptr && !dir->Healthy()) return "the directory cannot be refreshed";
   if (core.PeerCount() >= core.Config().maxPeers) return "full";
@@ -62,7 +64,9 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
   auto directory = JoinDirectory(options);
   if (!options.advertise.empty() && !directory) return 1;
   HealthServer health;
+  std::unique_ptr<DatabaseProbe> accountsProbe;
   if (options.healthPort >= 0) {
+    accountsProbe = std::make_unique<DatabaseProbe>(options.database);
     std::string error;
     if (!health.Start(options.bind, static_cast<std::uint16_t>(options.healthPort), error)) {
       log::Error("{}", error);
@@ -106,7 +110,7 @@ int RunDedicatedServer(const DedicatedOptions& options, const std::atomic<bool>&
       nextPublish = now + kPublishSeconds;
     }
     if (options.healthPort >= 0 && now >= nextReadyCheck) {
-      health.SetReady(WhyNotReady(*accounts, directory.get(), host.Core()));
+      health.SetReady(WhyNotReady(*accountsProbe, directory.get(), host.Core()));
       nextReadyCheck = now + kReadyCheckSeconds;
     }
     refusals.Tick(now, door->Enet(), door->Sealed().Counters(), host.Core().Counters());

@@ -134,10 +134,4 @@ std::int64_t PostgresAccountStore::AccountCount() {
   return r.Ok() && r.Rows() == 1 ? r.Int(0, 0) : 0;
 }
 
-bool PostgresAccountStore::Reachable() {
-  PgResult r = db_->Exec("SELECT 1");
-  if (!r.Ok() && db_->Reconnected()) r = db_->Exec("SELECT 1");
-  return r.Ok();
-}
-
 }  // namespace gb::server

@@ -17,7 +17,6 @@ class PostgresAccountStore final : public AccountService {
   ~PostgresAccountStore() override;
 
   std::int64_t AccountCount() override;
-  bool Reachable() override;
 
  protected:
   Outcome Login(const std::vector<std::uint8_t>& hash, const std::string& nickname, const std::string& platform,

@@ -18,7 +18,6 @@ class SqliteAccountStore final : public AccountService {
   ~SqliteAccountStore() override;
 
   std::int64_t AccountCount() override;
-  bool Reachable() override { return true; }
 
  protected:
   Outcome Login(const std::vector<std::uint8_t>& hash, const std::string& nickname, const std::string& platform,

@@ -1,0 +1,84 @@
+// The readiness probe of the account database: a database that answers keeps it ready; one
+// that refuses or never answers makes it unready, and the server loop that asks the probe
+// is answered from the last answer, never made to wait for the database.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "server/DatabaseProbe.h"
+#include "support/FreePort.h"
+#include "support/PostgresServer.h"
+
+namespace gb::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool BecomesUnreachable(const server::DatabaseProbe& probe, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (probe.Reachable()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// A TCP port that takes connections and never says a word: a database that hangs.
+class SilentListener {
+ public:
+  SilentListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), n) == 0 && ::listen(fd_, 4) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0) {
+      port_ = ntohs(a.sin_port);
+    }
+  }
+  ~SilentListener() { ::close(fd_); }
+  std::uint16_t Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+TEST(DatabaseProbeTest, ADatabaseThatAnswersKeepsTheServerReady) {
+  const std::string url = PostgresServer::Shared().FreshDatabase();
+  if (url.empty()) GTEST_SKIP() << PostgresServer::Shared().WhyNot();
+  server::DatabaseProbe probe(url, 0.05);
+  // Several questions asked and answered.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(probe.Reachable());
+  // A SQLite file is never asked.
+  server::DatabaseProbe local("/nonexistent/folder/accounts.db", 0.05);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(local.Reachable());
+}
+
+TEST(DatabaseProbeTest, ADatabaseThatRefusesOrHangsMakesItUnreadyWithoutMakingTheCallerWait) {
+  const std::uint16_t closed = FreePort(SOCK_STREAM);
+  ASSERT_NE(closed, 0);
+  server::DatabaseProbe refused("postgresql://gb@127.0.0.1:" + std::to_string(closed) + "/gb?connect_timeout=2", 0.05);
+  EXPECT_TRUE(BecomesUnreachable(refused, 10.0)) << "nothing listens there";
+
+  SilentListener silent;
+  ASSERT_NE(silent.Port(), 0);
+  server::DatabaseProbe hanging("postgresql://gb@127.0.0.1:" + std::to_string(silent.Port()) + "/gb?connect_timeout=3",
+                                0.05);
+  // Its first question waits for the time-out on the probe's thread; the caller gets the
+  // last answer (the store was just opened) instead of waiting for this one.
+  EXPECT_TRUE(hanging.Reachable());
+  EXPECT_TRUE(BecomesUnreachable(hanging, 15.0)) << "a database that never answers is not ready";
+}
+
+}  // namespace
+}  // namespace gb::test
