@@ -240,7 +240,9 @@ void MainLogic::OnJoinedRoom() {
   const NetRoom* room = net().CurrentRoom();
   if (mainUI)
     mainUI->ShowInfo(fmt::format("<Color=Green>Joined room</Color> with {} Player(s)", room ? room->PlayerCount() : 0));
-  if (net().IsMasterClient()) {
+  // A seat taken back after a restart comes with the room's scene: loading the prepare
+  // room again would start the whole room's wait afresh.
+  if (net().IsMasterClient() && !net().ResumedAfterRestart()) {
     log::Info("Master Client load room");
     net().LoadLevel(PrepareLogic::kSceneName);
   }

@@ -40,11 +40,27 @@ void PrepareLogic::Start() {
   const NetValue* seed = room != nullptr ? room->Property(ConstData::MapSeedProperty) : nullptr;
   log::Info("Map seed: {}", seed != nullptr ? NetValueToString(*seed) : std::string());
   if (gameUI) gameUI->HidePanel(GameUI::ResultPanel | GameUI::TopPanel | GameUI::MessagePanel | GameUI::MiniMapPanel);
-  Random& random = client().random();
-  const float u = random.Value();
-  const float v = random.Value();
-  const Vec3 start(u * startPositionRadius, 0.0f, v * startPositionRadius);
-  localPlayer = LocalCharacter::Create(client(), start);
+  // Back after a restart, the character waiting here is the one the process before made:
+  // it is taken once the room has replayed what it holds (Update), not made again.
+  awaitingOwnCharacter_ = net().ResumedAfterRestart();
+  if (!awaitingOwnCharacter_) PlaceLocalCharacter(nullptr);
+  PlayMusic();
+}
+
+void PrepareLogic::PlaceLocalCharacter(Actor* own) {
+  Vec3 start;
+  if (own != nullptr) {
+    LocalCharacter::Adopt(client(), *own);
+    localPlayer = Ref<Actor>(own);
+    start = own->transform().Position();
+    log::Info("Own waiting character (view {}) taken back", own->netView->ViewId());
+  } else {
+    Random& random = client().random();
+    const float u = random.Value();
+    const float v = random.Value();
+    start = Vec3(u * startPositionRadius, 0.0f, v * startPositionRadius);
+    localPlayer = LocalCharacter::Create(client(), start);
+  }
   if (playerCameraRig) {
     playerCameraRig->SetTarget(localPlayer ? &localPlayer->transform() : nullptr);
     playerCameraRig->SetEnabled(true);
@@ -52,10 +68,23 @@ void PrepareLogic::Start() {
   }
   if (localPlayer) localPlayer->immortal = true;
   IAudio::Of(client()).SetMusicFollow(localPlayer ? &localPlayer->transform() : nullptr);
-  PlayMusic();
+}
+
+void PrepareLogic::TakeOwnCharacterWhenReplayed() {
+  if (!awaitingOwnCharacter_) return;
+  // A room that moved on (the match started) or was left takes no character from here.
+  if (!net().ResumedAfterRestart()) {
+    awaitingOwnCharacter_ = false;
+    return;
+  }
+  if (!net().RestartReplayed()) return;
+  awaitingOwnCharacter_ = false;
+  // None when the process before ended before it made one: this one makes it.
+  PlaceLocalCharacter(LocalCharacter::FindOwn(client()));
 }
 
 void PrepareLogic::Update() {
+  TakeOwnCharacterWhenReplayed();
   if (!net().IsMasterClient() || !countingDown_ || countDownTimer_ <= 0.0f) return;
   countDownTimer_ -= client().time().DeltaTime();
   if (countDownTimer_ <= 0.0f) {

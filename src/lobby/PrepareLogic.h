@@ -11,6 +11,10 @@
 // The seed: the room's "MapSeed" (given by the room plug-in when the room was made) when
 // randomSeed is on and the room has one, else a number the master draws; fixedSeed when
 // randomSeed is off. A room without "MapSeed" therefore still starts.
+//
+// A client whose process started again and took its seat back here (NetClient's
+// ResumedAfterRestart) makes no second character: once the room has replayed what it
+// holds, it takes the one its process made before (or makes one if there was none).
 #include "platform/engine/Ref.h"
 #include "platform/net/NetCallbacks.h"
 #include "platform/net/NetObserver.h"
@@ -36,7 +40,7 @@ class PrepareLogic : public NetCallbacks, public NetObserver {
   int fixedSeed = 0;
   float startPositionRadius = 5.0f;
 
-  // The local character made at start.
+  // The local character made at start (after a restart: the one made before, once taken).
   Ref<Actor> localPlayer;
 
   void PlayMusic();
@@ -66,11 +70,15 @@ class PrepareLogic : public NetCallbacks, public NetObserver {
   void StopCountDown();
   void ShowCountDown();
   int PickSeed();
+  // Makes the local character, or takes `own` (this player's, made before a restart).
+  void PlaceLocalCharacter(Actor* own);
+  void TakeOwnCharacterWhenReplayed();
 
   NetworkView* netView_ = nullptr;
   float countDownTimer_ = 0.0f;
   int countDownInteger_ = 0;
   bool countingDown_ = false;
+  bool awaitingOwnCharacter_ = false;
 };
 
 }  // namespace gb

@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
+#include "platform/net/NetworkView.h"
 
 namespace gb {
 
@@ -22,6 +23,18 @@ Actor* LocalCharacter::Create(Client& client, const Vec3& position) {
   const int skin = client.random().Range(1, ConstData::SkinCount + 1);
   GameObject* object = net.Instantiate(ConstData::PlayerResource, position, kIdentityRotation, 0, NetValues{skin});
   return object != nullptr ? object->GetComponent<Actor>() : nullptr;
+}
+
+Actor* LocalCharacter::FindOwn(Client& client) {
+  const NetClient& net = client.Get<NetClient>();
+  for (Actor* actor : client.scene().FindComponents<Actor>()) {
+    const NetworkView* view = actor->netView;
+    if (view != nullptr && view->IsMine() && view->PrefabName() == ConstData::PlayerResource &&
+        actor->OwnerId() == net.LocalNumber()) {
+      return actor;
+    }
+  }
+  return nullptr;
 }
 
 void LocalCharacter::Adopt(Client& client, Actor& actor) {

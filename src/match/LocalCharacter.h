@@ -18,6 +18,9 @@ class LocalCharacter {
   // Takes this player's character that is already in the room (made before this client's
   // process started again) as the local character: its controller and HUD, as Create gives.
   static void Adopt(Client& client, Actor& actor);
+  // This player's own character in the scene, made by its process before a restart (null
+  // when there is none).
+  static Actor* FindOwn(Client& client);
 };
 
 }  // namespace gb

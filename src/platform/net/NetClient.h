@@ -123,9 +123,13 @@ class NetClient {
   // starts again it takes its seat back (off by default; see NetConnection).
   void SetKeepsResumeRecord(bool on) { connection_.SetKeepsResumeRecord(on); }
   bool KeepsResumeRecord() const { return connection_.KeepsResumeRecord(); }
-  // In a room this client took back after its process started again: the room's scene was
-  // described to it as to a joiner, and its own objects there are the ones it made before.
+  // In the room scene this client took back after its process started again (till the
+  // room loads another): the scene was described to it as to a joiner, and its own
+  // objects there are the ones it made before.
   bool ResumedAfterRestart() const { return connection_.ResumedAfterRestart(); }
+  // After such a restart, once all the room kept and all the seat missed has arrived:
+  // whatever of its own the process before left in the room is here by then.
+  bool RestartReplayed() const { return connection_.RestartReplayed(); }
   // Whether another player of the room has lost its link and may come back.
   bool IsAway(int number) const { return rooms_.IsAway(number); }
 

@@ -475,6 +475,7 @@ void NetConnection::Handle(const wire::Resumed& m) {
     // The room follows as a joiner hears it (NetRooms' Joined), then what the seat missed.
     fromNothing_ = false;
     restarted_ = true;
+    replayed_ = false;
     resumeSecret_ = m.resumeSecret;
     userId_ = m.userId;
     state_ = NetState::Joining;
@@ -520,7 +521,7 @@ void NetConnection::RememberSeat() {
 }
 
 void NetConnection::ForgetSeat() {
-  restarted_ = false;
+  EndRestart();
   if (keepsResumeRecord_) ResumeRecord::Forget(Preferences::Of(client_));
 }
 

@@ -78,9 +78,17 @@ class NetConnection {
   // none refuses and the client logs in as usual.
   void SetKeepsResumeRecord(bool on) { keepsResumeRecord_ = on; }
   bool KeepsResumeRecord() const { return keepsResumeRecord_; }
-  // In a room this client took back after a restart (till it leaves): it holds nothing of
-  // the room from before, and its objects there were made by the process before it.
+  // In the room scene this client took back after a restart (till the room loads another
+  // scene, or the client leaves): it holds nothing of the scene from before, and its
+  // objects there were made by the process before it.
   bool ResumedAfterRestart() const { return restarted_; }
+  // After a restart, once the server has sent all the scene kept and all the seat missed
+  // (its word that the seat is back comes last): every object the process before made
+  // that is still in the room is here by then.
+  bool RestartReplayed() const { return restarted_ && replayed_; }
+  // The rooms part: that word arrived; the room moved on to a scene of its own.
+  void MarkRestartReplayed() { replayed_ = restarted_; }
+  void EndRestart() { restarted_ = replayed_ = false; }
   // The rooms part: a seat was taken (kept in the record) or the room is left (forgotten).
   void RememberSeat();
   void ForgetSeat();
@@ -168,6 +176,7 @@ class NetConnection {
   // Asking for the seat of the record instead of logging in, and the seat taken so.
   bool fromNothing_ = false;
   bool restarted_ = false;
+  bool replayed_ = false;
 
   Link link_ = Link::Up;
   double resumeGrace_ = 20.0;

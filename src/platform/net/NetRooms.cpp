@@ -184,6 +184,8 @@ void NetRooms::Handle(const wire::PlayerLeft& m) {
 void NetRooms::Handle(const wire::PlayerAway& m) {
   if (!InRoom()) return;
   if (room_.players_.count(m.number) == 0) return;
+  // The word that this seat is back comes after all the server sent to take it back.
+  if (m.number == localNumber_ && !m.away) net_.Connection().MarkRestartReplayed();
   if (m.number != localNumber_) {
     if (m.away) {
       awayPlayers_.insert(m.number);
@@ -230,6 +232,7 @@ void NetRooms::LoadLevel(const std::string& scene) {
     return;
   }
   net_.Connection().Send(wire::LoadScene{0, scene, roomEpoch_ + 1});
+  net_.Connection().EndRestart();
   RequestRoomScene(scene, roomEpoch_ + 1);
 }
 
@@ -279,6 +282,14 @@ bool NetRooms::Handle(const wire::LoadScene& m) {
     }
     return true;
   }
+  // After a restart the room was described with its scene, and the load that made it can
+  // still follow among what the seat missed: this client has that scene already.
+  if (net_.ResumedAfterRestart() && m.epoch <= roomEpoch_) {
+    net_.Connection().CountStale();
+    return true;
+  }
+  // A scene the process before never knew: from here this client plays it as any other.
+  net_.Connection().EndRestart();
   if (!autoSyncScene_) {
     roomEpoch_ = m.epoch;
     loadedEpoch_ = m.epoch;

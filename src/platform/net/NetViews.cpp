@@ -131,6 +131,12 @@ void NetViews::Handle(const wire::Instantiate& m) {
     net_.Connection().CountStale();
     return;
   }
+  // One of this player's own, made by its process before a restart and replayed by the
+  // room: what this process makes next must not take its id (the room refuses that).
+  if (!wire::IsSceneViewId(m.viewId) &&
+      wire::CreatorOfViewId(m.viewId) == static_cast<std::uint32_t>(net_.Rooms().LocalNumber())) {
+    nextViewSequence_ = std::max(nextViewSequence_, (m.viewId & wire::kMaxViewSequence) + 1);
+  }
   CreateNetworked(m, false);
 }
 
