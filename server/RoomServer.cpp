@@ -568,6 +568,9 @@ void RoomServer::AdmitByToken(Peer& p, wire::Hello& m) {
   p.accountData = ok.data;
   p.authenticated = true;
   p.userId = claims.userId;
+  // The seat is taken here: so is it kept here over a lost link or a restart.
+  IssueResumeSecret(p);
+  ok.resumeSecret = p.resumeSecret;
   ++counters_.logins;
   ++counters_.tokenLogins;
   log::Info("Peer {} ({}) logged in as user {} ({}) by connect token, for room {}", p.id, p.address, p.userId,

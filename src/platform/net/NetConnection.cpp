@@ -31,6 +31,19 @@ DisconnectCause CauseOf(wire::CloseReason reason) {
 // What a client held while its link was down: a few seconds of one player's calls.
 constexpr std::size_t kMostHeldBytes = 256 * 1024;
 
+// "host:port" as a server sends it in a redirect and the resume record keeps it.
+bool SplitAddress(const std::string& address, std::string& host, std::uint16_t& port) {
+  const std::size_t colon = address.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  const std::string digits = address.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  const long number = std::stol(digits);
+  if (number <= 0 || number > 65535) return false;
+  host = address.substr(0, colon);
+  port = static_cast<std::uint16_t>(number);
+  return true;
+}
+
 }  // namespace
 
 NetConnection::NetConnection(NetClient& net, Client& client) : net_(net), client_(client) {}
@@ -91,8 +104,12 @@ bool NetConnection::Connect(const std::string& game_version) {
     return false;
   }
   gameVersion_ = game_version;
+  seatTransport_ = transportFactory_;
   transport_ = transportFactory_();
   if (transport_) address_ = transport_->Describe();
+  frontDoor_ = address_;
+  fromNothing_ = false;
+  if (transport_ && keepsResumeRecord_) AskForRecordedSeat();
   if (!transport_ || !transport_->Connect()) {
     transport_.reset();
     log::Error("Connect failed: the transport could not start");
@@ -100,18 +117,30 @@ bool NetConnection::Connect(const std::string& game_version) {
   }
   state_ = NetState::Connecting;
   connectStartedAt_ = client_.time().GameTime();
-  fromNothing_ = false;
-  if (keepsResumeRecord_) {
-    const std::optional<ResumeRecord> record = ResumeRecord::Load(Preferences::Of(client_), address_);
-    if (record && record->gameVersion == game_version) {
-      fromNothing_ = true;
-      resumeSecret_ = record->secret;
-    }
-  }
   authFailed_ = false;
   authFailure_.clear();
   ForgetCloseWords();
   return true;
+}
+
+// A seat kept for this client's profile is asked for where it is: on the server connected
+// to, or on the one of its cluster that the front door sent the client to.
+void NetConnection::AskForRecordedSeat() {
+  const std::optional<ResumeRecord> record = ResumeRecord::Load(Preferences::Of(client_), frontDoor_);
+  if (!record || record->gameVersion != gameVersion_) return;
+  if (record->SeatAddress() != frontDoor_) {
+    std::string host;
+    std::uint16_t port = 0;
+    if (!SplitAddress(record->SeatAddress(), host, port)) {
+      log::Warning("The profile's resume record names no server address; ignored");
+      return;
+    }
+    seatTransport_ = [this, host, port] { return MakeServerTransport(host, port); };
+    transport_ = seatTransport_();
+    address_ = transport_->Describe();
+  }
+  fromNothing_ = true;
+  resumeSecret_ = record->secret;
 }
 
 void NetConnection::Disconnect() {
@@ -373,13 +402,9 @@ void NetConnection::Handle(const wire::Refused& m) {
 }
 
 void NetConnection::Handle(const wire::Redirect& m) {
-  const std::size_t colon = m.address.rfind(':');
-  const std::string host = colon == std::string::npos ? std::string() : m.address.substr(0, colon);
-  const std::string digits = colon == std::string::npos ? std::string() : m.address.substr(colon + 1);
-  const long port = digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos
-                        ? 0
-                        : std::stol(digits);
-  if (state_ != NetState::Joining || host.empty() || port <= 0 || port > 65535) {
+  std::string host;
+  std::uint16_t port = 0;
+  if (state_ != NetState::Joining || !SplitAddress(m.address, host, port)) {
     log::Warning("Ignored a redirect to {} for room {}", Printable(m.address, 200), Printable(m.room, 200));
     net_.Rooms().Handle(wire::OperationFailed{m.operation, 32758, "The room's server could not be reached"});
     return;
@@ -392,7 +417,9 @@ void NetConnection::Handle(const wire::Redirect& m) {
   redirect_ = m;
   net_.Rooms().ForgetCreation();
   ForgetCloseWords();
-  transport_ = MakeServerTransport(host, static_cast<std::uint16_t>(port));
+  // The seat will be there: a lost link and a restart take it back from that server.
+  seatTransport_ = [this, host, port] { return MakeServerTransport(host, port); };
+  transport_ = seatTransport_();
   address_ = transport_->Describe();
   connectStartedAt_ = client_.time().GameTime();
   if (!transport_->Connect()) {
@@ -456,7 +483,7 @@ void NetConnection::TickReconnect() {
   }
   if (link_ != Link::Waiting || now < nextAttemptAt_) return;
   nextAttemptAt_ = now + 1.0;
-  transport_ = transportFactory_ ? transportFactory_() : nullptr;
+  transport_ = seatTransport_ ? seatTransport_() : nullptr;
   if (!transport_ || !transport_->Connect()) {
     transport_.reset();
     return;
@@ -517,7 +544,7 @@ void NetConnection::LogInAfterRefusedResume() {
 void NetConnection::RememberSeat() {
   if (!keepsResumeRecord_) return;
   if (resumeSecret_.empty()) return ForgetSeat();
-  ResumeRecord{address_, resumeSecret_, gameVersion_}.Store(Preferences::Of(client_));
+  ResumeRecord{frontDoor_, resumeSecret_, gameVersion_, address_}.Store(Preferences::Of(client_));
 }
 
 void NetConnection::ForgetSeat() {

@@ -146,6 +146,8 @@ class NetConnection {
   void SendHeld();
   // The seat asked for after a restart was not kept: the record goes, the client logs in.
   void LogInAfterRefusedResume();
+  // Connect found a seat kept for the profile: the connection asks for it, at its server.
+  void AskForRecordedSeat();
   // Sends the encoded message now, or holds it while the link is down (reliable only).
   bool SendEncoded(wire::Kind kind, wire::Channel channel);
 
@@ -164,7 +166,13 @@ class NetConnection {
   // The server's last word before a close (Refused of kind 0), if it said one.
   std::optional<wire::CloseReason> closeReason_;
   std::string closeDetail_;
+  // The server connected to now, and the one Connect went to (the configured server; a
+  // cluster's front door when it sent the client on).
   std::string address_;
+  std::string frontDoor_;
+  // Makes a connection to the server that holds this client's seat: the configured one,
+  // or the one a redirect or the resume record named. A lost link is taken back there.
+  TransportFactory seatTransport_;
   double connectStartedAt_ = 0.0;
   DisconnectReport lastDisconnect_;
   // A server of a cluster sent this client to another for a room: while set, the new

@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kAddressKey = "Resume.Address";
 constexpr const char* kSecretKey = "Resume.Secret";
 constexpr const char* kVersionKey = "Resume.Version";
+constexpr const char* kSeatKey = "Resume.Seat";
 
 }  // namespace
 
@@ -25,13 +26,18 @@ std::optional<ResumeRecord> ResumeRecord::Load(const Preferences& prefs, const s
     log::Warning("The profile's resume record for {} is unreadable; ignored", address);
     return std::nullopt;
   }
-  return ResumeRecord{address, std::move(secret), prefs.GetString(kVersionKey)};
+  return ResumeRecord{address, std::move(secret), prefs.GetString(kVersionKey), prefs.GetString(kSeatKey)};
 }
 
 void ResumeRecord::Store(Preferences& prefs) const {
   prefs.SetString(kAddressKey, address);
   prefs.SetString(kSecretKey, session::ToHex(reinterpret_cast<const std::uint8_t*>(secret.data()), secret.size()));
   prefs.SetString(kVersionKey, gameVersion);
+  if (seatAddress.empty() || seatAddress == address) {
+    prefs.DeleteKey(kSeatKey);
+  } else {
+    prefs.SetString(kSeatKey, seatAddress);
+  }
   prefs.Save();
 }
 
@@ -40,6 +46,7 @@ void ResumeRecord::Forget(Preferences& prefs) {
   prefs.DeleteKey(kAddressKey);
   prefs.DeleteKey(kSecretKey);
   prefs.DeleteKey(kVersionKey);
+  prefs.DeleteKey(kSeatKey);
   prefs.Save();
 }
 
