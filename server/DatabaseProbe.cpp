@@ -21,7 +21,7 @@ DatabaseProbe::~DatabaseProbe() {
   if (thread_.joinable()) thread_.join();
 }
 
-void DatabaseProbe::Loop(std::string url) {
+void DatabaseProbe::Loop(const std::string& url) {
   std::unique_ptr<PgConnection> db;
   std::unique_lock lock(mutex_);
   while (!stopping_) {

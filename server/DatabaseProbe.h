@@ -23,7 +23,7 @@ class DatabaseProbe {
   bool Reachable() const { return reachable_.load(); }
 
  private:
-  void Loop(std::string url);
+  void Loop(const std::string& url);
 
   double every_;
   std::atomic<bool> reachable_{true};
