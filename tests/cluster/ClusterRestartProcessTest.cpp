@@ -37,6 +37,7 @@ class ClusterRestartProcessTest : public LiveMatchFixture {
   void TearDown() override {
     clients.clear();
     for (auto& s : servers) {
+      if (!s) continue;
       s->Signal(SIGTERM);
       s->Wait();
     }
@@ -105,6 +106,19 @@ TEST_F(ClusterRestartProcessTest, ASeatReachedThroughARedirectIsTakenBackOnTheSe
   EXPECT_EQ(again.Address(), Address(ports[0]));
   EXPECT_EQ(again.PlayerList().size(), 2u);
   EXPECT_FALSE(annSawBenLeave);
+
+  // The seat's server is gone when Ben starts again: he logs in at his front door instead.
+  ASSERT_TRUE(again.DropLink(1000.0));
+  clients.pop_back();
+  pilots.pop_back();
+  servers[0]->Signal(SIGKILL);
+  servers[0]->Wait();
+  servers[0].reset();
+  AddClientAt(1, "Ben");
+  ASSERT_TRUE(RunUntil([&] { return clients[1]->net().IsConnectedAndReady(); }, 30.0, true))
+      << clients[1]->net().LastDisconnect().LogLine();
+  EXPECT_EQ(clients[1]->net().Address(), Address(ports[1]));
+  EXPECT_FALSE(clients[1]->net().ResumedAfterRestart());
 }
 
 }  // namespace

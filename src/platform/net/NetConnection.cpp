@@ -251,7 +251,9 @@ void NetConnection::HandleTransportClosing(const TransportEvent& e) {
   // What arrived before the close is still handled (an auth failure's message).
   net_.Dispatch();
   if (!transport_) return;  // a callback disconnected
-  if (fromNothing_ && state_ != NetState::Connecting) {
+  // Refused, or the seat's server (another of the cluster than the one this client is
+  // pointed at) does not answer: the record goes and the client logs in where it is pointed.
+  if (fromNothing_ && (state_ != NetState::Connecting || address_ != frontDoor_)) {
     LogInAfterRefusedResume();
     return;
   }
