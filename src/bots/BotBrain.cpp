@@ -293,7 +293,7 @@ const BotView::Seen* BotBrain::ChooseTarget(const BotView& view) {
 // The waiting lasts while the gas is still doing the work; long after the last room went
 // (the gas does not reach into corridors), everybody seeks the fight again.
 bool BotBrain::Endgame(const BotView& view) const {
-  return traits_.patient && BotGas::LongestLeft(view) <= kEndgameSeconds && !WaitedEnough(view);
+  return traits_.patient && BotGas::LongestLeft(view) <= traits_.endgameSeconds && !WaitedEnough(view);
 }
 
 bool BotBrain::WaitedEnough(const BotView& view) const {

@@ -42,11 +42,10 @@ class BotBrain {
  public:
   enum class Goal { Idle, Escape, Retreat, Fight, Flee, Item, Explore, Hide };
 
-  // The last gas: from this many seconds before the last room turns Danger a patient bot
-  // plays the match as a wait (BotBrain.cpp, Endgame), and once the gas holds every room it
-  // waits at most this long before it seeks the fight (corridors hold no gas, so a wait
-  // could otherwise last for ever).
-  static constexpr float kEndgameSeconds = 40.0f;
+  // The last gas: from BotTraits::endgameSeconds before the last room turns Danger a
+  // patient bot plays the match as a wait (BotBrain.cpp, Endgame), and once the gas holds
+  // every room it waits at most this long before it seeks the fight (corridors hold no gas,
+  // so a wait could otherwise last for ever).
   static constexpr double kLongestGasWait = 60.0;
 
   BotBrain(BotTraits traits, std::uint64_t seed);

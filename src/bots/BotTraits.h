@@ -24,6 +24,8 @@
 //   patient           bool     plays the last gas as a wait: lets the gas and the others
 //                              work while it outlasts them (every preset does: a
 //                              level 1 that fought on won as often as a level 2)
+//   endgameSeconds    seconds  from how long before the last room turns Danger it plays
+//                              that wait (BotBrain's Endgame)
 #include <string>
 #include <string_view>
 
@@ -53,6 +55,7 @@ struct BotTraits {
   float dodgeSkill = 0.5f;
   float retreatAt = 0.3f;
   bool patient = true;
+  float endgameSeconds = 40.0f;
 
   // How far a bot sees (the top-down view of a person's screen) and shoots.
   static constexpr float kViewRange = 16.0f;

@@ -538,7 +538,7 @@ TEST(BotBrain, TheLastGasIsWaitedOutThenFought) {
   for (const int skill : {1, 3, 5}) {
     const BotTraits traits = BotTraits::For(P::Offensive, skill);
     EXPECT_GT(firing_in(traits, 60.0f, 0.0f, 2.0f), 20) << "level " << skill << ": the gas is far off, it fights";
-    EXPECT_EQ(firing_in(traits, BotBrain::kEndgameSeconds - 5.0f, 0.0f, 5.0f), 0) << "level " << skill;
+    EXPECT_EQ(firing_in(traits, traits.endgameSeconds - 5.0f, 0.0f, 5.0f), 0) << "level " << skill;
     EXPECT_EQ(firing_in(traits, 0.0f, 0.0f, wait - 1.0f), 0) << "level " << skill << " waits in the full gas";
     EXPECT_GT(firing_in(traits, 0.0f, wait + 0.5f, 2.0f), 20) << "level " << skill << " has waited long enough";
   }
