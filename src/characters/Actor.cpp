@@ -148,7 +148,7 @@ HitHistory::Record Actor::KeepHistory(double window) const {
 
 void Actor::RestoreVitals(float restored_hp, float restored_armor, const Record& history) {
   const int recent = static_cast<int>(history.recentTimes.size());
-  if (history.seen < recent || history.deathIndex >= history.seen) {
+  if (!history.Valid()) {
     log::Warning("Actor({0}): the kept history ({1} calls, {2} with times) does not add up; not taken", OwnerId(),
                  history.seen, recent);
     return;

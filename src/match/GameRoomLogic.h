@@ -74,6 +74,7 @@ class GameRoomLogic : public NetCallbacks, public NetObserver {
   void PlayerKilled(int killer_id, int dead_id);
   // The local player's death: the death look and the result panel with its rank.
   void ShowLocalDeath();
+  void ShowDeathLook();
   // After a restart, once the replay of the time away has run and the character is put
   // back: the players who left the room meanwhile are out (the room that describes itself
   // to a restarted client no longer names them, so no leave comes for them), and a

@@ -118,7 +118,10 @@ void GameRoomLogic::PlayerKilled(int killer_id, int dead_id) {
   // The count from before this death: the dead player is ranked among those alive then.
   result.playerRank = roster.liveCount;
   CalculatePlayerLive();
-  if (local_number > 0 && dead_id == local_number) ShowLocalDeath();
+  if (local_number > 0 && dead_id == local_number) {
+    rejoin_.OwnDeathSeen();
+    ShowLocalDeath();
+  }
 }
 
 void GameRoomLogic::CountOutPlayersGone() {
@@ -136,15 +139,21 @@ void GameRoomLogic::OnCharacterBack(MatchRejoin::Back back) {
   if (back == MatchRejoin::Back::DiedAway) {
     // The panel was filled at the death, in the replay, and hidden again by the set-up.
     if (links.gameUI) links.gameUI->ShowPanel(GameUI::ResultPanel);
-    if (links.postProcessing && links.deathEffect) links.postProcessing->profile = links.deathEffect;
+    ShowDeathLook();
     return;
   }
+  // Without a kept rank: ranked behind those alive now, the best this client can tell.
+  if (result.playerRank == 0) result.playerRank = roster.liveCount + 1;
   ShowLocalDeath();
   if (links.matchHud && links.matchHud->spectator) links.matchHud->spectator->WatchAfterOwnDeath(0);
 }
 
-void GameRoomLogic::ShowLocalDeath() {
+void GameRoomLogic::ShowDeathLook() {
   if (links.postProcessing && links.deathEffect) links.postProcessing->profile = links.deathEffect;
+}
+
+void GameRoomLogic::ShowLocalDeath() {
+  ShowDeathLook();
   if (links.gameUI && links.gameUI->resultPanel) {
     links.gameUI->resultPanel->ShowResult(LocalPlayerName(), result.playerRank, TotalPlayers(), result.killed,
                                           kRewardExp, kRewardGold);

@@ -16,8 +16,6 @@ constexpr const char* kSeedKey = "Match.Seed";
 constexpr const char* kRosterKey = "Match.Roster";
 constexpr const char* kOwnKey = "Match.Own";
 constexpr const char* kVitalsKey = "Match.Vitals";
-// Written by earlier builds (hit points, armour, position, slot); forgotten with the match.
-constexpr const char* kOldCharacterKey = "Match.Character";
 
 // One player a line: its number, a tab, its nickname. The server refuses nicknames with
 // control characters, so neither can be part of one.
@@ -91,15 +89,13 @@ std::optional<std::map<int, MatchRecord::Vitals>> ReadVitals(const std::string& 
     MatchRecord::Vitals v;
     HitHistory::Record& h = v.history;
     if (!(in >> number >> v.hp >> v.armor >> h.seen >> h.deathIndex >> h.earlierBefore >> times)) return std::nullopt;
-    if (number <= 0 || h.seen < 0 || times > static_cast<std::size_t>(h.seen) || h.deathIndex >= h.seen) {
-      return std::nullopt;
-    }
+    if (number <= 0 || h.seen < 0 || times > static_cast<std::size_t>(h.seen)) return std::nullopt;
     h.recentTimes.resize(times);
     for (double& t : h.recentTimes) {
       if (!(in >> t)) return std::nullopt;
     }
     std::string rest;
-    if (in >> rest) return std::nullopt;
+    if (in >> rest || !h.Valid()) return std::nullopt;
     vitals[number] = std::move(v);
   }
   return vitals;
@@ -135,7 +131,6 @@ void MatchRecord::StoreMatch(Preferences& prefs) const {
   prefs.SetString(kRosterKey, WriteRoster(roster));
   prefs.DeleteKey(kOwnKey);
   prefs.DeleteKey(kVitalsKey);
-  prefs.DeleteKey(kOldCharacterKey);
   prefs.Save();
 }
 

@@ -9,8 +9,9 @@
 //     shooter's history are judged as on the other clients;
 //   - its own character's last position, gun slot, ammunition, first-aid kits, kills and,
 //     once dead, rank.
-// The characters' part is written whenever it changes (the position at most once a second);
-// a restart puts everything back as it was then.
+// The characters' part is written whenever the own character changes (its position at most
+// once a second) and at most every quarter second for the others; a restart puts everything
+// back as it was then.
 #include <map>
 #include <optional>
 #include <string>

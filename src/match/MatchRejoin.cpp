@@ -19,8 +19,11 @@
 namespace gb {
 namespace {
 
-// The position is written at most this often (seconds); everything else at once.
+// The position is written at most this often (seconds), and the other characters' vitals
+// (a profile write on the frame thread for every hit in the room would stall frames);
+// everything of the own character at once.
 constexpr float kPositionEvery = 1.0f;
+constexpr float kVitalsEvery = 0.25f;
 // Kept times reach this far past the longest a shot may be late, so that every shot
 // naming an older place is refused by the restarted client as by the others.
 constexpr double kHistoryMargin = 1.0;
@@ -58,17 +61,19 @@ MatchRecord::Character OwnNow(const Actor& actor, const MatchResult& result, int
   return c;
 }
 
+bool VitalsDiffer(const std::map<int, MatchRecord::Vitals>& kept, int number, const Actor& actor) {
+  auto it = kept.find(number);
+  return it == kept.end() || it->second.history.seen != actor.VitalsSeen() || it->second.hp != actor.hp ||
+         it->second.armor != actor.armor;
+}
+
 bool VitalsChanged(const std::map<int, MatchRecord::Vitals>& kept, const ActorManager& actors) {
   std::size_t live = 0;
   for (const auto& [number, ref] : actors.actorList) {
     const Actor* actor = ref.get();
     if (actor == nullptr) continue;
     ++live;
-    auto it = kept.find(number);
-    if (it == kept.end() || it->second.history.seen != actor->VitalsSeen() || it->second.hp != actor->hp ||
-        it->second.armor != actor->armor) {
-      return true;
-    }
+    if (VitalsDiffer(kept, number, *actor)) return true;
   }
   return live != kept.size();
 }
@@ -132,8 +137,10 @@ MatchRejoin::Back MatchRejoin::Update(Client& client, Actor* character, float dt
     restored_ = true;
     storedOwn_ = restore_;
     if (!character->Died()) return Back::Alive;
-    if (!restore_ || restore_->rank == 0) return Back::DiedAway;
-    result_->playerRank = restore_->rank;
+    if (ownDeathSeen_) return Back::DiedAway;
+    // Dead with no death here: it died before the restart. The record's rank, if it was
+    // written after the death (0: the controller estimates one).
+    result_->playerRank = restore_ ? restore_->rank : 0;
     return Back::DiedBefore;
   }
   if (restored_) KeepRecord(client, character, dt);
@@ -169,8 +176,10 @@ void MatchRejoin::Restore(Actor& actor) {
 
 void MatchRejoin::KeepRecord(Client& client, const Actor* own, float dt) {
   sincePositionStored_ += dt;
+  sinceVitalsStored_ += dt;
   const ActorManager& actors = ActorManager::Instance(client.scene());
-  const bool vitalsChanged = VitalsChanged(storedVitals_, actors);
+  const bool ownHit = own != nullptr && VitalsDiffer(storedVitals_, own->OwnerId(), *own);
+  const bool vitalsChanged = (ownHit || sinceVitalsStored_ >= kVitalsEvery) && VitalsChanged(storedVitals_, actors);
   bool ownChanged = false;
   if (own != nullptr) {
     ownChanged = !storedOwn_ || storedOwn_->gunIndex != own->currentGunIndex || storedOwn_->kills != result_->killed ||
@@ -181,6 +190,7 @@ void MatchRejoin::KeepRecord(Client& client, const Actor* own, float dt) {
   if (!vitalsChanged && !ownChanged) return;
   if (vitalsChanged) {
     const double window = HitPlausibility::Of(client).LongestLateness() + kHistoryMargin;
+    sinceVitalsStored_ = 0.0f;
     storedVitals_.clear();
     for (const auto& [number, ref] : actors.actorList) {
       if (const Actor* actor = ref.get()) {

@@ -36,6 +36,8 @@ class MatchRejoin {
   bool Active() const { return active_; }
   // A character was made here.
   void CharacterMade(Client& client, Actor& actor);
+  // The local player's death came (in the replay of the time away, or later).
+  void OwnDeathSeen() { ownDeathSeen_ = true; }
   // This player's own character once it can be taken (null till then): it gets its controller.
   Actor* TakeCharacter(Client& client);
   // How the taken character came back, in the frame it is put back.
@@ -43,7 +45,7 @@ class MatchRejoin {
     NotYet,  // not put back in this frame (or long ago)
     Alive,
     DiedAway,    // the replay of the time away killed it, before the controller's first frame
-    DiedBefore,  // dead before the restart: no death comes again; the rank is the record's
+    DiedBefore,  // dead before the restart: no death comes again; the rank is the record's (0: none)
   };
   // Puts the taken character back once it has started, then keeps the record.
   Back Update(Client& client, Actor* character, float dt);
@@ -64,9 +66,11 @@ class MatchRejoin {
   // clip on its first frame).
   int restoreInFrames_ = 0;
   bool restored_ = false;
+  bool ownDeathSeen_ = false;
   std::optional<MatchRecord::Character> storedOwn_;
   std::map<int, MatchRecord::Vitals> storedVitals_;
   float sincePositionStored_ = 0.0f;
+  float sinceVitalsStored_ = 0.0f;
 };
 
 }  // namespace gb

@@ -4,6 +4,7 @@
 // shot carries the place its shooter stood at when it fired (HitSource::firedAt); the
 // receivers judge it against the shooter's history here (HitPlausibility). The character
 // implements it.
+#include <cstddef>
 #include <vector>
 
 namespace gb {
@@ -23,6 +24,10 @@ class HitHistory {
     // Relay times of the places seen - recentTimes.size() .. seen - 1.
     std::vector<double> recentTimes;
     bool operator==(const Record&) const = default;
+    // Whether it adds up: no more times than calls, a death (if any) among them.
+    bool Valid() const {
+      return seen >= 0 && recentTimes.size() <= static_cast<std::size_t>(seen) && deathIndex >= -1 && deathIndex < seen;
+    }
   };
 
   virtual ~HitHistory() = default;

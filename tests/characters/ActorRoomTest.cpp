@@ -6,6 +6,7 @@
 #include "characters/Actor.h"
 #include "characters/ActorManager.h"
 #include "common/ConstData.h"
+#include "common/KillerId.h"
 #include "content/PlayerPrefab.h"
 #include "content/WeaponSpecs.h"
 #include "data/CoreDataManager.h"
@@ -436,6 +437,17 @@ TEST_F(ForgedHitTest, AKeptHistoryPutBackJudgesEveryClaimAsTheWholeOne) {
     }
     ExpectEverywhere(hp, refused, claim.what);
   }
+}
+
+TEST_F(ActorRoomTest, AHitThatComesWithTheCharactersCreationCountsOnEveryCopy) {
+  // Cid makes a character and hurts it at once: the others take its creation and the hit
+  // in one go, before the copy's first frame, whose fill-up must not undo the hit.
+  GameObject* made =
+      room.Net(c).Instantiate(ConstData::PlayerResource, Vec3(40.0f, 0.1f, 0.0f), kIdentityRotation, 0, NetValues{2});
+  ASSERT_NE(made, nullptr);
+  made->GetComponent<Actor>()->Hit(10.0f, Actor::Gas, KillerId::Gas);
+  room.StepFor(0.3f);
+  for (Client* viewer : {&a, &b, &c}) EXPECT_FLOAT_EQ(On(*viewer, c)->hp, 90.0f) << viewer->Name();
 }
 
 TEST_F(ActorRoomTest, AKeptDeadCharacterPutBackLiesDeadWithoutASecondDeath) {

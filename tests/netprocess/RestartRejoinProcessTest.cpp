@@ -131,6 +131,13 @@ TEST_F(RestartRejoinProcessTest, ARestartedClientTakesItsOwnCharacterBackAndAgre
   ASSERT_TRUE(RunUntil([&] { return AllSee(ann, 90.0f) && AllSee(benNumber, 75.0f); }, 5.0));
   Shoot(annClient, cat, kHandGun, 12.0f);
   ASSERT_TRUE(RunUntil([&] { return AllSee(cat, 88.0f); }, 5.0)) << HitPointsOn(cat);
+  // A few hand-gun shots first: its clip comes back in a slot that is not in hand, before
+  // that gun's first frame on the restarted client.
+  Aim(BenClient(), 1.0f);
+  ASSERT_TRUE(RunUntil([&] { return ben->guns[0]->ClipRemain() <= 10; }, 5.0));
+  Aim(BenClient(), 0.0f);
+  RunUntil([] { return false; }, 0.3);
+  const int handClip = ben->guns[0]->ClipRemain();
   ben->GetGun(1, kRifle, 60);
   ASSERT_TRUE(RunUntil([&] { return ben->guns[1] && ben->guns[1]->ClipRemain() == 30; }, 5.0));
   Aim(BenClient(), 1.0f);
@@ -152,7 +159,8 @@ TEST_F(RestartRejoinProcessTest, ARestartedClientTakesItsOwnCharacterBackAndAgre
   annClient.net().playerAwayChanged.Add([&](int number, bool away) { annSawBenAway |= number == benNumber && away; });
   KillBen();
   // Once the server has noticed, Ann shoots Cat again: the room keeps the hit for Ben's seat.
-  // (The other case, a restart before the server noticed, is the next test's.)
+  // (The next test restarts within about two seconds, well inside the link's time-out, so
+  // the server has not noticed yet and takes the seat from the old connection.)
   ASSERT_TRUE(RunUntil([&] { return annSawBenAway; }, 15.0));
   Shoot(annClient, cat, kHandGun, 12.0f);
   ASSERT_TRUE(RunUntil([&] { return AllSee(cat, 76.0f); }, 5.0)) << HitPointsOn(cat);
@@ -172,6 +180,7 @@ TEST_F(RestartRejoinProcessTest, ARestartedClientTakesItsOwnCharacterBackAndAgre
   EXPECT_LT(glm::distance(back->transform().Position(), stood), 0.5f);
   ASSERT_NE(back->guns[0].get(), nullptr);
   EXPECT_EQ(back->guns[0]->gunID, kHandGun);
+  EXPECT_EQ(back->guns[0]->ClipRemain(), handClip);
   // His HUD shows both guns, the rifle in hand with its rounds.
   GameUIGunPanel& guns = *Hud(BenClient()).gunPanel;
   for (int slot : {0, 1}) {
@@ -190,6 +199,12 @@ TEST_F(RestartRejoinProcessTest, ARestartedClientTakesItsOwnCharacterBackAndAgre
   Aim(BenClient(), 0.0f);
   EXPECT_EQ(guns.Item(1)->ammoText->Text(),
             std::to_string(back->guns[1]->ClipRemain()) + "/" + std::to_string(reserve));
+
+  // The hand gun keeps its clip when it comes into his hand (its first frame loads nothing).
+  back->SwitchGun(0);
+  RunUntil([] { return false; }, 0.2);
+  EXPECT_EQ(back->guns[0]->ClipRemain(), handClip);
+  EXPECT_EQ(guns.Item(0)->ammoText->Text(), std::to_string(handClip) + "/999");
 
   // The room agrees about Cat, before the restart, while away and from now on, and Ben's
   // client judged every shot of Ann's as the others did.
@@ -220,6 +235,8 @@ TEST_F(RestartRejoinProcessTest, ACharacterKilledWhileItsClientWasDownIsDeadWhen
   ASSERT_TRUE(RunUntil([&] { return AllSee(benNumber, 75.0f); }, 5.0));
   RunUntil([] { return false; }, 0.5);
 
+  bool annSawBenAway = false;
+  annClient.net().playerAwayChanged.Add([&](int number, bool away) { annSawBenAway |= number == benNumber && away; });
   KillBen();
   // Two grenades of Ann's while Ben is away: the second kills him.
   Shoot(annClient, benNumber, kGrenadeLauncher, 55.0f);
@@ -236,6 +253,7 @@ TEST_F(RestartRejoinProcessTest, ACharacterKilledWhileItsClientWasDownIsDeadWhen
   ASSERT_TRUE(RunUntil([&] { return catLeft; }, 5.0));
   EXPECT_EQ(Logic(annClient)->roster.liveCount, 1);
 
+  EXPECT_FALSE(annSawBenAway) << "the server was to take the seat from the old connection";
   RestartBen();
   Actor* back = OwnCharacter(BenClient());
   ASSERT_TRUE(RunUntil([&] { return Logic(BenClient())->roster.liveCount == 1; }, 5.0))
