@@ -273,6 +273,34 @@ TEST_F(RestartRejoinProcessTest, ACharacterKilledWhileItsClientWasDownIsDeadWhen
   EXPECT_EQ(Logic(annClient)->result.playerRank, 1);
 }
 
+TEST_F(RestartRejoinProcessTest, ACharacterDeadBeforeItsClientWentDownIsDeadWhenItComesBack) {
+  StartServer("20");
+  ASSERT_TRUE(RunUntil([&] { return InMatch(); }, 60.0, true));
+  GameClient& annClient = *clients[0];
+  const int benNumber = BenClient().net().LocalNumber();
+  RunUntil([] { return false; }, 1.0);
+  // Ann's grenades kill Ben while his client runs: it sees the death and keeps its rank.
+  Shoot(annClient, benNumber, kGrenadeLauncher, 55.0f);
+  RunUntil([] { return false; }, 1.5);  // the launcher's fire rate
+  Shoot(annClient, benNumber, kGrenadeLauncher, 55.0f);
+  ASSERT_TRUE(RunUntil([&] { return Logic(BenClient())->result.playerRank == 3; }, 5.0));
+  RunUntil([] { return false; }, 0.5);
+
+  KillBen();
+  RestartBen();
+  Actor* back = OwnCharacter(BenClient());
+  GameUI& hud = Hud(BenClient());
+  ASSERT_TRUE(RunUntil([&] { return hud.resultPanel->gameObject().ActiveSelf(); }, 5.0));
+  EXPECT_TRUE(back->Died());
+  EXPECT_EQ(hud.resultPanel->rankText->Text(), "3");
+  EXPECT_EQ(Logic(BenClient())->roster.liveCount, 2);
+  // The room counts his death once, and he watches one of the living.
+  EXPECT_EQ(Logic(annClient)->roster.liveCount, 2);
+  Spectator* watch = BenClient().client().scene().FindComponent<Spectator>();
+  ASSERT_NE(watch, nullptr);
+  EXPECT_TRUE(RunUntil([&] { return watch->Watched() != 0 && watch->Watched() != benNumber; }, 5.0));
+}
+
 TEST_F(RestartRejoinProcessTest, PastTheGraceARestartedClientLogsInAfresh) {
   StartServer("2", {"Ann", "Ben"});
   ASSERT_TRUE(RunUntil([&] { return InMatch(); }, 60.0, true));
