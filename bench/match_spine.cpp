@@ -13,6 +13,7 @@
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "rules/GameLayers.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ BENCHMARK(BM_RingMeshRebuild)->Unit(benchmark::kMicrosecond);
 
 void BM_ActorHit(benchmark::State& state) {
   gb::Client client;
+  gb::GameLayers::Name(client);
   gb::PlayerPrefab::Register(client);
   gb::CoreDataManager::Init(client);
   client.scenes().Register("Arena", [](gb::Scene&) {});

@@ -12,9 +12,8 @@
 namespace gb {
 
 void GameContent::RegisterPrefabs(Client& client) {
-  // The layer names first: the first scene's physics world reads its matrix by them (the
-  // families that build objects on the layers name them too, for clients that register
-  // only those).
+  // The layer names first: the first scene's physics world reads its matrix by them. A client
+  // that registers one family alone names the layers itself.
   GameLayers::Name(client);
   // One line per content family; each registers its own prefabs and materials.
   GameSounds::Register();

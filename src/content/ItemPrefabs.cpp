@@ -59,8 +59,6 @@ const std::vector<ItemPrefabs::Row>& ItemPrefabs::Items() {
 }
 
 void ItemPrefabs::Register(Client& client) {
-  // Its objects sit on the game's layers, whose names the client's physics reads.
-  GameLayers::Name(client);
   for (const Row& row : Items()) {
     client.resources().RegisterPrefab(row.path, [row](GameObject& root) { BuildItem(root, row); });
   }

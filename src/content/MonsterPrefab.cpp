@@ -144,8 +144,6 @@ GameObject& MonsterPrefab::AddLook(GameObject& parent) {
 }
 
 void MonsterPrefab::Register(Client& client) {
-  // Its objects sit on the game's layers, whose names the client's physics reads.
-  GameLayers::Name(client);
   client.resources().RegisterPrefab(kPath, BuildMonster);
   client.resources().RegisterPrefab(kBulletPath, BuildBullet);
 }

@@ -109,8 +109,6 @@ void BuildPlayer(GameObject& root) {
 }  // namespace
 
 void PlayerPrefab::Register(Client& client) {
-  // Its objects sit on the game's layers, whose names the client's physics reads.
-  GameLayers::Name(client);
   CharacterLook::RefreshSkins(client);
   client.resources().RegisterPrefab(ConstData::PlayerResource, BuildPlayer);
   CharacterEffects::Register(client);

@@ -162,8 +162,6 @@ void BuildEffect(GameObject& root, Visuals::Look look, float lifetime, float sca
 }  // namespace
 
 void WeaponPrefabs::Register(Client& client) {
-  // Its objects sit on the game's layers, whose names the client's physics reads.
-  GameLayers::Name(client);
   Resources& resources = client.resources();
   float blast_radius = 2.0f;
   for (const WeaponSpec& row : WeaponSpecs::All()) {

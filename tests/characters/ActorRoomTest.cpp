@@ -42,6 +42,7 @@ class ActorRoomTest : public ::testing::Test {
  protected:
   ActorRoomTest() {
     room.RegisterEverywhere([](Client& c) {
+      GameLayers::Name(c);
       PlayerPrefab::Register(c);
       EXPECT_TRUE(CoreDataManager::Init(c));
       c.scenes().Register("Arena", BuildArena);

@@ -30,6 +30,7 @@ namespace {
 class ActorTest : public ::testing::Test {
  protected:
   ActorTest() {
+    GameLayers::Name(client);
     PlayerPrefab::Register(client);
     client.scenes().Register("Arena", [](Scene&) {});
     client.scenes().LoadSceneNow("Arena");

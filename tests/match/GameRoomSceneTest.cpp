@@ -12,6 +12,7 @@
 #include "platform/level/LevelGenerator.h"
 #include "platform/level/LevelRoom.h"
 #include "platform/net/NetClient.h"
+#include "rules/GameLayers.h"
 #include "rules/RoomTile.h"
 #include "support/LogCapture.h"
 #include "support/MatchRoom.h"
@@ -85,6 +86,7 @@ TEST(GameRoomSceneTest, LosingTheConnectionLeadsBackToMain) {
 
 TEST(GameRoomSceneTest, ControllerMadeWithoutAConnectionGoesToMain) {
   Client client;
+  GameLayers::Name(client);
   PlayerPrefab::Register(client);
   client.scenes().Register("Main", [](Scene&) {});
   client.scenes().Register(GameRoomScene::kName, [](Scene& s) { GameRoomScene::Build(s); });

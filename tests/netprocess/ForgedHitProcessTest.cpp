@@ -24,6 +24,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkView.h"
+#include "rules/GameLayers.h"
 #include "rules/HitPlausibility.h"
 #include "rules/RemoteCalls.h"
 
@@ -39,6 +40,7 @@ std::unique_ptr<Client> HonestClient(const std::string& name, std::uint16_t port
   auto c = std::make_unique<Client>(ClientOptions{name, 7});
   c->scenes().Register("Empty", [](Scene&) {});
   c->scenes().Register("Arena", [](Scene&) {});
+  GameLayers::Name(*c);
   PlayerPrefab::Register(*c);
   EXPECT_TRUE(CoreDataManager::Init(*c));
   WeaponSpecs::RegisterHitLimits(*c);

@@ -28,7 +28,6 @@ TEST(LayerNamesTest, LooksUpExactNamesBothWays) {
   EXPECT_EQ(n.Layer(""), -1) << "an unnamed layer is not found by the empty name";
   EXPECT_EQ(n.Name(5), "");
   EXPECT_EQ(n.Name(32), "");
-  EXPECT_EQ(n.Mask({"Walker", "Pickup", "Nope"}), LayerMask::Of({kWalker, kPickup}));
   EXPECT_EQ(LayerNames().Layer("Walker"), -1) << "a table knows only what it was given";
 }
 

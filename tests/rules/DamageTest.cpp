@@ -15,6 +15,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 #include "rules/Damage.h"
+#include "rules/GameLayers.h"
 #include "rules/HitPlausibility.h"
 #include "support/LogCapture.h"
 
@@ -30,6 +31,7 @@ constexpr int kOtherPlayer = 5;
 class DamageTest : public ::testing::Test {
  protected:
   DamageTest() {
+    GameLayers::Name(client);
     PlayerPrefab::Register(client);
     client.scenes().Register("Arena", [](Scene&) {});
     client.scenes().LoadSceneNow("Arena");

@@ -14,7 +14,6 @@
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/ui/Backends.h"
 #include "platform/ui/Label.h"
-#include "rules/GameLayers.h"
 #include "rules/RoomTile.h"
 
 namespace gb {
@@ -43,7 +42,6 @@ TEST(LevelViewTest, ScreenshotOfTheViewIsWritten) {
 // The viewer's zone, headless: the ring shrinks at its speed and passed rooms turn to gas.
 TEST(LevelViewTest, ZonePreviewShrinksAndGassesPassedRooms) {
   Client client;
-  GameLayers::Name(client);
   InstallHeadlessBackends(client);
   LevelViewScene view;
   LevelViewOptions options;

@@ -37,6 +37,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/WindowPlatform.h"
+#include "rules/GameLayers.h"
 #include "rules/GameLevel.h"
 #include "rules/RoomTile.h"
 #include "weapons/LaserBullet.h"
@@ -178,6 +179,9 @@ void PopulateLevel(Scene& scene, LevelGenerator& level, Visuals& visuals, int ch
 LevelViewScene BuildLevelView(Scene& scene, const LevelViewOptions& options) {
   LevelViewScene view;
   Client& client = scene.client();
+  // Before the scene's physics world is made (by the level's first collider), so it reads the
+  // collision matrix by the game's layer names whoever called us.
+  GameLayers::Name(client);
   Visuals& visuals = client.Get<Visuals>();
   GameObject* generator = scene.CreateObject("LevelGenerator");
   auto* level = generator->AddComponent<LevelGenerator>();

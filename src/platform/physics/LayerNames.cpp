@@ -29,10 +29,4 @@ std::string_view LayerNames::Name(int layer) const {
   return names_[static_cast<std::size_t>(layer)];
 }
 
-LayerBits LayerNames::Mask(std::initializer_list<std::string_view> names) const {
-  LayerBits bits = 0;
-  for (std::string_view n : names) bits |= LayerMask::Bit(Layer(n));
-  return bits;
-}
-
 }  // namespace gb

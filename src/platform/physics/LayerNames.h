@@ -28,8 +28,6 @@ class LayerNames {
   int Layer(std::string_view name) const;
   // The name of a layer, or "" for a number that has none.
   std::string_view Name(int layer) const;
-  // Bits of the named layers; unknown names add nothing.
-  LayerBits Mask(std::initializer_list<std::string_view> names) const;
 
  private:
   std::array<std::string, LayerMask::kMaxLayers> names_;
