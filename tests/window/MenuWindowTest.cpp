@@ -43,6 +43,8 @@ class MenuWindowTest : public ::testing::Test {
   void TearDown() override {
     platform.reset();
     client.reset();
+    ownServer.reset();
+    firstWindow.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
