@@ -39,7 +39,7 @@ TEST(SoundSynthTest, EndsDoNotClick) {
       int largest_step = 0;
       for (std::size_t i = 1; i < pcm.size(); ++i) largest_step = std::max(largest_step, std::abs(pcm[i] - pcm[i - 1]));
       EXPECT_LE(std::abs(pcm.front() - last), largest_step) << item.name;
-    } else if (item.voice != SynthVoice::MusicGame && item.voice != SynthVoice::MusicMenu) {
+    } else if (item.voice != SynthVoice::MusicBeat && item.voice != SynthVoice::MusicPad) {
       EXPECT_LT(std::abs(last), 200) << item.name << " fades out";
     }
   }

@@ -11,19 +11,7 @@
 namespace gb {
 
 // How an item's sound is made (see SoundSynth).
-enum class SynthVoice {
-  Gunshot,
-  PistolShot,
-  Blast,
-  PulseShot,
-  Thump,
-  Explosion,
-  LaserHum,
-  Chime,
-  Reload,
-  MusicGame,
-  MusicMenu
-};
+enum class SynthVoice { Gunshot, SharpShot, Blast, Sweep, Thump, Explosion, Hum, Chime, Clicks, MusicBeat, MusicPad };
 
 struct AudioItem {
   std::string name;

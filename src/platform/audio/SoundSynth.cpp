@@ -91,8 +91,8 @@ void Gunshot(Buffer& out, int rate) {
   }
 }
 
-// A pistol: a short, bright crack over a small high knock.
-void PistolShot(Buffer& out, int rate) {
+// A short, bright crack over a small high knock.
+void SharpShot(Buffer& out, int rate) {
   Noise noise;
   LowPass smooth(5200.0f, rate);
   Decay crack_env(0.025f, rate), knock_env(0.035f, rate);
@@ -105,7 +105,7 @@ void PistolShot(Buffer& out, int rate) {
   }
 }
 
-// A shotgun: a broad, dark blast that rolls off slowly, with a deep kick under it.
+// A broad, dark blast that rolls off slowly, with a deep kick under it.
 void Blast(Buffer& out, int rate) {
   Noise noise;
   LowPass body(1500.0f, rate), low(300.0f, rate);
@@ -120,8 +120,8 @@ void Blast(Buffer& out, int rate) {
   }
 }
 
-// A pulse shot: a falling "pew" from 1.4 kHz to 300 Hz with a little air on top.
-void PulseShot(Buffer& out, int rate) {
+// A falling "pew" from 1.4 kHz to 300 Hz with a little air on top.
+void Sweep(Buffer& out, int rate) {
   Noise noise;
   LowPass air(3000.0f, rate);
   Decay env(0.09f, rate), sweep(0.05f, rate);
@@ -134,8 +134,8 @@ void PulseShot(Buffer& out, int rate) {
   }
 }
 
-// A reload: the magazine out (a dull clack), then in and the slide (two bright clicks).
-void ReloadClicks(Buffer& out, int rate) {
+// A dull clack, then two bright clicks close together.
+void Clicks(Buffer& out, int rate) {
   struct Click {
     float at, tone, decay, gain;
   };
@@ -184,7 +184,7 @@ void Explosion(Buffer& out, int rate) {
 }
 
 // Whole cycles over the 0.5 s loop: 220, 330 and 440 Hz, a 6 Hz wobble.
-void LaserHum(Buffer& out, int rate) {
+void Hum(Buffer& out, int rate) {
   const float length = static_cast<float>(out.size()) / static_cast<float>(rate);
   const auto whole = [&](float hz) { return std::round(hz * length) / length; };
   const float f1 = whole(220.0f), f2 = whole(330.0f), f3 = whole(440.0f), wob = whole(6.0f);
@@ -220,7 +220,7 @@ void AddPluck(Buffer& out, std::size_t from, std::size_t count, float hz, float 
 }
 
 // Sixteen beats: a minor bass line, an arpeggio, a kick on every beat and hats between.
-void MusicGame(Buffer& out, int rate) {
+void MusicBeat(Buffer& out, int rate) {
   const std::size_t beat = out.size() / 16;
   const std::size_t eighth = beat / 2;
   static const int kBass[4] = {45, 45, 41, 43};  // A2 A2 F2 G2, four beats each
@@ -249,7 +249,7 @@ void MusicGame(Buffer& out, int rate) {
 }
 
 // Four slow chords as a soft pad.
-void MusicMenu(Buffer& out, int rate) {
+void MusicPad(Buffer& out, int rate) {
   const std::size_t bar = out.size() / 4;
   static const int kChords[4][3] = {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}};
   const float fade = 0.4f * static_cast<float>(rate);
@@ -278,19 +278,19 @@ std::vector<std::int16_t> Render(const AudioItem& item, int sample_rate) {
   Buffer buffer(count, 0.0f);
   switch (item.voice) {
     case SynthVoice::Gunshot: Gunshot(buffer, sample_rate); break;
-    case SynthVoice::PistolShot: PistolShot(buffer, sample_rate); break;
+    case SynthVoice::SharpShot: SharpShot(buffer, sample_rate); break;
     case SynthVoice::Blast: Blast(buffer, sample_rate); break;
-    case SynthVoice::PulseShot: PulseShot(buffer, sample_rate); break;
-    case SynthVoice::Reload: ReloadClicks(buffer, sample_rate); break;
+    case SynthVoice::Sweep: Sweep(buffer, sample_rate); break;
+    case SynthVoice::Clicks: Clicks(buffer, sample_rate); break;
     case SynthVoice::Thump: Thump(buffer, sample_rate); break;
     case SynthVoice::Explosion: Explosion(buffer, sample_rate); break;
-    case SynthVoice::LaserHum: LaserHum(buffer, sample_rate); break;
+    case SynthVoice::Hum: Hum(buffer, sample_rate); break;
     case SynthVoice::Chime: Chime(buffer, sample_rate); break;
-    case SynthVoice::MusicGame: MusicGame(buffer, sample_rate); break;
-    case SynthVoice::MusicMenu: MusicMenu(buffer, sample_rate); break;
+    case SynthVoice::MusicBeat: MusicBeat(buffer, sample_rate); break;
+    case SynthVoice::MusicPad: MusicPad(buffer, sample_rate); break;
   }
   // One-shots fade out over their last 10 ms so they never end in a click.
-  if (!item.loop && item.voice != SynthVoice::MusicGame && item.voice != SynthVoice::MusicMenu) {
+  if (!item.loop && item.voice != SynthVoice::MusicBeat && item.voice != SynthVoice::MusicPad) {
     const std::size_t fade = std::min(count, static_cast<std::size_t>(sample_rate / 100));
     for (std::size_t i = 0; i < fade; ++i) buffer[count - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
   }
