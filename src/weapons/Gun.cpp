@@ -33,9 +33,12 @@ bool Gun::FillAmmo(int ammo_count) {
 }
 
 void Gun::RestoreAmmo(int clip, int reserve) {
-  // The profile is a file: a count below zero or above the gun's ceiling is not one it wrote.
-  const int kept_clip = std::clamp(clip, 0, ammoMax);
-  SetAmmo(kept_clip, std::clamp(reserve, 0, ammoMax - kept_clip));
+  // The profile is a file: a count below zero or above what the gun holds is not one it
+  // wrote. A gun without a clip size (the laser) holds its ceiling in its one store; a gun
+  // that never runs dry keeps its reserve at the ceiling, as its first load leaves it.
+  const int most_clip = clipSize > 0 ? std::min(clipSize, ammoMax) : ammoMax;
+  const int kept_clip = std::clamp(clip, 0, most_clip);
+  SetAmmo(kept_clip, std::clamp(reserve, 0, infiniteAmmo ? ammoMax : ammoMax - kept_clip));
   ammoRestored = true;
   AmmoCountChanged();
 }
