@@ -42,6 +42,8 @@ void GameRoomLogic::Awake() {
   Statics& shared = Shared(client());
   rejoin_.Begin(client(), shared.dungeonSeed, shared.preparedPlayers, result);
   roster.Reset(PreparedPlayers());
+  // Nothing of a match this client cannot play is counted or removed here (SetUp leaves it).
+  if (rejoin_.Stranded()) result.leavingRoom = true;
   RoomTile::RestartIds(client());
   Actor::StaticEvents& events = Actor::Events(client());
   createHandle_ = events.ActorCreateDelegate.Add([this](Actor* actor) { PlayerJoin(actor); });

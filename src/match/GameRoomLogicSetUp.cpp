@@ -29,6 +29,10 @@ namespace gb {
 void GameRoomLogic::Start() { SetUp(); }
 
 void GameRoomLogic::SetUp() {
+  if (rejoin_.Stranded()) {
+    NextMatch();
+    return;
+  }
   clock.Start();
   if (links.gameUI) {
     links.gameUI->HidePanel(GameUI::InfoBannerPanel | GameUI::MessagePanel | GameUI::ResultPanel);

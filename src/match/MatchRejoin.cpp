@@ -95,7 +95,10 @@ void MatchRejoin::Begin(Client& client, int& seed, std::vector<NetPlayer>& roste
   }
   std::optional<MatchRecord> record = MatchRecord::Load(prefs, room);
   if (!record) {
-    log::Error("Back in room {} after a restart, but the profile holds no record of its match", room);
+    // Down when the match began (at the end of the prepare room's countdown): this player
+    // has no character in it and its level is unknown here.
+    log::Warning("Back in room {} after a restart, but its match began while this client was down; leaving it", room);
+    stranded_ = true;
     return;
   }
   seed = record->seed;

@@ -34,6 +34,8 @@ class MatchRejoin {
   void Begin(Client& client, int& seed, std::vector<NetPlayer>& roster, MatchResult& result);
   // The local character is taken from the room, not made.
   bool Active() const { return active_; }
+  // Back after a restart in a match that began while the client was down: it cannot play it.
+  bool Stranded() const { return stranded_; }
   // A character was made here.
   void CharacterMade(Client& client, Actor& actor);
   // The local player's death came (in the replay of the time away, or later).
@@ -67,6 +69,7 @@ class MatchRejoin {
   int restoreInFrames_ = 0;
   bool restored_ = false;
   bool ownDeathSeen_ = false;
+  bool stranded_ = false;
   std::optional<MatchRecord::Character> storedOwn_;
   std::map<int, MatchRecord::Vitals> storedVitals_;
   float sincePositionStored_ = 0.0f;

@@ -301,6 +301,23 @@ TEST_F(RestartRejoinProcessTest, ACharacterDeadBeforeItsClientWentDownIsDeadWhen
   EXPECT_TRUE(RunUntil([&] { return watch->Watched() != 0 && watch->Watched() != benNumber; }, 5.0));
 }
 
+TEST_F(RestartRejoinProcessTest, AClientDownWhenItsMatchBeganLeavesThatMatchWhenItComesBack) {
+  StartServer("20", {"Ann", "Ben"});
+  ASSERT_TRUE(
+      RunUntil([&] { return clients[0]->SceneName() == "PrepareRoom" && BenClient().SceneName() == "PrepareRoom"; },
+               60.0, true));
+  const int benNumber = BenClient().net().LocalNumber();
+  KillBen();
+  // The countdown runs out without Ben: Ann's match begins.
+  ASSERT_TRUE(RunUntil([&] { return InMatch(); }, 30.0));
+  bool benLeft = false;
+  clients[0]->net().playerLeftRoom.Add([&](const NetPlayer& p) { benLeft |= p.number == benNumber; });
+  AddClient("Ben", true);
+  EXPECT_TRUE(RunUntil([&] { return benLeft; }, 10.0, true)) << "within the grace";
+  EXPECT_TRUE(RunUntil([&] { return BenClient().SceneName() != "GameRoom"; }, 5.0, true));
+  EXPECT_EQ(Logic(*clients[0])->roster.liveCount, 1);
+}
+
 TEST_F(RestartRejoinProcessTest, PastTheGraceARestartedClientLogsInAfresh) {
   StartServer("2", {"Ann", "Ben"});
   ASSERT_TRUE(RunUntil([&] { return InMatch(); }, 60.0, true));
