@@ -6,7 +6,7 @@
 #include "content/MonsterPrefab.h"
 #include "content/PlayerPrefab.h"
 #include "content/WeaponPrefabs.h"
-#include "content/WeaponSpecs.h"
+#include "content/WeaponTable.h"
 #include "rules/GameLayers.h"
 
 namespace gb {
@@ -22,7 +22,7 @@ void GameContent::RegisterPrefabs(Client& client) {
   MonsterPrefab::Register(client);
   LaserGunPrefab::Register(client);
   WeaponPrefabs::Register(client);
-  WeaponSpecs::RegisterHitLimits(client);
+  WeaponTable::RegisterHitLimits(client);
 }
 
 }  // namespace gb

@@ -1,6 +1,6 @@
 #include "content/LaserGunPrefab.h"
 
-#include "content/WeaponSpecs.h"
+#include "content/WeaponTable.h"
 #include "content/WeaponVisuals.h"
 #include "platform/engine/Client.h"
 #include "platform/engine/GameObject.h"
@@ -12,11 +12,11 @@
 
 namespace gb {
 
-const LaserSpec& LaserGunPrefab::kLaser = WeaponSpecs::kLaser;
+const LaserStats& LaserGunPrefab::kLaser = WeaponTable::kLaser;
 
 namespace {
 
-LaserBullet& BuildBeam(GameObject& muzzle, const LaserSpec& config) {
+LaserBullet& BuildBeam(GameObject& muzzle, const LaserStats& config) {
   Scene& scene = muzzle.scene();
   GameObject* beam = scene.CreateObject("LaserBeam", &muzzle.transform());
   auto* line = beam->AddComponent<LineRenderer>();
@@ -38,7 +38,7 @@ LaserBullet& BuildBeam(GameObject& muzzle, const LaserSpec& config) {
 }
 
 void BuildLaserGun(GameObject& root) {
-  const LaserSpec& config = LaserGunPrefab::kLaser;
+  const LaserStats& config = LaserGunPrefab::kLaser;
   Scene& scene = root.scene();
   root.AddComponent<NetworkView>();
   WeaponVisuals::Of(root.client()).AddGun(root, config.gunID);
@@ -62,7 +62,7 @@ void BuildLaserGun(GameObject& root) {
 }  // namespace
 
 void LaserGunPrefab::Register(Client& client) {
-  client.resources().RegisterPrefab(WeaponSpecs::kLaser.resource, BuildLaserGun);
+  client.resources().RegisterPrefab(WeaponTable::kLaser.resource, BuildLaserGun);
 }
 
 }  // namespace gb

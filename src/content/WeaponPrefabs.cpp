@@ -6,7 +6,7 @@
 #include <memory>
 #include <tuple>
 
-#include "content/WeaponSpecs.h"
+#include "content/WeaponTable.h"
 #include "content/WeaponVisuals.h"
 #include "data/CacheObject.h"
 #include "platform/engine/Client.h"
@@ -63,7 +63,7 @@ void AddShotPart(GameObject& root, const std::shared_ptr<Mesh>& mesh, const std:
   renderer->castShadows = false;
 }
 
-void BuildGun(GameObject& root, const WeaponSpec& row) {
+void BuildGun(GameObject& root, const WeaponStats& row) {
   root.AddComponent<NetworkView>();
   WeaponVisuals::Of(root.client()).AddGun(root, row.gunID);
   GameObject* muzzle = root.scene().CreateObject("Muzzle", &root.transform());
@@ -89,7 +89,7 @@ void BuildGun(GameObject& root, const WeaponSpec& row) {
   gun->reloadSound = row.reloadSound;
 }
 
-void BuildPooledShot(GameObject& root, const WeaponSpec& row) {
+void BuildPooledShot(GameObject& root, const WeaponStats& row) {
   root.SetLayer(layers::kProjectile);
   root.AddComponent<CacheObject>();
   auto* trigger = root.AddComponent<BoxCollider>();
@@ -124,7 +124,7 @@ void BuildPooledShot(GameObject& root, const WeaponSpec& row) {
   }
 }
 
-void BuildGrenade(GameObject& root, const WeaponSpec& row) {
+void BuildGrenade(GameObject& root, const WeaponStats& row) {
   root.SetLayer(layers::kProjectile);
   root.AddComponent<NetworkView>();
   auto* sync = root.AddComponent<TransformSync>();
@@ -164,7 +164,7 @@ void BuildEffect(GameObject& root, Visuals::Look look, float lifetime, float sca
 void WeaponPrefabs::Register(Client& client) {
   Resources& resources = client.resources();
   float blast_radius = 2.0f;
-  for (const WeaponSpec& row : WeaponSpecs::All()) {
+  for (const WeaponStats& row : WeaponTable::All()) {
     resources.RegisterPrefab(row.resource, [row](GameObject& root) { BuildGun(root, row); });
     if (row.bulletType == Bullet::BulletType::Grenade) {
       resources.RegisterPrefab(row.bulletResource, [row](GameObject& root) { BuildGrenade(root, row); });

@@ -1,5 +1,5 @@
 #pragma once
-// The projectile weapons' resources, built from the rows of WeaponSpecs:
+// The projectile weapons' resources, built from the rows of WeaponTable:
 // - guns "Weapons/HandGun", "Weapons/Rifle", "Weapons/Shotgun", "Weapons/GrenadeLauncher",
 //   "Weapons/CircleGun": a networked ProjectileGun with its look (WeaponVisuals) and a
 //   "Muzzle" child where shots leave it;

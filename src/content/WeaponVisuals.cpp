@@ -87,7 +87,7 @@ std::shared_ptr<Material> WeaponVisuals::PaintOf(int weapon_id, Paint paint) con
   return metal_;
 }
 
-GameObject& WeaponVisuals::AddPart(GameObject& parent, const PartSpec& part, const std::shared_ptr<Material>& material,
+GameObject& WeaponVisuals::AddPart(GameObject& parent, const PartShape& part, const std::shared_ptr<Material>& material,
                                    bool shadows) {
   GameObject* object = parent.scene().CreateObject(part.name, &parent.transform());
   object->SetLayer(parent.Layer());
@@ -113,12 +113,12 @@ GameObject& WeaponVisuals::AddPart(GameObject& parent, const PartSpec& part, con
   return *object;
 }
 
-GameObject& WeaponVisuals::AddParts(GameObject& parent, int weapon_id, const PartSpec* parts, int count) {
+GameObject& WeaponVisuals::AddParts(GameObject& parent, int weapon_id, const PartShape* parts, int count) {
   GameObject* holder = parent.scene().CreateObject("VisualGun", &parent.transform());
   holder->SetLayer(parent.Layer());
   holder->transform().SetLocalScale(Vec3(kHandScale, kHandScale, 1.0f));
   for (int i = 0; i < count; ++i) {
-    const PartSpec& part = parts[i];
+    const PartShape& part = parts[i];
     const bool glows = part.paint == Paint::Glow || part.shape == Shape::Ring;
     AddPart(*holder, part, PaintOf(weapon_id, part.paint), !glows);
   }
@@ -129,36 +129,36 @@ GameObject& WeaponVisuals::AddGun(GameObject& parent, int weapon_id) {
   using S = Shape;
   using P = Paint;
   // Each gun: grip at the origin, muzzle along +z, sizes in units (a character is 1.8 tall).
-  static const PartSpec kHandGun[] = {
+  static const PartShape kHandGun[] = {
       {"VisualSlide", S::Box, P::Body, {0, 0.02f, 0.1f}, {0.13f, 0.13f, 0.38f}},
       {"VisualGrip", S::Box, P::Metal, {0, -0.1f, -0.03f}, {0.1f, 0.2f, 0.11f}},
       {"VisualSight", S::Box, P::Accent, {0, 0.095f, 0.1f}, {0.07f, 0.03f, 0.34f}},
   };
-  static const PartSpec kRifle[] = {
+  static const PartShape kRifle[] = {
       {"VisualReceiver", S::Box, P::Body, {0, 0, 0.12f}, {0.13f, 0.16f, 0.52f}},
       {"VisualStock", S::Box, P::Body, {0, -0.02f, -0.3f}, {0.11f, 0.15f, 0.34f}},
       {"VisualBarrel", S::BarrelZ, P::Metal, {0, 0.02f, 0.38f}, {0.065f, 0.065f, 0.57f}},
       {"VisualMagazine", S::Box, P::Metal, {0, -0.16f, 0.16f}, {0.08f, 0.2f, 0.11f}},
       {"VisualScope", S::Box, P::Accent, {0, 0.12f, 0.1f}, {0.07f, 0.07f, 0.26f}},
   };
-  static const PartSpec kShotgun[] = {
+  static const PartShape kShotgun[] = {
       {"VisualBarrelL", S::BarrelZ, P::Metal, {-0.06f, 0.02f, -0.02f}, {0.1f, 0.1f, 0.77f}},
       {"VisualBarrelR", S::BarrelZ, P::Metal, {0.06f, 0.02f, -0.02f}, {0.1f, 0.1f, 0.77f}},
       {"VisualStock", S::Box, P::Body, {0, -0.02f, -0.2f}, {0.17f, 0.15f, 0.4f}},
       {"VisualPump", S::Box, P::Accent, {0, -0.02f, 0.32f}, {0.26f, 0.11f, 0.18f}},
   };
-  static const PartSpec kGrenadeLauncher[] = {
+  static const PartShape kGrenadeLauncher[] = {
       {"VisualTube", S::BarrelZ, P::Body, {0, 0.03f, -0.05f}, {0.28f, 0.28f, 0.7f}},
       {"VisualDrum", S::Sphere, P::Metal, {0, 0, 0.02f}, {0.36f, 0.32f, 0.36f}},
       {"VisualBand", S::Box, P::Accent, {0, 0.03f, 0.5f}, {0.32f, 0.32f, 0.07f}},
   };
-  static const PartSpec kCircleGun[] = {
+  static const PartShape kCircleGun[] = {
       {"VisualBody", S::Box, P::Body, {0, 0, 0.12f}, {0.18f, 0.18f, 0.44f}},
       {"VisualBarrel", S::BarrelZ, P::Metal, {0, 0, 0.3f}, {0.09f, 0.09f, 0.18f}},
       {"VisualHalo", S::Ring, P::Glow, {0, 0.02f, 0.14f}, {0.8f, 1.0f, 0.8f}},
       {"VisualCore", S::Sphere, P::Glow, {0, 0.1f, 0.14f}, {0.12f, 0.12f, 0.12f}},
   };
-  static const PartSpec kLaserGun[] = {
+  static const PartShape kLaserGun[] = {
       {"VisualBody", S::Box, P::Body, {0, 0, 0.12f}, {0.11f, 0.13f, 0.6f}},
       {"VisualFins", S::Box, P::Accent, {0, 0, 0.0f}, {0.36f, 0.03f, 0.14f}},
       {"VisualCoil", S::BarrelZ, P::Metal, {0, 0, 0.3f}, {0.16f, 0.16f, 0.16f}},

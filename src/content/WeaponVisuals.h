@@ -52,7 +52,7 @@ class WeaponVisuals {
  private:
   enum class Shape { Box, BarrelZ, Sphere, ConeZ, Ring, Disc };
   enum class Paint { Body, Accent, Metal, Glow };
-  struct PartSpec {
+  struct PartShape {
     const char* name;
     Shape shape;
     Paint paint;
@@ -60,8 +60,8 @@ class WeaponVisuals {
     Vec3 size;  // full size; barrels and cones: (diameter, diameter, length); discs stand on y = 0
   };
 
-  GameObject& AddParts(GameObject& parent, int weapon_id, const PartSpec* parts, int count);
-  GameObject& AddPart(GameObject& parent, const PartSpec& part, const std::shared_ptr<Material>& material,
+  GameObject& AddParts(GameObject& parent, int weapon_id, const PartShape* parts, int count);
+  GameObject& AddPart(GameObject& parent, const PartShape& part, const std::shared_ptr<Material>& material,
                       bool shadows);
   std::shared_ptr<Material> PaintOf(int weapon_id, Paint paint) const;
 

@@ -145,7 +145,7 @@ TEST(WholeMatch, ACutLinkCostsTheMatchOnlyWhenItOutlastsTheGrace) {
 }
 
 TEST(MatchOptions, MixesAndBadOnesAreNamed) {
-  std::vector<BotSpec> mix;
+  std::vector<BotPick> mix;
   std::string error;
   ASSERT_TRUE(MatchOptions::ParseMix("Offensive:5,hidensive", mix, error)) << error;
   ASSERT_EQ(mix.size(), 2u);
@@ -154,8 +154,8 @@ TEST(MatchOptions, MixesAndBadOnesAreNamed) {
   MatchOptions o;
   o.mix = mix;
   o.skill = 2;
-  EXPECT_EQ(o.SpecOf(1).skill, 2) << "no level given: the default level";
-  EXPECT_EQ(o.SpecOf(2).personality, BotTraits::Personality::Offensive) << "cycled";
+  EXPECT_EQ(o.PickOf(1).skill, 2) << "no level given: the default level";
+  EXPECT_EQ(o.PickOf(2).personality, BotTraits::Personality::Offensive) << "cycled";
   ASSERT_TRUE(MatchOptions::ParseMix("all", mix, error));
   EXPECT_EQ(mix.size(), 15u);
   EXPECT_FALSE(MatchOptions::ParseMix("sneaky:3", mix, error));
@@ -168,16 +168,16 @@ TEST(MatchOptions, MixesAndBadOnesAreNamed) {
   MatchOptions normal;
   normal.newcomer = 2;
   normal.difficulty = Difficulty::Hard;
-  EXPECT_EQ(normal.SpecOf(0).skill, 2);
-  EXPECT_FALSE(normal.SpecOf(0).byDifficulty);
+  EXPECT_EQ(normal.PickOf(0).skill, 2);
+  EXPECT_FALSE(normal.PickOf(0).byDifficulty);
   EXPECT_FLOAT_EQ(normal.TraitsOf(0).reactionTime, BotTraits::For(BotTraits::Personality::Offensive, 2).reactionTime);
   for (int seat = 1; seat < 9; ++seat) {
-    EXPECT_EQ(normal.SpecOf(seat).skill, BotDifficulty::Level(Difficulty::Hard, seat / 3)) << seat;
-    EXPECT_TRUE(normal.SpecOf(seat).byDifficulty);
+    EXPECT_EQ(normal.PickOf(seat).skill, BotDifficulty::Level(Difficulty::Hard, seat / 3)) << seat;
+    EXPECT_TRUE(normal.PickOf(seat).byDifficulty);
   }
   normal.skill = 1;  // --bot-skill: exact
-  EXPECT_EQ(normal.SpecOf(4).skill, 1);
-  EXPECT_FALSE(normal.SpecOf(4).byDifficulty);
+  EXPECT_EQ(normal.PickOf(4).skill, 1);
+  EXPECT_FALSE(normal.PickOf(4).byDifficulty);
 
   MatchOptions bad;
   bad.server = "localhost";

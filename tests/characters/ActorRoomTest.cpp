@@ -8,7 +8,7 @@
 #include "common/ConstData.h"
 #include "common/KillerId.h"
 #include "content/PlayerPrefab.h"
-#include "content/WeaponSpecs.h"
+#include "content/WeaponTable.h"
 #include "data/CoreDataManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -302,7 +302,7 @@ TEST_F(ActorRoomTest, TheOwnersHealWaitsForTheServerLikeEveryHit) {
 class ForgedHitTest : public ActorRoomTest {
  protected:
   ForgedHitTest() {
-    for (Client* viewer : {&a, &b, &c}) WeaponSpecs::RegisterHitLimits(*viewer);
+    for (Client* viewer : {&a, &b, &c}) WeaponTable::RegisterHitLimits(*viewer);
   }
   void Forge(float damage, int weapon, int fired_at) {
     // Raw values, as a modified client sends them: the declaration would refuse some.

@@ -16,7 +16,7 @@
 #include "characters/ActorManager.h"
 #include "common/ConstData.h"
 #include "content/PlayerPrefab.h"
-#include "content/WeaponSpecs.h"
+#include "content/WeaponTable.h"
 #include "data/CoreDataManager.h"
 #include "netprocess/LiveServer.h"
 #include "netprocess/WirePeer.h"
@@ -43,7 +43,7 @@ std::unique_ptr<Client> HonestClient(const std::string& name, std::uint16_t port
   GameLayers::Name(*c);
   PlayerPrefab::Register(*c);
   EXPECT_TRUE(CoreDataManager::Init(*c));
-  WeaponSpecs::RegisterHitLimits(*c);
+  WeaponTable::RegisterHitLimits(*c);
   c->scenes().LoadSceneNow("Empty");
   NetClient& net = c->Get<NetClient>();
   net.UseServer("127.0.0.1", port);

@@ -13,7 +13,7 @@
 #include "characters/Player.h"
 #include "common/ConstData.h"
 #include "common/KillerId.h"
-#include "content/WeaponSpecs.h"
+#include "content/WeaponTable.h"
 #include "data/CoreDataManager.h"
 #include "platform/engine/Client.h"
 #include "platform/net/wire/Codec.h"
@@ -152,12 +152,12 @@ TEST(RemoteCalls, TheRangesHoldEverythingTheGameSends) {
   using calls::ResourceId;
   using calls::WeaponId;
   auto within = [](auto arg, auto value) { return value >= decltype(arg)::kLo && value <= decltype(arg)::kHi; };
-  for (const WeaponSpec& weapon : WeaponSpecs::All()) {
+  for (const WeaponStats& weapon : WeaponTable::All()) {
     EXPECT_TRUE(within(WeaponId{}, weapon.gunID)) << weapon.resource;
     EXPECT_TRUE(within(ResourceId{}, weapon.bulletID)) << weapon.resource;
     EXPECT_TRUE(within(Damage{}, weapon.bulletDamage)) << weapon.resource;
   }
-  EXPECT_TRUE(within(WeaponId{}, WeaponSpecs::kLaser.gunID));
+  EXPECT_TRUE(within(WeaponId{}, WeaponTable::kLaser.gunID));
   Client client;
   ASSERT_TRUE(CoreDataManager::Init(client));
   CoreDataTables& tables = CoreDataManager::Tables(client);

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "content/MonsterPrefab.h"
-#include "content/WeaponSpecs.h"
+#include "content/WeaponTable.h"
 #include "monsters/Mob.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "platform/audio/IAudio.h"
@@ -248,7 +248,7 @@ class FiredToAKill : public ::testing::TestWithParam<int> {};
 
 TEST_P(FiredToAKill, EveryClientAgreesWhoDiedAndByWhom) {
   const int gun_id = GetParam();
-  const WeaponSpec& row = *WeaponSpecs::Find(gun_id);
+  const WeaponStats& row = *WeaponTable::Find(gun_id);
   const float ahead =
       row.circleRadius > 0.0f ? 2.0f * row.circleRadius + row.flySpeed * 3.1415927f / row.circleMultiplier : 3.5f;
   WeaponRoom w;

@@ -41,7 +41,7 @@ namespace gb::app {
 
 struct MatchRunner::Seat {
   int index = 0;
-  BotSpec pick;
+  BotPick pick;
   std::unique_ptr<GameClient> game;
   std::unique_ptr<MenuPilot> pilot;
   BotController* bot = nullptr;
@@ -116,7 +116,7 @@ int RankShownBy(const GameRoomLogic& logic) {
 
 // --- options
 
-bool MatchOptions::ParseMix(const std::string& text, std::vector<BotSpec>& out, std::string& error) {
+bool MatchOptions::ParseMix(const std::string& text, std::vector<BotPick>& out, std::string& error) {
   out.clear();
   if (text == "all") {
     for (Personality p : {Personality::Offensive, Personality::Defensive, Personality::Hidensive}) {
@@ -129,7 +129,7 @@ bool MatchOptions::ParseMix(const std::string& text, std::vector<BotSpec>& out, 
     const std::size_t comma = std::min(text.find(',', start), text.size());
     const std::string entry = text.substr(start, comma - start);
     const std::size_t colon = entry.find(':');
-    BotSpec pick;
+    BotPick pick;
     if (!BotTraits::Parse(entry.substr(0, colon), pick.personality)) {
       error = fmt::format("unknown personality '{}' (offensive, defensive or hidensive)", entry.substr(0, colon));
       return false;
@@ -142,7 +142,7 @@ bool MatchOptions::ParseMix(const std::string& text, std::vector<BotSpec>& out, 
       }
       pick.skill = level[0] - '0';
     } else {
-      pick.skill = 0;  // the default level, filled in by SpecOf
+      pick.skill = 0;  // the default level, filled in by PickOf
     }
     out.push_back(pick);
     start = comma + 1;
@@ -150,9 +150,9 @@ bool MatchOptions::ParseMix(const std::string& text, std::vector<BotSpec>& out, 
   return true;
 }
 
-BotSpec MatchOptions::SpecOf(int player_index) const {
+BotPick MatchOptions::PickOf(int player_index) const {
   static const Personality kTurns[] = {Personality::Offensive, Personality::Defensive, Personality::Hidensive};
-  BotSpec pick;
+  BotPick pick;
   if (mix.empty()) {
     pick.personality = kTurns[player_index % 3];
     pick.skill = skill;
@@ -173,7 +173,7 @@ BotSpec MatchOptions::SpecOf(int player_index) const {
 }
 
 BotTraits MatchOptions::TraitsOf(int player_index) const {
-  const BotSpec pick = SpecOf(player_index);
+  const BotPick pick = PickOf(player_index);
   return pick.byDifficulty ? BotDifficulty::Traits(pick.personality, difficulty, player_index / 3)
                            : BotTraits::For(pick.personality, pick.skill);
 }
@@ -229,7 +229,7 @@ bool MatchRunner::Start(std::string& error) {
   for (int i = 0; i < options_.players; ++i) {
     auto seat = std::make_unique<Seat>();
     seat->index = i;
-    seat->pick = options_.SpecOf(i);
+    seat->pick = options_.PickOf(i);
     GameClientOptions o;
     o.name = fmt::format("Bot{:02d}", i + 1);
     o.seed = static_cast<std::uint64_t>(SeatSeed(i));

@@ -39,7 +39,7 @@ class EmbeddedServer;
 
 namespace gb::app {
 
-struct BotSpec {
+struct BotPick {
   BotTraits::Personality personality = BotTraits::Personality::Offensive;
   int skill = 3;
   // The level came from the difficulty, whose reaction times go with it.
@@ -53,7 +53,7 @@ struct MatchOptions {
   int seed = 1;
   int matches = 1;
   // Cycled over the players; empty: offensive, defensive, hidensive in turn at `skill`.
-  std::vector<BotSpec> mix;
+  std::vector<BotPick> mix;
   // The level of every bot the mix gives none; 0: by `difficulty`.
   int skill = 0;
   Difficulty difficulty = Difficulty::Normal;
@@ -92,8 +92,8 @@ struct MatchOptions {
 
   // Parses "offensive:5,defensive:1" (personality, optional level) or "all" (every
   // personality at every level); false with `error` on anything else.
-  static bool ParseMix(const std::string& text, std::vector<BotSpec>& out, std::string& error);
-  BotSpec SpecOf(int player_index) const;
+  static bool ParseMix(const std::string& text, std::vector<BotPick>& out, std::string& error);
+  BotPick PickOf(int player_index) const;
   BotTraits TraitsOf(int player_index) const;
 };
 

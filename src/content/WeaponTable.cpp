@@ -1,4 +1,4 @@
-#include "content/WeaponSpecs.h"
+#include "content/WeaponTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +23,8 @@ using AT = Gun::GunAnimType;
 // The rows keep a gun's fields in groups (identity, clip, firing, sounds, projectile), which
 // clang-format would put one to a line.
 // clang-format off
-const std::vector<WeaponSpec>& WeaponSpecs::All() {
-  static const std::vector<WeaponSpec> kSpecs{
+const std::vector<WeaponStats>& WeaponTable::All() {
+  static const std::vector<WeaponStats> kRows{
       // The hand gun every character starts with: never runs dry, reloads quickly.
       {.gunID = 1, .resource = "Weapons/HandGun", .gunType = GT::HandGun, .gunAnimType = AT::HandGun,
        .clipSize = 12, .ammoMax = 200, .infiniteAmmo = true, .reloadDuration = 1.2f,
@@ -63,26 +63,26 @@ const std::vector<WeaponSpec>& WeaponSpecs::All() {
        .bulletDamage = 10.0f, .flySpeed = 8.0f, .maxFlyDuration = 2.5f,
        .circleRadius = 1.0f, .circleMultiplier = 7.0f},
   };
-  return kSpecs;
+  return kRows;
 }
 // clang-format on
 
 // 100 energy lasts 10 s of fire; 30 a second of contact takes a fresh character down in a
 // little over 3 s, which the target can answer by rolling out of it.
 // clang-format off
-const LaserSpec WeaponSpecs::kLaser{
+const LaserStats WeaponTable::kLaser{
     .gunID = 6, .resource = "Weapons/LaserGun", .beamDamagePerSecond = 30.0f, .energyCostPerSec = 10.0f,
     .energyMax = 100, .fireSound = "LaserShot",
     .maxSegmentLength = 10.0f, .maxReflection = 2, .doDamageInterval = 0.3f, .laserWidth = 0.2f, .beamWidth = 0.12f,
 };
 // clang-format on
 
-void WeaponSpecs::RegisterHitLimits(Client& client) {
+void WeaponTable::RegisterHitLimits(Client& client) {
   HitPlausibility& checks = HitPlausibility::Of(client);
   // Hits of shots fired up to this long apart may arrive together: the slowest projectile's
   // flight (a grenade's fuse) and half a second of network delay on top.
   constexpr float kArrivalSpread = 0.5f;
-  for (const WeaponSpec& row : All()) {
+  for (const WeaponStats& row : All()) {
     HitPlausibility::WeaponLimit limit;
     limit.damage = row.bulletDamage;
     limit.shotsPerSecond = row.fireRate;
@@ -108,8 +108,8 @@ void WeaponSpecs::RegisterHitLimits(Client& client) {
   checks.SetWeapon(kLaser.gunID, beam);
 }
 
-const WeaponSpec* WeaponSpecs::Find(int gun_id) {
-  for (const WeaponSpec& row : All()) {
+const WeaponStats* WeaponTable::Find(int gun_id) {
+  for (const WeaponStats& row : All()) {
     if (row.gunID == gun_id) return &row;
   }
   return nullptr;

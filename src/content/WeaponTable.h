@@ -1,10 +1,10 @@
 #pragma once
-// WeaponSpecs: the configuration of every weapon of the game, one row per weapon. For
+// WeaponTable: the configuration of every weapon of the game, one row per weapon. For
 // the projectile weapons: its gun (clip, reserve, rate, spread, sounds), the projectile it fires (pool or
 // resource id, damage, speed, lifetime) and that projectile's own shape of flight. The
 // weapon prefabs (WeaponPrefabs) and the projectile prefabs are built from these rows and
 // nothing else, so balancing a weapon means editing its row. The laser has a row of its
-// own kind (LaserSpec), from which LaserGunPrefab builds it.
+// own kind (LaserStats), from which LaserGunPrefab builds it.
 //
 // Ids must match the data tables: gunID is the key of Data/WeaponPrefab (and its
 // resource), bulletID the key of Data/ResourceData (and its resource).
@@ -17,7 +17,7 @@ namespace gb {
 
 class Client;
 
-struct WeaponSpec {
+struct WeaponStats {
   // The gun.
   int gunID;
   const char* resource;  // "Weapons/..."
@@ -49,7 +49,7 @@ struct WeaponSpec {
 };
 
 // The energy laser, which fires a beam instead of projectiles (LaserGun, LaserBullet).
-struct LaserSpec {
+struct LaserStats {
   int gunID;
   const char* resource;       // "Weapons/..."
   float beamDamagePerSecond;  // Gun::bulletDamage: per second of contact
@@ -64,12 +64,12 @@ struct LaserSpec {
   float beamWidth;         // drawn width of the line
 };
 
-class WeaponSpecs {
+class WeaponTable {
  public:
-  static const LaserSpec kLaser;
-  static const std::vector<WeaponSpec>& All();
+  static const LaserStats kLaser;
+  static const std::vector<WeaponStats>& All();
   // The row of a weapon id, or null.
-  static const WeaponSpec* Find(int gun_id);
+  static const WeaponStats* Find(int gun_id);
   // Tells the client's hit checks (HitPlausibility) what each weapon can deal and how fast.
   static void RegisterHitLimits(Client& client);
 };
