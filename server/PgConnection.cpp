@@ -1,5 +1,9 @@
 #include "server/PgConnection.h"
 
+#include <poll.h>
+
+#include <chrono>
+
 #include <cstring>
 
 namespace gb::server {
@@ -76,6 +80,24 @@ std::unique_ptr<PgConnection> PgConnection::Open(const std::string& url, std::st
 PgConnection::~PgConnection() { PQfinish(conn_); }
 
 PgResult PgConnection::Exec(const std::string& sql) { return PgResult(PQexec(conn_, sql.c_str())); }
+
+std::optional<PgResult> PgConnection::ExecWithin(const std::string& sql, double seconds) {
+  if (PQsendQuery(conn_, sql.c_str()) == 0) return PgResult(PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  PgResult last;
+  for (;;) {
+    if (PQconsumeInput(conn_) == 0) return PgResult(PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR));
+    while (PQisBusy(conn_) == 0) {
+      PGresult* r = PQgetResult(conn_);
+      if (r == nullptr) return last;
+      last = PgResult(r);
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd wait{PQsocket(conn_), POLLIN, 0};
+    ::poll(&wait, 1, static_cast<int>(left.count()));
+  }
+}
 
 namespace {
 struct ParamArrays {

@@ -58,6 +58,9 @@ class PgConnection {
 
   // A statement without parameters (schema, transactions).
   PgResult Exec(const std::string& sql);
+  // The same, waiting at most `seconds` for the answer: none in time gives nullopt, and the
+  // connection is no longer usable (its question is still open): the caller drops it.
+  std::optional<PgResult> ExecWithin(const std::string& sql, double seconds);
   // Columns come back as text, bytea in binary when `binary_result`.
   PgResult Exec(const std::string& sql, const std::vector<PgParam>& params, bool binary_result = false);
   bool Prepare(const std::string& name, const std::string& sql, int params);

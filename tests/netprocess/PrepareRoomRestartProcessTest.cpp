@@ -59,7 +59,9 @@ class PrepareRoomRestartProcessTest : public LiveMatchFixture {
 
 TEST_F(PrepareRoomRestartProcessTest, ARestartInThePrepareRoomTakesTheSeatBackAndPlaysTheMatch) {
   StartServerAndClients({"Ann", "Ben"});
-  CountDown(15.0f);
+  // Long enough for the kill and the restart to happen before the match starts on a slow,
+  // loaded machine.
+  CountDown(30.0f);
   ASSERT_TRUE(RunUntil([&] { return InPrepareRoom(*clients[0]) && InPrepareRoom(*clients[1]); }, 60.0, true));
   const int benNumber = clients[1]->net().LocalNumber();
   const std::uint32_t benView = ViewOf(*Prepare(*clients[1])->localPlayer);

@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/DatabaseProbe.h"
+#include "server/PgConnection.h"
 #include "support/FreePort.h"
 #include "support/PostgresServer.h"
 
@@ -78,6 +82,50 @@ TEST(DatabaseProbeTest, ADatabaseThatRefusesOrHangsMakesItUnreadyWithoutMakingTh
   // last answer (the store was just opened) instead of waiting for this one.
   EXPECT_TRUE(hanging.Reachable());
   EXPECT_TRUE(BecomesUnreachable(hanging, 15.0)) << "a database that never answers is not ready";
+}
+
+TEST(DatabaseProbeTest, AHostThatNeverAnswersMakesItUnreadyAndDoesNotHoldUpTheServersStop) {
+  // connect_timeout=0 would have libpq wait for the silent host as long as the socket lives.
+  SilentListener silent;
+  ASSERT_NE(silent.Port(), 0);
+  auto probe = std::make_unique<server::DatabaseProbe>(
+      "postgresql://gb@127.0.0.1:" + std::to_string(silent.Port()) + "/gb?connect_timeout=0", 0.05);
+  EXPECT_TRUE(BecomesUnreachable(*probe, 15.0)) << "an open question past its time is no answer";
+  probe.reset();  // returns: the probe's question was bounded
+  SUCCEED();
+}
+
+TEST(DatabaseProbeTest, AnAnswerThatTakesTooLongIsNoAnswer) {
+  const std::string url = PostgresServer::Shared().FreshDatabase();
+  if (url.empty()) GTEST_SKIP() << PostgresServer::Shared().WhyNot();
+  std::string error;
+  auto db = server::PgConnection::Open(url, error);
+  ASSERT_NE(db, nullptr) << error;
+  const std::optional<server::PgResult> quick = db->ExecWithin("SELECT 1", 5.0);
+  ASSERT_TRUE(quick.has_value());
+  EXPECT_TRUE(quick->Ok()) << quick->Error();
+  EXPECT_EQ(quick->Text(0, 0), "1");
+  EXPECT_FALSE(db->ExecWithin("SELECT pg_sleep(3)", 0.3).has_value()) << "a slow answer is not waited for";
+  const std::optional<server::PgResult> wrong = server::PgConnection::Open(url, error)->ExecWithin("SELEC 1", 5.0);
+  ASSERT_TRUE(wrong.has_value());
+  EXPECT_FALSE(wrong->Ok()) << "a refused statement is an answer, and not a good one";
+}
+
+TEST(DatabaseProbeTest, ItsOwnConnectionGetsATimeOutOfAtMostItsBound) {
+  struct Case {
+    std::string url, probed;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"postgresql://gb@db/accounts", "postgresql://gb@db/accounts?connect_timeout=3"},
+           {"postgresql://gb@db/accounts?sslmode=require",
+            "postgresql://gb@db/accounts?sslmode=require&connect_timeout=3"},
+           {"postgresql://gb@db/accounts?connect_timeout=2", "postgresql://gb@db/accounts?connect_timeout=2"},
+           {"postgresql://gb@db/accounts?connect_timeout=10", "postgresql://gb@db/accounts?connect_timeout=3"},
+           {"postgresql://gb@db/accounts?connect_timeout=0&sslmode=disable",
+            "postgresql://gb@db/accounts?connect_timeout=3&sslmode=disable"},
+       }) {
+    EXPECT_EQ(server::DatabaseProbe::WithConnectTimeout(c.url), c.probed) << c.url;
+  }
 }
 
 }  // namespace
