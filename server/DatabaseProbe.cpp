@@ -24,6 +24,7 @@ struct DatabaseProbe::State {
   std::atomic<bool> reachable{true};
   // When the open question was asked (steady clock ticks), 0 while none is open.
   std::atomic<std::int64_t> askedAt{0};
+  std::atomic<int> answers{0};
   std::mutex mutex;
   std::condition_variable wake;
   bool stopping = false;
@@ -55,6 +56,8 @@ bool DatabaseProbe::Reachable() const {
   }
   return state_->reachable.load();
 }
+
+int DatabaseProbe::Answers() const { return state_->answers.load(); }
 
 std::string DatabaseProbe::WithConnectTimeout(const std::string& url) {
   const std::string bound = std::to_string(static_cast<int>(kAnswerWithin));
@@ -92,6 +95,7 @@ void DatabaseProbe::Loop(const std::shared_ptr<State>& state, const std::string&
       }
     }
     state->askedAt = 0;
+    ++state->answers;
     if (state->reachable.exchange(answered) != answered) {
       if (answered) {
         log::Info("The account database answers again");

@@ -24,6 +24,8 @@ class DatabaseProbe {
   DatabaseProbe& operator=(const DatabaseProbe&) = delete;
 
   bool Reachable() const;
+  // Questions answered, well or not, since the start (none for a SQLite file).
+  int Answers() const;
 
   // The probe's own connection: the URI with a connect time-out of at most kAnswerWithin,
   // so a host that takes the connection and never answers costs one bounded wait.

@@ -59,12 +59,18 @@ TEST(DatabaseProbeTest, ADatabaseThatAnswersKeepsTheServerReady) {
   const std::string url = PostgresServer::Shared().FreshDatabase();
   if (url.empty()) GTEST_SKIP() << PostgresServer::Shared().WhyNot();
   server::DatabaseProbe probe(url, 0.05);
-  // Several questions asked and answered.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Several questions asked and answered, and it stays ready through them.
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (probe.Answers() < 3 && Clock::now() < end) {
+    EXPECT_TRUE(probe.Reachable());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GE(probe.Answers(), 3);
   EXPECT_TRUE(probe.Reachable());
   // A SQLite file is never asked.
   server::DatabaseProbe local("/nonexistent/folder/accounts.db", 0.05);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(local.Answers(), 0);
   EXPECT_TRUE(local.Reachable());
 }
 
