@@ -32,9 +32,7 @@ Taste TasteOf(BotTraits::Personality personality) {
 
 // A level-1 bot's aiming error, times the line's.
 constexpr float kNoviceAimError = 1.5f;
-// From this long before the last room turns Danger a bot plays the last gas as a wait; a
-// novice sees that the match has come to a wait later than the others.
-constexpr float kEndgameSeconds = 40.0f;
+// A novice sees that the match has come to a wait later than the others.
 constexpr float kNoviceEndgameSeconds = 30.0f;
 
 // Linear from level 1 to level 5.
@@ -67,7 +65,7 @@ BotTraits BotTraits::For(Personality personality, int skill) {
   // match to a second is the biggest a player makes.
   if (t.skill == kMinSkill) t.aimError *= kNoviceAimError;
   t.reactionTime = Scale(t.skill, 0.9f, 0.15f);
-  t.endgameSeconds = t.skill == kMinSkill ? kNoviceEndgameSeconds : kEndgameSeconds;
+  t.endgameSeconds = t.skill == kMinSkill ? kNoviceEndgameSeconds : BotTraits::kEndgameSeconds;
   // Seeing a shot coming and rolling out of its way is a skill: rare at level 1, the rule
   // at level 5.
   t.dodgeSkill = Scale(t.skill, 0.08f, 0.9f);

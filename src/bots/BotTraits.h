@@ -55,7 +55,9 @@ struct BotTraits {
   float dodgeSkill = 0.5f;
   float retreatAt = 0.3f;
   bool patient = true;
-  float endgameSeconds = 40.0f;
+  // From this long before the last room turns Danger a bot plays the last gas as a wait.
+  static constexpr float kEndgameSeconds = 40.0f;
+  float endgameSeconds = kEndgameSeconds;
 
   // How far a bot sees (the top-down view of a person's screen) and shoots.
   static constexpr float kViewRange = 16.0f;
